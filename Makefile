@@ -1,0 +1,31 @@
+# make run   : install what is missing, build, start the program on the data folder .run/
+# make test  : install what is missing, build, run every test
+# make bench : build and run the benchmarks (they print figures)
+BUILD ?= build
+HOME_DIR ?= $(CURDIR)/.run
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@bash tools/install-deps.sh
+
+configure: deps
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD)
+
+run: build
+	$(BUILD)/bin/morvica-sms --home "$(HOME_DIR)"
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure --timeout 600
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The data folder: the database, the settings files, the device list, the pinyin table and the
+// sounds all live here and are addressed as AppFolder + file name.
+class AppFolder final
+{
+public:
+    explicit AppFolder(QString path = QString());
+
+    // --home DIR, else $MORVICA_HOME, else the executable's folder when it already holds
+    // SMSdb.mdb (a portable install), else $XDG_DATA_HOME/morvica-sms.
+    static QString choose(const QStringList &arguments, const QString &envHome, const QString &executableDir);
+    static QString choose(const QStringList &arguments);
+
+    // Where the files shipped with the program are: $SMS_DATA_DIR, the build tree's
+    // share/morvica-sms next to bin/, or the installed share folder.
+    static QString shippedDataDir(const QString &executableDir);
+
+    QString path() const { return m_path; }
+    // The folder followed by a separator, as the old program's AppFolder was.
+    QString prefix() const;
+    QString filePath(const QString &name) const;
+
+    // Creates the folder and copies the shipped files (SMb.dll, WAV/, help/ and the rest) that
+    // are not there yet. Nothing that exists is overwritten. The database is created by the store.
+    bool seed(const QString &shippedDir, QString *error = nullptr) const;
+
+private:
+    QString m_path;
+};

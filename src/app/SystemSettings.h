@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The switches and texts of section SYSTEM_SET_INFO of SYSTEM_SET.ini, plus the keys of section
+// "general conventions" that the device window keeps there. Read at start-up and re-read by the
+// dialogs that write them.
+class SystemSettings final
+{
+public:
+    static inline const QString FileName = QStringLiteral("SYSTEM_SET.ini");
+    static inline const QString Section = QStringLiteral("SYSTEM_SET_INFO");
+    static inline const QString GeneralSection = QStringLiteral("general conventions");
+
+    explicit SystemSettings(QString iniFile = QString());
+
+    bool AUTO_Birthday_BLESS = false;
+    QString AUTO_Birthday_BLESS_INFO;
+    bool AUTO_Restore = false;
+    QString AUTO_Restore_INFO;
+    bool AUTO_SOFT = false;
+    bool AUTO_MINIMIZE_VIEW = false;
+    bool AUTO_PLAY_WAVE = false;
+    bool AUTO_DAYNIGHT = false;
+    bool AUTO_SEND_TO_FRIEND = false;
+
+    // The nine keys in the order start-up reads them.
+    static QStringList keysInReadOrder();
+
+    QString iniFile() const { return m_iniFile; }
+    void load();
+
+    // Writes one key of SYSTEM_SET_INFO; the field itself changes only through load(), as the
+    // dialogs write their keys and then read them back.
+    bool writeFlag(const QString &key, bool value, QString *error = nullptr) const;
+    bool writeText(const QString &key, const QString &value, QString *error = nullptr) const;
+    QString readText(const QString &key) const;
+
+    // Keys of "general conventions" (AutoJoint, JointTop).
+    bool generalFlag(const QString &key) const;
+    bool setGeneralFlag(const QString &key, bool value, QString *error = nullptr) const;
+
+private:
+    QString m_iniFile;
+};

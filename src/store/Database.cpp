@@ -1,0 +1,73 @@
+#include "Database.h"
+
+#include "Schema.h"
+#include "SqlDialect.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+bool Database::looksLikeSqlite(const QString &file, QString *reason)
+{
+    QFile f(file);
+    if (!f.exists() || f.size() == 0)
+        return true; // a new, empty database
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = f.errorString();
+        return false;
+    }
+    static const QByteArray header("SQLite format 3\0", 16);
+    if (f.read(16) != header) {
+        if (reason)
+            *reason = QStringLiteral("该文件不是本程序可用的数据库文件");
+        return false;
+    }
+    return true;
+}
+
+QSqlDatabase Database::open(const QString &file, QString *error, const QString &connectionName)
+{
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("无法打开数据库文件 %1：%2").arg(QFileInfo(file).absoluteFilePath(), reason);
+        if (QSqlDatabase::contains(connectionName)) {
+            QSqlDatabase::database(connectionName, false).close();
+        }
+        return QSqlDatabase();
+    };
+
+    QString reason;
+    if (!looksLikeSqlite(file, &reason))
+        return fail(reason);
+
+    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
+                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return fail(db.lastError().text());
+
+    QSqlQuery q(db);
+    // Reading the schema makes SQLite look at the file; an encrypted or damaged file fails here.
+    if (!q.exec(SqlDialect::readSchemaVersion()))
+        return fail(q.lastError().text());
+    for (const QString &statement : SqlDialect::connectionSetup())
+        q.exec(statement);
+
+    if (!Schema::ensure(db, &reason))
+        return fail(reason);
+    return db;
+}
+
+void Database::close(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}

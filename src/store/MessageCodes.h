@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+// The codes of the message tables and the display rules that every window shares.
+namespace MessageCodes {
+
+// SJNote.Info_Sort: the folder of a message (the deleted folder is Info_Del_State = 1).
+enum InfoSort : int { Inbox = 1, Pending = 2, Queue = 3, Sent = 4 };
+
+// SJNote.Info_Read_State: reading state of a received message or type of an outgoing one; also the
+// index of the row's status icon.
+enum ReadState : int {
+    Unread = 1,
+    Read = 2,
+    Replied = 3,
+    Ordinary = 4,
+    Forwarded = 5,
+    Reply = 6,
+    TimedOnce = 7,
+    TimedDaily = 8,
+};
+
+// NUM_INFO.SMS_State: delivery state of one number.
+enum SmsState : int { SenderRow = 0, Waiting = 1, SentOk = 2, SendFailed = 3, WithDevice = 88 };
+
+// NUM_INFO.NO_Type: network class of a number.
+enum NoType : int { UnicomGsm = 1, UnicomCdma = 2, MobileGsm = 3, ServiceNumber = 4, OtherNumber = 5 };
+
+// SJNote.Send_Oder.
+enum Priority : int { Normal = 1, Urgent = 2, Emergency = 3 };
+
+// SJNote.YX_Days: 15 is the longest validity the network allows.
+constexpr int MaxValidity = 15;
+
+// Messages the system generates itself (automatic reply, memo reminder, birthday greeting).
+constexpr int GeneratedPriority = Urgent;
+constexpr int GeneratedValidity = MaxValidity;
+
+// Trims the number; empty gives 5; otherwise the numeric value of the leading digits of its first
+// three characters: 130-132 → 1, 133 → 2, 134-139 → 3, 106 → 4, anything else → 5.
+int ClassifyNumber(const QString &number);
+
+QString ValidityLabel(int yxDays);
+QString PriorityLabel(int sendOder);
+
+// Share of recipients dealt with (sent or failed), truncated to a whole percent: "40%".
+QString Percent_Print(qint64 sendWf, qint64 sendYf, qint64 sendErr);
+
+// The shown content: a WAP push ("[WAP]" + address + "§" + subject) as subject and address.
+QString ContentText(const QString &sendInfo);
+bool IsWapContent(const QString &sendInfo);
+
+// The party shown for a message: the first recipient's name, else its number; for more than one
+// recipient followed by "…共" + total + "人". Received messages show just the sender.
+QString RecipientSummary(const QString &firstName, const QString &firstNumber, qint64 total, bool received);
+
+} // namespace MessageCodes

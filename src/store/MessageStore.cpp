@@ -1,0 +1,329 @@
+#include "MessageStore.h"
+
+#include "DbTime.h"
+#include "app/Clock.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace MessageCodes;
+
+namespace {
+
+// Rolls back unless committed, so every early return leaves the tables as they were.
+class Transaction
+{
+public:
+    explicit Transaction(QSqlDatabase db) : m_db(std::move(db)), m_open(m_db.transaction()) { }
+    ~Transaction()
+    {
+        if (m_open)
+            m_db.rollback();
+    }
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        m_open = false;
+        return m_db.commit();
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open;
+};
+
+QVariant textOrNull(const QDateTime &moment)
+{
+    return moment.isValid() ? QVariant(DbTime::toText(moment)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+} // namespace
+
+MessageStore::MessageStore(QSqlDatabase db) : m_db(std::move(db)) { }
+
+bool MessageStore::exec(QSqlQuery &query) const
+{
+    if (query.exec())
+        return true;
+    m_lastError = query.lastError().text();
+    return false;
+}
+
+int MessageStore::execCount(const QString &sql, const QList<QVariant> &values) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!exec(q))
+        return -1;
+    return q.numRowsAffected();
+}
+
+qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipient> &recipients)
+{
+    Transaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
+                             " Timming_Send, Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID,"
+                             " User_Name) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"));
+    q.addBindValue(message.sort);
+    q.addBindValue(message.readState);
+    q.addBindValue(message.text);
+    q.addBindValue(DbTime::toText(message.saved.isValid() ? message.saved : Clock::now()));
+    q.addBindValue(textOrNull(message.timing));
+    q.addBindValue(message.priority);
+    q.addBindValue(message.validity);
+    q.addBindValue(message.flash ? 1 : 0);
+    q.addBindValue(recipients.size());
+    q.addBindValue(message.userId);
+    q.addBindValue(message.userName);
+    if (!exec(q))
+        return -1;
+    const qint64 id = q.lastInsertId().toLongLong();
+
+    QSqlQuery n(m_db);
+    n.prepare(QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
+                             " SMS_State, Send_DateTime) VALUES (?, ?, ?, ?, ?, ?, NULL)"));
+    for (const Recipient &r : recipients) {
+        const QString number = r.number.trimmed();
+        n.bindValue(0, id);
+        n.bindValue(1, ClassifyNumber(number));
+        n.bindValue(2, r.name.trimmed());
+        n.bindValue(3, number);
+        n.bindValue(4, r.personal.trimmed());
+        n.bindValue(5, r.state);
+        if (!exec(n))
+            return -1;
+    }
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    return id;
+}
+
+qint64 MessageStore::insertReceived(const QString &number, const QString &senderName, const QString &text,
+                                    const QDateTime &receivedAt, qint64 userId, const QString &userName)
+{
+    Transaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
+                             " Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID, User_Name)"
+                             " VALUES (?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?)"));
+    q.addBindValue(int(Inbox));
+    q.addBindValue(int(Unread));
+    q.addBindValue(text);
+    q.addBindValue(DbTime::toText(receivedAt.isValid() ? receivedAt : Clock::now()));
+    q.addBindValue(int(Normal));
+    q.addBindValue(MaxValidity);
+    q.addBindValue(userId);
+    q.addBindValue(userName);
+    if (!exec(q))
+        return -1;
+    const qint64 id = q.lastInsertId().toLongLong();
+    const QString trimmed = number.trimmed();
+    QSqlQuery n(m_db);
+    n.prepare(QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
+                             " SMS_State, Send_DateTime) VALUES (?, ?, ?, ?, '', 0, ?)"));
+    n.addBindValue(id);
+    n.addBindValue(ClassifyNumber(trimmed));
+    n.addBindValue(senderName);
+    n.addBindValue(trimmed);
+    n.addBindValue(DbTime::toText(Clock::now()));
+    if (!exec(n))
+        return -1;
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    return id;
+}
+
+bool MessageStore::setFolder(qint64 messageId, int infoSort)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=?"), { infoSort, messageId }) >= 0;
+}
+
+bool MessageStore::setReadState(qint64 messageId, int readState)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Read_State=? WHERE ID=?"), { readState, messageId }) >= 0;
+}
+
+bool MessageStore::markDeleted(qint64 messageId, const QString &operatorName)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Del_State=1, User_Name=? WHERE ID=?"),
+                     { operatorName, messageId })
+            >= 0;
+}
+
+bool MessageStore::restore(qint64 messageId)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Del_State=0 WHERE ID=?"), { messageId }) >= 0;
+}
+
+bool MessageStore::deleteForGood(qint64 messageId)
+{
+    return execCount(QStringLiteral("DELETE FROM SJNote WHERE ID=?"), { messageId }) >= 0;
+}
+
+bool MessageStore::claimNumber(qint64 numberId)
+{
+    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"),
+                     { int(WithDevice), numberId, int(Waiting) })
+            == 1;
+}
+
+bool MessageStore::returnNumber(qint64 numberId)
+{
+    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"),
+                     { int(Waiting), numberId, int(WithDevice) })
+            == 1;
+}
+
+bool MessageStore::recordResult(qint64 numberId, qint64 messageId, bool sent, const QDateTime &at)
+{
+    Transaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError().text();
+        return false;
+    }
+    const int changed = execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?"
+                                                 " WHERE ID=? AND SMS_State IN (?, ?)"),
+                                  { sent ? int(SentOk) : int(SendFailed), DbTime::toText(at), numberId,
+                                    int(WithDevice), int(Waiting) });
+    if (changed < 0)
+        return false;
+    if (changed == 1) {
+        const QString counters = sent ? QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-1, SEND_YF=SEND_YF+1 WHERE ID=?")
+                                      : QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-1, SEND_Err=SEND_Err+1 WHERE ID=?");
+        if (execCount(counters, { messageId }) < 0)
+            return false;
+    }
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+MessageStore::FolderCounts MessageStore::folderCounts(const ListFilter &filter) const
+{
+    // One pass over the folder index instead of three counts.
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT"
+                             " SUM(CASE WHEN Info_Sort=1 AND Info_Read_State=1 THEN 1 ELSE 0 END),"
+                             " SUM(CASE WHEN Info_Sort=2 THEN 1 ELSE 0 END),"
+                             " SUM(CASE WHEN Info_Sort=3 THEN 1 ELSE 0 END)"
+                             " FROM SJNote WHERE Info_Del_State=0 AND Info_Sort IN (1, 2, 3)")
+              + filter.sql());
+    filter.bind(q);
+    FolderCounts counts;
+    if (exec(q) && q.next()) {
+        counts.unreadInbox = q.value(0).toLongLong();
+        counts.pending = q.value(1).toLongLong();
+        counts.queue = q.value(2).toLongLong();
+    }
+    return counts;
+}
+
+int MessageStore::resetInFlight()
+{
+    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE SMS_State=?"),
+                     { int(Waiting), int(WithDevice) });
+}
+
+int MessageStore::expireOverdueOnce(const QDateTime &now)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=?, Info_Read_State=? WHERE Info_Read_State=?"
+                                    " AND Info_Sort=? AND Info_Del_State=0 AND Timming_Send < ?"),
+                     { int(Pending), int(Ordinary), int(TimedOnce), int(Pending), DbTime::toText(now) });
+}
+
+bool MessageStore::RecountQueue()
+{
+    // Every queued message, deleted ones included, gets the counts of its number rows; a message
+    // without number rows gets zeros.
+    QHash<qint64, std::array<qint64, 3>> counts;
+    QSqlQuery ids(m_db);
+    ids.prepare(QStringLiteral("SELECT ID FROM SJNote WHERE Info_Sort=?"));
+    ids.addBindValue(int(Queue));
+    if (!exec(ids))
+        return false;
+    while (ids.next())
+        counts.insert(ids.value(0).toLongLong(), { 0, 0, 0 });
+    if (counts.isEmpty())
+        return true;
+
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT n.NO_Relation, n.SMS_State, COUNT(n.ID) FROM NUM_INFO n"
+                             " JOIN SJNote s ON s.ID = n.NO_Relation"
+                             " WHERE s.Info_Sort=? AND n.SMS_State IN (?, ?, ?)"
+                             " GROUP BY n.NO_Relation, n.SMS_State"));
+    q.addBindValue(int(Queue));
+    q.addBindValue(int(Waiting));
+    q.addBindValue(int(SentOk));
+    q.addBindValue(int(SendFailed));
+    if (!exec(q))
+        return false;
+    while (q.next()) {
+        auto it = counts.find(q.value(0).toLongLong());
+        if (it == counts.end())
+            continue;
+        const int state = q.value(1).toInt();
+        const int slot = state == Waiting ? 0 : state == SentOk ? 1 : 2;
+        (*it)[slot] = q.value(2).toLongLong();
+    }
+
+    Transaction tx(m_db);
+    QSqlQuery u(m_db);
+    u.prepare(QStringLiteral("UPDATE SJNote SET SEND_WF=?, SEND_YF=?, SEND_Err=? WHERE ID=?"));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        u.bindValue(0, it.value()[0]);
+        u.bindValue(1, it.value()[1]);
+        u.bindValue(2, it.value()[2]);
+        u.bindValue(3, it.key());
+        if (!exec(u))
+            return false;
+    }
+    return tx.commit();
+}
+
+void MessageStore::startupRepair(const QDateTime &now)
+{
+    // Each step goes on even when an earlier one failed.
+    resetInFlight();
+    expireOverdueOnce(now);
+    RecountQueue();
+}
+
+int MessageStore::restoreDailyAhead(const QTime &now)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Del_State=0"
+                                    " AND Timming_Send > ?"),
+                     { int(Pending), int(TimedDaily), DbTime::timeOfDay(now) });
+}
+
+int MessageStore::queueDueOnce(const QDateTime &now)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"
+                                    " AND Info_Del_State=0 AND Timming_Send <= ?"),
+                     { int(Queue), int(TimedOnce), int(Pending), DbTime::toText(now) });
+}
+
+int MessageStore::queueDueDaily(const QTime &now)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"
+                                    " AND Info_Del_State=0 AND Timming_Send <= ?"),
+                     { int(Queue), int(TimedDaily), int(Pending), DbTime::timeOfDay(now) });
+}

@@ -1,0 +1,203 @@
+#include "Schema.h"
+
+#include "SqlDialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+QStringList versionOneStatements()
+{
+    const QString id = SqlDialect::identityColumn(QStringLiteral("ID"));
+    QStringList s;
+
+    // One row per message; Info_Sort is the folder, Info_Read_State the reading state or type.
+    s << QStringLiteral("CREATE TABLE SJNote (%1,"
+                        " Info_Sort SMALLINT NOT NULL DEFAULT 2,"
+                        " Info_Read_State SMALLINT NOT NULL DEFAULT 4,"
+                        " Info_Del_State SMALLINT NOT NULL DEFAULT 0,"
+                        " Send_Info TEXT,"
+                        " SA_DateTime VARCHAR(19),"
+                        " Timming_Send VARCHAR(19),"
+                        " Send_Oder SMALLINT DEFAULT 1,"
+                        " YX_Days SMALLINT DEFAULT 15,"
+                        " Free_Info SMALLINT DEFAULT 0,"
+                        " SEND_WF INTEGER DEFAULT 0,"
+                        " SEND_YF INTEGER DEFAULT 0,"
+                        " SEND_Err INTEGER DEFAULT 0,"
+                        " User_ID INTEGER DEFAULT 0,"
+                        " User_Name VARCHAR(50),"
+                        " Accept_Men VARCHAR(255))")
+                 .arg(id);
+    s << QStringLiteral("CREATE INDEX SJNote_Folder ON SJNote (Info_Sort, Info_Del_State, Info_Read_State)");
+    s << QStringLiteral("CREATE INDEX SJNote_User ON SJNote (User_ID, Info_Sort, Info_Del_State)");
+
+    // One row per number of a message. A received message's sender row records when it was
+    // written (the column default), which the editor's reply statistics compare with send times;
+    // recipient rows are written with an empty send time.
+    s << QStringLiteral("CREATE TABLE NUM_INFO (%1,"
+                        " NO_Relation INTEGER NOT NULL,"
+                        " NO_Type SMALLINT NOT NULL DEFAULT 5,"
+                        " Client_Name VARCHAR(50),"
+                        " HandSet_NO VARCHAR(30),"
+                        " Kidney_SMS TEXT,"
+                        " SMS_State SMALLINT NOT NULL DEFAULT 1,"
+                        " Send_DateTime VARCHAR(19) DEFAULT %2)")
+                 .arg(id, SqlDialect::nowDefault());
+    s << QStringLiteral("CREATE INDEX NUM_INFO_Dispatch ON NUM_INFO (NO_Relation, SMS_State, NO_Type)");
+    s << QStringLiteral("CREATE INDEX NUM_INFO_Waiting ON NUM_INFO (SMS_State)");
+    s << QStringLiteral("CREATE INDEX NUM_INFO_Number ON NUM_INFO (HandSet_NO, SMS_State)");
+
+    // Directories (UNIT_list 1) and contacts (UNIT_list 0) in one identifier space.
+    QStringList contactColumns = {
+        QStringLiteral("UNIT_list INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("UNIT_Relative INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("User_ID INTEGER"),
+        QStringLiteral("Link_men VARCHAR(60)"),
+        QStringLiteral("Link_men_PY VARCHAR(60)"),
+        QStringLiteral("Sex INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("Birthday VARCHAR(19)"),
+        QStringLiteral("Link_Tel VARCHAR(40)"),
+        QStringLiteral("Link_Call VARCHAR(40)"),
+        QStringLiteral("Email1 VARCHAR(60)"),
+        QStringLiteral("Email2 VARCHAR(60)"),
+        QStringLiteral("Link_Http VARCHAR(100)"),
+        QStringLiteral("Link_View VARCHAR(100)"),
+        QStringLiteral("Link_List VARCHAR(100)"),
+        QStringLiteral("Link_Sort VARCHAR(255)"),
+        QStringLiteral("Personally INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("Link_Tel1 VARCHAR(40)"),
+        QStringLiteral("Link_Tel2 VARCHAR(40)"),
+        QStringLiteral("Fax VARCHAR(40)"),
+        QStringLiteral("Homeworker TEXT"),
+        QStringLiteral("Remark TEXT"),
+    };
+    const QStringList place = { QStringLiteral("Country"), QStringLiteral("Section"), QStringLiteral("City"),
+                                QStringLiteral("Area"), QStringLiteral("Small_Area") };
+    for (const QString &p : place)
+        contactColumns << QStringLiteral("Adress_%1 VARCHAR(100)").arg(p);
+    contactColumns << QStringLiteral("Adress_Detail VARCHAR(400)") << QStringLiteral("Adress_Link_Code VARCHAR(40)")
+                   << QStringLiteral("Yehu_Unit VARCHAR(100)") << QStringLiteral("Yehu_Part VARCHAR(100)")
+                   << QStringLiteral("Yehu_Duty VARCHAR(100)") << QStringLiteral("Yehu_Tel1 VARCHAR(40)")
+                   << QStringLiteral("Yehu_Tel2 VARCHAR(40)") << QStringLiteral("Yehu_Tel3 VARCHAR(40)")
+                   << QStringLiteral("Yehu_Fax VARCHAR(40)") << QStringLiteral("Yehu_Http VARCHAR(100)");
+    for (const QString &p : place)
+        contactColumns << QStringLiteral("Yehu_%1 VARCHAR(100)").arg(p);
+    contactColumns << QStringLiteral("Yehu_Detail VARCHAR(400)") << QStringLiteral("Yehu_Link_Code VARCHAR(40)")
+                   << QStringLiteral("Other_Remark VARCHAR(280)");
+    // Pinyin initials of the name, unit, department and the place columns.
+    for (const QString &p : place)
+        contactColumns << QStringLiteral("Adress_%1_PY VARCHAR(100)").arg(p);
+    contactColumns << QStringLiteral("Yehu_Unit_PY VARCHAR(100)") << QStringLiteral("Yehu_Part_PY VARCHAR(100)");
+    for (const QString &p : place)
+        contactColumns << QStringLiteral("Yehu_%1_PY VARCHAR(100)").arg(p);
+    s << QStringLiteral("CREATE TABLE Linker_Info (%1, %2)").arg(id, contactColumns.join(QStringLiteral(", ")));
+    s << QStringLiteral("CREATE INDEX Linker_Info_Tel ON Linker_Info (Link_Tel)");
+    s << QStringLiteral("CREATE INDEX Linker_Info_Tree ON Linker_Info (UNIT_list, UNIT_Relative)");
+    s << QStringLiteral("CREATE INDEX Linker_Info_PY ON Linker_Info (Link_men_PY)");
+
+    s << QStringLiteral("CREATE TABLE Linker_Sort (%1, Sort_Name VARCHAR(60))").arg(id);
+
+    // Operators. User_Password holds a one-way hash, never the password itself.
+    QStringList userColumns = {
+        QStringLiteral("User_Name VARCHAR(50)"), QStringLiteral("User_Password VARCHAR(255)"),
+        QStringLiteral("User_Type SMALLINT")
+    };
+    for (const char *right : { "Send_Snote_OR", "Del_Snote_OR", "Linker_Out_OR", "Linker_Print_OR", "Linker_In_OR",
+                               "Linker_Add_OR", "Com_Use_OR", "Linker_OR", "Forget_OR", "Snote_Auto_OR",
+                               "Brithdaty_Auto_OR", "Shuju_BJH", "Shuju_YJX" })
+        userColumns << QStringLiteral("%1 SMALLINT NOT NULL DEFAULT 0").arg(QLatin1String(right));
+    userColumns << QStringLiteral("Restore_OR SMALLINT DEFAULT 0") << QStringLiteral("Restore_SMS VARCHAR(255)")
+                << QStringLiteral("Birthday_OR SMALLINT DEFAULT 0") << QStringLiteral("Birthday_SMS VARCHAR(255)");
+    s << QStringLiteral("CREATE TABLE USER_Info (%1, %2)").arg(id, userColumns.join(QStringLiteral(", ")));
+
+    s << QStringLiteral("CREATE TABLE Common_Language (%1, ID_List INTEGER NOT NULL DEFAULT 0,"
+                        " Short_Language VARCHAR(400))")
+                 .arg(id);
+    s << QStringLiteral("CREATE INDEX Common_Language_Group ON Common_Language (ID_List)");
+
+    s << QStringLiteral("CREATE TABLE BeiWang_Info (%1,"
+                        " Thing_Main VARCHAR(255), Thing_Main_Sort VARCHAR(100), Linker VARCHAR(100),"
+                        " Linker_ID VARCHAR(20), Oder_JB VARCHAR(50), Start_Time VARCHAR(19), End_Time VARCHAR(19),"
+                        " Standing_Time VARCHAR(20), Wake_Time_OR SMALLINT DEFAULT 0, Wake_Time SMALLINT DEFAULT 0,"
+                        " Thing_Matter TEXT, Snote_Inform_OR SMALLINT DEFAULT 0, Inform_Time SMALLINT DEFAULT 0,"
+                        " Inform_Number VARCHAR(30), Inform_Matter VARCHAR(200), Label SMALLINT DEFAULT 0,"
+                        " Snote_Label SMALLINT DEFAULT 0)")
+                 .arg(id);
+    s << QStringLiteral("CREATE INDEX BeiWang_Info_End ON BeiWang_Info (End_Time)");
+
+    // The super user: every right, no password until one is set.
+    s << QStringLiteral("INSERT INTO USER_Info (ID, User_Name, User_Password, User_Type, Send_Snote_OR, Del_Snote_OR,"
+                        " Linker_Out_OR, Linker_Print_OR, Linker_In_OR, Linker_Add_OR, Com_Use_OR, Linker_OR,"
+                        " Forget_OR, Snote_Auto_OR, Brithdaty_Auto_OR, Shuju_BJH, Shuju_YJX)"
+                        " VALUES (1, '%1', NULL, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)")
+                 .arg(Schema::SuperUserName);
+    return s;
+}
+
+} // namespace
+
+int Schema::version(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (q.exec(SqlDialect::readSchemaVersion()) && q.next())
+        return q.value(0).toInt();
+    return -1;
+}
+
+bool Schema::ensure(QSqlDatabase db, QString *error)
+{
+    const int current = version(db);
+    if (current < 0) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (current > Version) {
+        if (error)
+            *error = QStringLiteral("数据库由较新版本的程序创建（版本 %1），本程序无法使用").arg(current);
+        return false;
+    }
+    if (current == Version)
+        return true;
+
+    if (current == 0) {
+        // A version-0 file that already has tables was not made by this program.
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")) && probe.next()
+            && probe.value(0).toInt() > 0) {
+            if (error)
+                *error = QStringLiteral("该数据库不是本程序的数据库");
+            return false;
+        }
+    }
+
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    QStringList statements;
+    if (current < 1)
+        statements << versionOneStatements();
+    statements << SqlDialect::writeSchemaVersion(Version);
+    for (const QString &statement : statements) {
+        if (!q.exec(statement)) {
+            const QString reason = q.lastError().text();
+            db.rollback();
+            if (error)
+                *error = reason;
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Creates and upgrades the tables of SMSdb.mdb. The version lives in the database itself; every
+// table any window needs exists from version 1 on, so windows never migrate anything.
+class Schema final
+{
+public:
+    static constexpr int Version = 1;
+    static inline const QString SuperUserName = QStringLiteral("系统管理员");
+
+    // Brings the database to the current version inside one transaction. False with a reason when
+    // the database is newer than this program or a statement fails (nothing is then changed).
+    static bool ensure(QSqlDatabase db, QString *error = nullptr);
+
+    static int version(QSqlDatabase db);
+
+private:
+    Schema() = delete;
+};

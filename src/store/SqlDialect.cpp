@@ -1,0 +1,36 @@
+#include "SqlDialect.h"
+
+#include <QStringList>
+
+QString SqlDialect::identityColumn(const QString &name)
+{
+    return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QString SqlDialect::nowDefault()
+{
+    return QStringLiteral("(strftime('%Y-%m-%d %H:%M:%S','now','localtime'))");
+}
+
+QStringList SqlDialect::connectionSetup()
+{
+    return { QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
+             QStringLiteral("PRAGMA foreign_keys=OFF") };
+}
+
+QString SqlDialect::readSchemaVersion()
+{
+    return QStringLiteral("PRAGMA user_version");
+}
+
+QString SqlDialect::writeSchemaVersion(int version)
+{
+    return QStringLiteral("PRAGMA user_version=%1").arg(version);
+}
+
+QString SqlDialect::compactInto(const QString &file)
+{
+    QString quoted = file;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("VACUUM INTO '%1'").arg(quoted);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Everything SQLite-specific in the store's SQL stays here, so that moving the queue to a shared
+// PostgreSQL server later means changing this one place.
+class SqlDialect final
+{
+public:
+    // Column definition of an auto-numbered primary key.
+    static QString identityColumn(const QString &name);
+    // Default expression of a column that records the local moment a row was written,
+    // as text "yyyy-MM-dd HH:mm:ss".
+    static QString nowDefault();
+    // Statements run once on every new connection (journal mode, waits on a busy file).
+    static QStringList connectionSetup();
+    // Reading and writing the schema version.
+    static QString readSchemaVersion();
+    static QString writeSchemaVersion(int version);
+    // Copies the whole database into a new, compact file.
+    static QString compactInto(const QString &file);
+
+private:
+    SqlDialect() = delete;
+};
