@@ -10,8 +10,11 @@ Startup::Startup(QStringList arguments) : m_arguments(std::move(arguments)) { }
 
 Startup::~Startup()
 {
-    if (m_db.isValid())
-        Database::close(m_db.connectionName());
+    if (!m_db.isValid())
+        return;
+    const QString name = m_db.connectionName();
+    m_db = QSqlDatabase(); // the connection can only be removed once no handle refers to it
+    Database::close(name);
 }
 
 Startup::Outcome Startup::run()

@@ -1,1 +1,257 @@
-int main(){}
+#include "store/DbTime.h"
+#include "store/MessageCodes.h"
+#include "store/MessageStore.h"
+#include "store/Schema.h"
+
+#include "FixedClock.h"
+#include "TestDataFolder.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace MessageCodes;
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+    static QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec() || !q.next())
+            return {};
+        return q.value(0);
+    }
+
+private slots:
+    void classifyNumber_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("type");
+        QTest::newRow("130") << "13012345678" << 1;
+        QTest::newRow("132") << "13212345678" << 1;
+        QTest::newRow("133") << "13312345678" << 2;
+        QTest::newRow("134") << "13412345678" << 3;
+        QTest::newRow("139 padded") << "  13912345678 " << 3;
+        QTest::newRow("106") << "10658888" << 4;
+        QTest::newRow("fixed line") << "02087654321" << 5;
+        QTest::newRow("blank") << "   " << 5;
+        QTest::newRow("short 13") << "13" << 5;
+        QTest::newRow("letters") << "13a5678" << 5;
+        QTest::newRow("+86") << "+8613912345678" << 5;
+    }
+    void classifyNumber()
+    {
+        QFETCH(QString, number);
+        QFETCH(int, type);
+        QCOMPARE(ClassifyNumber(number), type);
+    }
+
+    void labels()
+    {
+        QCOMPARE(ValidityLabel(0), QStringLiteral("15分钟"));
+        QCOMPARE(ValidityLabel(7), QStringLiteral("12小时"));
+        QCOMPARE(ValidityLabel(14), QStringLiteral("1星期"));
+        QCOMPARE(ValidityLabel(15), QStringLiteral("最大有效期"));
+        QCOMPARE(ValidityLabel(-1), QStringLiteral("最大有效期"));
+        QCOMPARE(PriorityLabel(1), QStringLiteral("普通"));
+        QCOMPARE(PriorityLabel(2), QStringLiteral("加急"));
+        QCOMPARE(PriorityLabel(3), QStringLiteral("紧急"));
+        QCOMPARE(PriorityLabel(0), QString());
+    }
+
+    void percentPrint_data()
+    {
+        QTest::addColumn<int>("wf");
+        QTest::addColumn<int>("yf");
+        QTest::addColumn<int>("err");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("3,1,1") << 3 << 1 << 1 << "40%";
+        QTest::newRow("5,0,0") << 5 << 0 << 0 << "0%";
+        QTest::newRow("0,2,1") << 0 << 2 << 1 << "100%";
+        QTest::newRow("2,1,0 truncated") << 2 << 1 << 0 << "33%";
+        QTest::newRow("0,0,0") << 0 << 0 << 0 << "0%";
+        QTest::newRow("1,199,0") << 1 << 199 << 0 << "99%";
+    }
+    void percentPrint()
+    {
+        QFETCH(int, wf);
+        QFETCH(int, yf);
+        QFETCH(int, err);
+        QFETCH(QString, text);
+        QCOMPARE(Percent_Print(wf, yf, err), text);
+    }
+
+    void contentAndSummary()
+    {
+        QCOMPARE(ContentText(QStringLiteral("普通短信")), QStringLiteral("普通短信"));
+        QCOMPARE(ContentText(QStringLiteral("[WAP]wap.example.cn/a§新品上市")),
+                 QStringLiteral("WAP主题：新品上市　WAP网址：wap.example.cn/a"));
+        QCOMPARE(ContentText(QStringLiteral("[WAP]wap.example.cn§")), QStringLiteral("WAP主题：　WAP网址：wap.example.cn"));
+
+        QCOMPARE(RecipientSummary(QString(), QStringLiteral("13912345678"), 1, false), QStringLiteral("13912345678"));
+        QCOMPARE(RecipientSummary(QStringLiteral("张三"), QStringLiteral("139"), 3, false), QStringLiteral("张三…共3人"));
+        QCOMPARE(RecipientSummary(QString(), QStringLiteral("139"), 2, false), QStringLiteral("139…共2人"));
+        QCOMPARE(RecipientSummary(QStringLiteral("李四"), QStringLiteral("139"), 0, true), QStringLiteral("李四"));
+    }
+
+    void schemaIsCreatedOnce()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        QVERIFY(db.isOpen());
+        QCOMPARE(Schema::version(db), Schema::Version);
+        QCOMPARE(scalar(db, "select User_Type from USER_Info where ID=1").toInt(), 1);
+        QVERIFY(scalar(db, "select User_Password from USER_Info where ID=1").isNull());
+        db = QSqlDatabase();
+        dir.closeDatabase();
+        // Opening again changes nothing.
+        db = dir.openDatabase();
+        QCOMPARE(scalar(db, "select count(*) from USER_Info").toInt(), 1);
+    }
+
+    void insertAndCount()
+    {
+        FixedClock clock(QStringLiteral("2026-03-01T10:00:00"));
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        MessageStore::NewMessage m;
+        m.text = QStringLiteral("O'Brien's \"offer\" #N#");
+        m.userId = 2;
+        m.userName = QStringLiteral("op");
+        const qint64 id = store.insertMessage(m, { { QStringLiteral(" 张三 "), QStringLiteral(" 13912345678 "), QString() },
+                                                   { QString(), QStringLiteral("13012345678"), QStringLiteral("VIP") } });
+        QVERIFY(id > 0);
+        QCOMPARE(scalar(db, "select Send_Info from SJNote where ID=?", { id }).toString(), m.text);
+        QCOMPARE(scalar(db, "select SEND_WF from SJNote where ID=?", { id }).toInt(), 2);
+        QCOMPARE(scalar(db, "select SA_DateTime from SJNote where ID=?", { id }).toString(), QStringLiteral("2026-03-01 10:00:00"));
+        QCOMPARE(scalar(db, "select HandSet_NO from NUM_INFO where Client_Name='张三'").toString(), QStringLiteral("13912345678"));
+        QCOMPARE(scalar(db, "select NO_Type from NUM_INFO where Client_Name='张三'").toInt(), 3);
+        // Recipients have no send time until their result arrives.
+        QCOMPARE(scalar(db, "select count(*) from NUM_INFO where Send_DateTime is null").toInt(), 2);
+
+        // A received message's sender row records when it was written.
+        const qint64 in = store.insertReceived(QStringLiteral("13812345678"), QStringLiteral("王五"), QStringLiteral("收到"),
+                                               Clock::now(), 1, QStringLiteral("系统管理员"));
+        QVERIFY(in > 0);
+        QCOMPARE(scalar(db, "select SMS_State from NUM_INFO where NO_Relation=?", { in }).toInt(), 0);
+        QVERIFY(!scalar(db, "select Send_DateTime from NUM_INFO where NO_Relation=?", { in }).toString().isEmpty());
+
+        store.setFolder(id, Queue);
+        MessageStore::FolderCounts all = store.folderCounts();
+        QCOMPARE(all.unreadInbox, 1);
+        QCOMPARE(all.pending, 0);
+        QCOMPARE(all.queue, 1);
+        // Operator 2 sees only its own queued message, not operator 1's inbox.
+        MessageStore::FolderCounts own = store.folderCounts(ListFilter::forOperator(2));
+        QCOMPARE(own.unreadInbox, 0);
+        QCOMPARE(own.queue, 1);
+        store.markDeleted(id, QStringLiteral("admin"));
+        QCOMPARE(store.folderCounts().queue, 0);
+        QCOMPARE(scalar(db, "select User_Name from SJNote where ID=?", { id }).toString(), QStringLiteral("admin"));
+        store.restore(id);
+        QCOMPARE(store.folderCounts().queue, 1);
+    }
+
+    void numberIsHandedOutOnceAndCountedOnce()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        MessageStore::NewMessage m;
+        m.sort = Queue;
+        const qint64 id = store.insertMessage(m, { { {}, QStringLiteral("13912345678"), {} } });
+        const qint64 number = scalar(db, "select ID from NUM_INFO where NO_Relation=?", { id }).toLongLong();
+        QVERIFY(store.claimNumber(number));
+        QVERIFY(!store.claimNumber(number));
+        QVERIFY(store.recordResult(number, id, true, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))));
+        QVERIFY(store.recordResult(number, id, false, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6))));
+        QVERIFY(!store.returnNumber(number)); // a recorded result is never undone
+        QCOMPARE(scalar(db, "select SMS_State from NUM_INFO where ID=?", { number }).toInt(), 2);
+        QCOMPARE(scalar(db, "select Send_DateTime from NUM_INFO where ID=?", { number }).toString(),
+                 QStringLiteral("2026-01-02 03:04:05"));
+        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+                 QStringLiteral("0,1,0"));
+    }
+
+    void startupRepairAfterCrashMidSend()
+    {
+        FixedClock clock(QStringLiteral("2026-05-10T12:00:00"));
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+
+        // A queued message of five numbers: one with a device, one sent, one failed, two waiting, and
+        // counters the crash left wrong.
+        MessageStore::NewMessage queued;
+        queued.sort = Queue;
+        QList<MessageStore::Recipient> five;
+        for (int i = 0; i < 5; ++i)
+            five.append({ {}, QStringLiteral("1391234567%1").arg(i), {} });
+        const qint64 q = store.insertMessage(queued, five);
+        QSqlQuery(db).exec(QStringLiteral("update NUM_INFO set SMS_State=88 where HandSet_NO='13912345670'"));
+        QSqlQuery(db).exec(QStringLiteral("update NUM_INFO set SMS_State=2 where HandSet_NO='13912345671'"));
+        QSqlQuery(db).exec(QStringLiteral("update NUM_INFO set SMS_State=3 where HandSet_NO='13912345672'"));
+        QSqlQuery(db).exec(QStringLiteral("update SJNote set SEND_WF=9, SEND_YF=9, SEND_Err=9"));
+        // A queued message without any numbers and a deleted queued one are recounted too.
+        const qint64 empty = store.insertMessage(queued, {});
+        QSqlQuery(db).exec(QStringLiteral("update SJNote set SEND_WF=4 where ID=%1").arg(empty));
+
+        // Timed messages: one due yesterday, one earlier today, one later today, one deleted and due.
+        MessageStore::NewMessage timed;
+        timed.readState = TimedOnce;
+        timed.timing = QDateTime::fromString("2026-05-09T08:00:00", Qt::ISODate);
+        const qint64 yesterday = store.insertMessage(timed, {});
+        timed.timing = QDateTime::fromString("2026-05-10T11:59:00", Qt::ISODate);
+        const qint64 earlier = store.insertMessage(timed, {});
+        timed.timing = QDateTime::fromString("2026-05-10T18:00:00", Qt::ISODate);
+        const qint64 later = store.insertMessage(timed, {});
+        timed.timing = QDateTime::fromString("2026-05-01T18:00:00", Qt::ISODate);
+        const qint64 deleted = store.insertMessage(timed, {});
+        store.markDeleted(deleted, QStringLiteral("x"));
+
+        store.startupRepair(Clock::now());
+
+        QCOMPARE(scalar(db, "select count(*) from NUM_INFO where SMS_State=88").toInt(), 0);
+        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { q }).toString(),
+                 QStringLiteral("3,1,1"));
+        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { empty }).toString(),
+                 QStringLiteral("0,0,0"));
+        for (qint64 id : { yesterday, earlier })
+            QCOMPARE(scalar(db, "select Info_Sort || ',' || Info_Read_State from SJNote where ID=?", { id }).toString(),
+                     QStringLiteral("2,4"));
+        QCOMPARE(scalar(db, "select Info_Read_State from SJNote where ID=?", { later }).toInt(), int(TimedOnce));
+        QCOMPARE(scalar(db, "select Info_Read_State from SJNote where ID=?", { deleted }).toInt(), int(TimedOnce));
+
+        // The later one is queued by the scheduler when it falls due, not before.
+        QCOMPARE(store.queueDueOnce(Clock::now()), 0);
+        QCOMPARE(store.queueDueOnce(QDateTime::fromString("2026-05-10T18:00:00", Qt::ISODate)), 1);
+        QCOMPARE(scalar(db, "select Info_Sort from SJNote where ID=?", { later }).toInt(), int(Queue));
+    }
+
+    void dailyMessageReturnsBeforeItsTime()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        MessageStore::NewMessage daily;
+        daily.readState = TimedDaily;
+        daily.sort = Sent; // sent yesterday at 09:00
+        daily.timing = DbTime::fromText(DbTime::timeOfDay(QTime(9, 0)));
+        const qint64 id = store.insertMessage(daily, {});
+        QCOMPARE(scalar(db, "select Timming_Send from SJNote where ID=?", { id }).toString(),
+                 QStringLiteral("1899-12-30 09:00:00"));
+        QCOMPARE(store.restoreDailyAhead(QTime(10, 0)), 0); // after its time: stays sent
+        QCOMPARE(store.restoreDailyAhead(QTime(8, 30)), 1); // next morning's login
+        QCOMPARE(scalar(db, "select Info_Sort from SJNote where ID=?", { id }).toInt(), int(Pending));
+        QCOMPARE(store.queueDueDaily(QTime(8, 59, 59)), 0);
+        QCOMPARE(store.queueDueDaily(QTime(9, 0)), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
