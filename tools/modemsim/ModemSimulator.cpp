@@ -1,0 +1,304 @@
+#include "ModemSimulator.h"
+
+#include "SimPdu.h"
+
+#include <QJsonArray>
+
+ModemSimulator::ModemSimulator(int kind, QObject *parent) : QObject(parent), m_kind(kind)
+{
+    m_mode = kind == 1 ? 1 : 0;
+}
+
+void ModemSimulator::emitOutput(const QByteArray &bytes)
+{
+    if (!m_silent)
+        emit output(bytes);
+}
+
+void ModemSimulator::reply(const QString &text)
+{
+    emitOutput("\r\n" + text.toUtf8() + "\r\n");
+}
+
+void ModemSimulator::feed(const QByteArray &bytes)
+{
+    m_buffer.append(bytes);
+    for (;;) {
+        if (m_body == Body::Pdu) {
+            const int end = int(m_buffer.indexOf('\x1a'));
+            const int cancel = int(m_buffer.indexOf('\x1b'));
+            if (cancel >= 0 && (end < 0 || cancel < end)) {
+                m_buffer.remove(0, cancel + 1);
+                m_body = Body::None;
+                ok();
+                continue;
+            }
+            if (end < 0)
+                return;
+            const QByteArray body = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            finishSubmit(body);
+            continue;
+        }
+        if (m_body == Body::Cdma) {
+            // The body is raw 16-bit characters whose bytes may be anything, Ctrl-Z included: the
+            // length given with AT+CMGS decides where it ends.
+            if (m_buffer.size() < m_bodyLength + 1)
+                return;
+            const QByteArray body = m_buffer.left(m_bodyLength);
+            m_buffer.remove(0, m_bodyLength + (m_buffer.at(m_bodyLength) == '\x1a' ? 1 : 0));
+            finishSubmit(body);
+            continue;
+        }
+        const int cr = int(m_buffer.indexOf('\r'));
+        if (cr < 0) {
+            // A line without CR never ends; drop stray line feeds so they do not pile up.
+            if (m_buffer == "\n")
+                m_buffer.clear();
+            return;
+        }
+        QByteArray line = m_buffer.left(cr);
+        m_buffer.remove(0, cr + 1);
+        if (m_buffer.startsWith('\n'))
+            m_buffer.remove(0, 1);
+        while (line.startsWith('\n'))
+            line.remove(0, 1);
+        handleLine(line);
+    }
+}
+
+void ModemSimulator::handleLine(const QByteArray &line)
+{
+    if (line.trimmed().isEmpty())
+        return;
+    if (m_echo)
+        emitOutput(line + "\r");
+    handleCommand(QString::fromLatin1(line).trimmed());
+}
+
+void ModemSimulator::handleCommand(const QString &command)
+{
+    const QString upper = command.toUpper();
+    if (!upper.startsWith(QLatin1String("AT"))) {
+        error();
+        return;
+    }
+    const QString body = upper.mid(2);
+    const QString rawBody = command.mid(2);
+    if (body.isEmpty() || body == QLatin1String("Z") || body == QLatin1String("&F") || body == QLatin1String("I")) {
+        ok();
+    } else if (body == QLatin1String("E") || body == QLatin1String("E0")) {
+        m_echo = false;
+        ok();
+    } else if (body == QLatin1String("E1")) {
+        m_echo = true;
+        ok();
+    } else if (body.startsWith(QLatin1String("+CMGF="))) {
+        m_mode = body.mid(6).toInt();
+        ok();
+    } else if (body == QLatin1String("+CMGF?")) {
+        reply(QStringLiteral("+CMGF: %1").arg(m_mode));
+        ok();
+    } else if (body.startsWith(QLatin1String("+CSCA="))) {
+        m_smsc = rawBody.mid(6).remove(QLatin1Char('"'));
+        ok();
+    } else if (body == QLatin1String("+CSCA?")) {
+        reply(QStringLiteral("+CSCA: \"%1\",145").arg(m_smsc));
+        ok();
+    } else if (body.startsWith(QLatin1String("+CPMS"))) {
+        const int used = int(m_store.size());
+        reply(QStringLiteral("+CPMS: %1,30,%1,30,%1,30").arg(used));
+        ok();
+    } else if (body.startsWith(QLatin1String("+CMGL"))) {
+        list(body.mid(5));
+    } else if (body.startsWith(QLatin1String("+CMGR="))) {
+        readMessage(body.mid(6).toInt());
+    } else if (body.startsWith(QLatin1String("+CMGD="))) {
+        m_store.remove(body.mid(6).section(QLatin1Char(','), 0, 0).toInt());
+        ok();
+    } else if (body.startsWith(QLatin1String("+CMGS="))) {
+        m_submitCommand = command;
+        const QString argument = rawBody.mid(6);
+        if (m_kind == 1 || argument.startsWith(QLatin1Char('"'))) {
+            m_cdmaTo = argument.section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"'));
+            m_bodyLength = argument.section(QLatin1Char(','), 1, 1).toInt();
+            m_body = Body::Cdma;
+            if (m_cdmaPrompt)
+                emitOutput("\r\n> ");
+        } else {
+            m_bodyLength = argument.toInt();
+            m_body = Body::Pdu;
+            emitOutput("\r\n> ");
+        }
+    } else if (body.startsWith(QLatin1String("+CNMI")) || body.startsWith(QLatin1String("+CNMA"))
+               || body.startsWith(QLatin1String("+WSCL")) || body.startsWith(QLatin1String("+CMEE"))) {
+        ok();
+    } else if (body == QLatin1String("+CGMI") || body == QLatin1String("+GMI")) {
+        reply(QStringLiteral("MODEMSIM"));
+        ok();
+    } else if (body == QLatin1String("+CGMM") || body == QLatin1String("+GMM")) {
+        static const char *const models[] = { "SIM-GSM900", "SIM-CDMA800", "SIM-PHONE" };
+        reply(QString::fromLatin1(models[qBound(0, m_kind, 2)]));
+        ok();
+    } else if (body == QLatin1String("+CGMR")) {
+        reply(QStringLiteral("1.0"));
+        ok();
+    } else if (body == QLatin1String("+CGSN")) {
+        reply(QStringLiteral("35000000000000%1").arg(m_kind));
+        ok();
+    } else if (body == QLatin1String("+CPIN?")) {
+        reply(QStringLiteral("+CPIN: READY"));
+        ok();
+    } else if (body == QLatin1String("+CSQ")) {
+        reply(QStringLiteral("+CSQ: 24,99"));
+        ok();
+    } else if (body == QLatin1String("+CREG?")) {
+        reply(QStringLiteral("+CREG: 0,1"));
+        ok();
+    } else {
+        error();
+    }
+}
+
+QByteArray ModemSimulator::cdmaHeaderAndBody(const QString &head, const Stored &m) const
+{
+    const QByteArray body = SimPdu::cdmaBody(m.text);
+    return "\r\n" + head.toUtf8() + "\r\n" + body + "\r\n";
+}
+
+void ModemSimulator::list(const QString &argument)
+{
+    QByteArray out;
+    for (auto it = m_store.cbegin(); it != m_store.cend(); ++it) {
+        const Stored &m = it.value();
+        if (m_kind == 1) {
+            const QString head = QStringLiteral("+CMGL: %1,\"%2\",\"%3\",%4,4")
+                                         .arg(it.key())
+                                         .arg(m.read ? QLatin1String("REC READ") : QLatin1String("REC UNREAD"))
+                                         .arg(m.sender)
+                                         .arg(m.text.size() * 2);
+            out += cdmaHeaderAndBody(head, m);
+        } else {
+            const int tpduLength = int(m.pdu.size() / 2 - 1 - QByteArray::fromHex(m.pdu.left(2).toLatin1()).at(0));
+            out += QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4").arg(it.key()).arg(m.read ? 1 : 0).arg(tpduLength).arg(m.pdu).toUtf8();
+        }
+    }
+    Q_UNUSED(argument)
+    emitOutput(out + "\r\n\r\nOK\r\n");
+}
+
+void ModemSimulator::readMessage(int index)
+{
+    auto it = m_store.find(index);
+    if (it == m_store.end()) {
+        reply(QStringLiteral("+CMS ERROR: 321"));
+        return;
+    }
+    Stored &m = it.value();
+    if (m_kind == 1) {
+        const QString head = QStringLiteral("+CMGR: \"%1\",\"%2\",\"%3\",%4,4")
+                                     .arg(m.read ? QLatin1String("REC READ") : QLatin1String("REC UNREAD"))
+                                     .arg(m.sender)
+                                     .arg(m.time.toString(QStringLiteral("yy/MM/dd,HH:mm:ss")))
+                                     .arg(m.text.size() * 2);
+        emitOutput(cdmaHeaderAndBody(head, m) + "\r\nOK\r\n");
+    } else {
+        const int tpduLength = int(m.pdu.size() / 2 - 1 - QByteArray::fromHex(m.pdu.left(2).toLatin1()).at(0));
+        emitOutput(QStringLiteral("\r\n+CMGR: %1,,%2\r\n%3\r\n\r\nOK\r\n").arg(m.read ? 1 : 0).arg(tpduLength).arg(m.pdu).toUtf8());
+    }
+    m.read = true;
+}
+
+void ModemSimulator::finishSubmit(const QByteArray &body)
+{
+    m_body = Body::None;
+    QJsonObject record;
+    record[QStringLiteral("seq")] = ++m_sequence;
+    record[QStringLiteral("time")] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    record[QStringLiteral("kind")] = m_kind;
+    record[QStringLiteral("command")] = m_submitCommand;
+    if (m_kind == 1 || !m_cdmaTo.isEmpty()) {
+        record[QStringLiteral("to")] = m_cdmaTo;
+        record[QStringLiteral("bytes")] = QString::fromLatin1(body.toHex().toUpper());
+        record[QStringLiteral("text")] = SimPdu::cdmaText(body);
+        m_cdmaTo.clear();
+    } else {
+        const QString pdu = QString::fromLatin1(body).trimmed();
+        record[QStringLiteral("pdu")] = pdu;
+        const QJsonObject read = SimPdu::readSubmit(pdu);
+        for (auto it = read.begin(); it != read.end(); ++it)
+            record[it.key()] = it.value();
+    }
+    if (m_errorCount > 0) {
+        --m_errorCount;
+        record[QStringLiteral("result")] = QStringLiteral("error %1").arg(m_errorCode);
+        emit recorded(record);
+        reply(QStringLiteral("+CMS ERROR: %1").arg(m_errorCode));
+        return;
+    }
+    m_messageReference = (m_messageReference % 255) + 1;
+    record[QStringLiteral("result")] = QStringLiteral("ok");
+    record[QStringLiteral("mr")] = m_messageReference;
+    emit recorded(record);
+    reply(QStringLiteral("+CMGS: %1").arg(m_messageReference));
+    ok();
+}
+
+int ModemSimulator::addToStore(const QJsonObject &command)
+{
+    const QDateTime time = command.contains(QStringLiteral("time"))
+            ? QDateTime::fromString(command.value(QStringLiteral("time")).toString(), Qt::ISODate)
+            : QDateTime::currentDateTime();
+    const QString from = command.value(QStringLiteral("from")).toString();
+    const QString text = command.value(QStringLiteral("text")).toString();
+    QStringList pdus;
+    if (command.contains(QStringLiteral("pdu")))
+        pdus << command.value(QStringLiteral("pdu")).toString();
+    else if (m_kind != 1)
+        pdus = SimPdu::deliver(from, text, time, ++m_reference);
+    int last = 0;
+    auto put = [&](const Stored &m) {
+        int index = 1;
+        while (m_store.contains(index))
+            ++index;
+        m_store.insert(index, m);
+        last = index;
+        if (command.value(QStringLiteral("cmd")).toString() == QLatin1String("deliver")) {
+            emitOutput(QStringLiteral("\r\n+CMTI: \"%1\",%2\r\n").arg(m_kind == 1 ? QLatin1String("MT") : QLatin1String("SM")).arg(index).toUtf8());
+        }
+    };
+    if (m_kind == 1) {
+        Stored m;
+        m.sender = from;
+        m.text = text;
+        m.time = time;
+        put(m);
+    } else {
+        for (const QString &pdu : pdus) {
+            Stored m;
+            m.pdu = pdu;
+            m.time = time;
+            put(m);
+        }
+    }
+    return last;
+}
+
+void ModemSimulator::control(const QJsonObject &command)
+{
+    const QString cmd = command.value(QStringLiteral("cmd")).toString();
+    if (cmd == QLatin1String("deliver") || cmd == QLatin1String("store")) {
+        addToStore(command);
+    } else if (cmd == QLatin1String("error")) {
+        m_errorCode = command.value(QStringLiteral("code")).toInt(500);
+        m_errorCount = command.value(QStringLiteral("count")).toInt(1);
+    } else if (cmd == QLatin1String("silence")) {
+        m_silent = command.value(QStringLiteral("on")).toBool(true);
+    } else if (cmd == QLatin1String("delay")) {
+        m_delayMs = qMax(0, command.value(QStringLiteral("ms")).toInt());
+    } else if (cmd == QLatin1String("prompt")) {
+        m_cdmaPrompt = command.value(QStringLiteral("on")).toBool(true);
+    } else if (cmd == QLatin1String("hangup")) {
+        emit hangupRequested();
+    }
+}
