@@ -1,0 +1,36 @@
+#pragma once
+
+#include "SmsMessage.h"
+
+#include <QString>
+#include <QStringView>
+
+// SMS-SUBMIT encoding of ordinary text: UCS2 pieces of at most 70 characters, no concatenation
+// header (each piece is an independent message), and the CDMA text-mode byte form.
+class PduCodec final
+{
+public:
+    // The destination address field: length, type and swapped digits. A number beginning "13" is a
+    // Chinese mobile number written internationally ("86" added, type 91); others go as they are
+    // (type 81). Empty when the number is empty or holds anything but digits.
+    static QString addressField(QStringView number);
+
+    // TP-VP octet (relative format) for a validity code.
+    static quint8 validityOctet(int Life);
+
+    // Characters of the text the next piece carries: at most 70, one less when the 70th would
+    // split a surrogate pair.
+    static int pieceLength(QStringView text);
+
+    // The "AT+CMGS=" argument of a hex PDU: octets after the SMSC length octet, in decimal.
+    static QString lengthText(QStringView pdu);
+
+    // Fills PduText, PduLengthText and PieceLength (and CdmaBytes for a CDMA modem, S_Equipment 1)
+    // for the first piece of MessageText.
+    static BuildError BuildTextPdu(SmsMessage &message, int S_Equipment);
+
+    static constexpr char16_t ZheSubstitute = 0x0436; // "ж" stands for the code 0x0001
+
+private:
+    PduCodec() = delete;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ReceivedSms.h"
+
+#include <QStringView>
+
+// Decoding of received messages. Accepts any input at all: it reads only what is there and says
+// in ReceivedSms::error what was missing or malformed.
+class PduDecoder final
+{
+public:
+    // An SMS-DELIVER PDU line as the device lists it (SMSC address first).
+    static ReceivedSms decodePdu(QStringView pdu);
+
+    // A CDMA record: sender, date, time and character width separated by commas, "|", then the
+    // body as hex text, `width` digits per character.
+    static ReceivedSms decodeCdmaRecord(QStringView record);
+
+private:
+    PduDecoder() = delete;
+};
