@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SerialPort.h"
+
+#include <QSerialPort>
+
+// The real serial line: QSerialPort on the device a COM number maps to.
+class QtSerialPort final : public SerialPort
+{
+    Q_DISABLE_COPY_MOVE(QtSerialPort)
+public:
+    // `iniFile` holds the [Ports] mapping (may be empty: default device names only).
+    explicit QtSerialPort(QString iniFile = QString());
+
+    void setComPort(int number) override;
+    int comPort() const override { return m_comPort; }
+    bool portExists() const override;
+    QString deviceName() const override { return m_port.portName(); }
+    void setBaudRate(qint32 baud) override;
+    qint32 baudRate() const override { return m_baud; }
+    OpenError open() override;
+    void close() override;
+    bool isOpen() const override { return m_port.isOpen(); }
+    qint64 bytesAvailable() override;
+    QByteArray readAll() override;
+    bool write(const QByteArray &bytes) override;
+    bool lineLost() const override;
+
+private:
+    QString m_iniFile;
+    int m_comPort = 0;
+    qint32 m_baud = 9600;
+    QSerialPort m_port;
+};

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "AtTrace.h"
+#include "CdmaBinaryConverter.h"
+#include "SerialPort.h"
+#include "SmsMessage.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+// The modem driver: one instance drives one phone or modem on one serial port with AT commands,
+// holds at most one message, asks for the next by reporting SmsSendResult(0, 0) on every idle tick,
+// and reports results, connection states and received messages. Everything runs on the caller's
+// thread, driven by tick() (every 100 ms) and tickStop() (every 500 ms while the port starts up);
+// events are raised synchronously from inside ticks and methods.
+class SmsSDK : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SmsSDK(std::unique_ptr<SerialPort> port, QObject *parent = nullptr);
+    ~SmsSDK() override;
+
+    // Configuration, in the order the host sets it when it connects a device.
+    void setCommPort(qint16 port);
+    qint16 CommPort() const;
+    qint32 S_Equipment = 0; // 0 GSM phone or module, 1 CDMA modem, 2 Nokia phone
+    void setPortSpeed(const QString &speed); // "115200" → settings "115200,N,8,1"
+    QString PortSpeed() const; // the settings text up to the first comma
+    QString portSettings() const { return m_settings; }
+    QString S_SmsC; // service centre for AT+CSCA
+    qint16 S_SendSpeed = 0; // minimum ticks between two send commands; 0 = no limit
+    qint16 S_AutoTautologySend = 0; // automatic resends after a failed send
+    void setEnabled(bool enabled);
+    bool Enabled() const { return m_timer.isActive(); }
+    QString Send_NET; // kept for the host
+    qint32 Be_Send = 0; // kept for the host
+    QString Tag; // kept for the host
+
+    bool AddSMSsend(qint32 ID, const QString &InceptCode, const QString &Info, const QString &Appellation,
+                    const QString &Individuality, qint16 Life, qint16 AvoidOpen);
+    // The orderly drop: reports a send in progress as failed, then state 0 with the reason.
+    void CutJoint(const QString &Result);
+
+    // Timer work; the program's timers call these, tests call them directly.
+    void tick();
+    void tickStop();
+
+    // Every line sent and received, time-stamped, into a file; empty name: off (the default).
+    bool setTraceFile(const QString &fileName);
+    QString traceFile() const { return m_trace.isOn() ? m_trace.fileName() : QString(); }
+
+    // Read-only views of the session, for the device window and tests.
+    bool isStartingUp() const { return m_timerStop.isActive(); }
+    bool isRunning() const { return m_timer.isActive() || m_timerStop.isActive(); }
+    QString currentStep() const { return m_currentStep; }
+    bool hasMessage() const { return !m_message.MessageText.isEmpty(); }
+    qint32 messageId() const { return m_id; }
+    QString messageText() const { return m_message.MessageText; }
+    QString kindLabel() const { return m_kindLabel; }
+    qint16 speedTicks() const { return m_speedTicks; }
+    SerialPort *port() const { return m_port.get(); }
+
+    // Status texts the host compares with.
+    static inline const QString ConnectedText = QStringLiteral("GSM/CDMA设备已连接");
+    static inline const QString DisconnectedText = QStringLiteral("GSM/CDMA设备已断开");
+    static inline const QString PortInUseText = QStringLiteral("连接端口被占用，无法与设备建立连接！");
+    static inline const QString PortMissingText = QStringLiteral("连接端口在本计算机中无效，无法与设备建立连接！");
+
+signals:
+    void SmsSendResult(qint32 ID, qint16 Result);
+    void ComFettle(qint16 Lamp, const QString &Fettle);
+    void InceptSMS(const QString &SMS_Code, const QString &Sms_MSG, const QDateTime &SMS_Time);
+
+private:
+    enum class Step {
+        None,
+        EchoOff,
+        PduMode,
+        ServiceCentre,
+        Storage,
+        ListAll,
+        DeleteStored,
+        InitAck,
+        Indications,
+        ReadNew,
+        DeleteNew,
+        AckNew,
+        Send1,
+        Send2,
+    };
+
+    void SendStep(Step step, int lamp, const QString &fettle, int retries, int seconds);
+    void ProcessInput();
+    void applyRules(const QString &line);
+    void retry(const QString &retryText);
+    void sendResult(const QString &line);
+    void listingLine(const QString &line);
+    void connected();
+    void finish(qint16 result, const QString &text);
+    void prompt();
+    void openPort();
+    void writePort(const QByteArray &bytes);
+    void ParseReceived(const QString &record);
+    void setBinaryInput(bool on);
+
+    QString who() const;
+    QString sendingText(bool second) const;
+    QString resultText(const QString &ending) const;
+    QString commandFor(Step step);
+    static QString stepName(Step step);
+
+    std::unique_ptr<SerialPort> m_port;
+    QTimer m_timer;
+    QTimer m_timerStop;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    AtTrace m_trace;
+
+    // Session state.
+    Step m_step = Step::None;
+    QString m_currentStep;
+    qint16 m_stepTicks = 0;
+    qint16 m_stepRetries = 0;
+    bool m_lineReady = false;
+    bool m_workReady = false;
+    QString m_rxBuffer;
+    QStringList m_readList;
+    QStringList m_deleteList;
+    QString m_cdmaHeader;
+    bool m_binaryInput = false;
+    CdmaBinaryConverter m_converter;
+    qint16 m_initCountdown = 0;
+    qint16 m_speedTicks = 0;
+
+    // The message in hand.
+    qint32 m_id = 0;
+    QString m_appellation;
+    QString m_kindLabel;
+    qint16 m_resendCount = 0;
+    SmsMessage m_message;
+};

@@ -1,0 +1,445 @@
+#include "driver/ScriptedSerialPort.h"
+#include "driver/SmsSDK.h"
+
+#include "FixedClock.h"
+#include "ModemSimulator.h"
+
+#include <QTest>
+
+namespace {
+
+struct Event
+{
+    QString kind; // "result", "fettle", "incept"
+    qint64 a = 0;
+    qint64 b = 0;
+    QString text;
+};
+
+// One driver on a scripted port, with every event it raises in order.
+class Harness
+{
+public:
+    explicit Harness(int kind = 0)
+    {
+        auto port = std::make_unique<ScriptedSerialPort>();
+        m_port = port.get();
+        sdk = std::make_unique<SmsSDK>(std::move(port));
+        sdk->S_Equipment = kind;
+        sdk->S_SmsC = QStringLiteral("+8613800100500");
+        QObject::connect(sdk.get(), &SmsSDK::SmsSendResult, [this](qint32 id, qint16 r) {
+            if (id != 0 || r != 0)
+                events.append({ QStringLiteral("result"), id, r, {} });
+            else
+                ++idlePolls;
+        });
+        QObject::connect(sdk.get(), &SmsSDK::ComFettle, [this](qint16 lamp, const QString &t) {
+            events.append({ QStringLiteral("fettle"), lamp, 0, t });
+        });
+        QObject::connect(sdk.get(), &SmsSDK::InceptSMS, [this](const QString &from, const QString &text, const QDateTime &) {
+            events.append({ QStringLiteral("incept"), 0, 0, from + QLatin1Char('|') + text });
+        });
+    }
+
+    // Answers like a modem, through the simulator's protocol code.
+    void useSimulator()
+    {
+        sim = std::make_unique<ModemSimulator>(sdk->S_Equipment);
+        sim->control({ { "cmd", "delay" }, { "ms", 0 } });
+        QObject::connect(sim.get(), &ModemSimulator::output, [this](const QByteArray &b) { m_port->pushInput(b); });
+        m_port->setResponder([this](const QByteArray &b) { sim->feed(b); });
+    }
+
+    ScriptedSerialPort &port() { return *m_port; }
+
+    // Runs n ticks of whichever timer is running.
+    void run(int n)
+    {
+        for (int i = 0; i < n && sdk->isRunning(); ++i) {
+            if (sdk->isStartingUp())
+                sdk->tickStop();
+            else
+                sdk->tick();
+        }
+    }
+
+    void start()
+    {
+        sdk->setEnabled(true);
+        run(1 + 6); // open, five pauses, first command
+    }
+
+    bool connectNow()
+    {
+        start();
+        for (int i = 0; i < 200 && !connected(); ++i)
+            run(1);
+        return connected();
+    }
+
+    bool connected() const
+    {
+        for (const Event &e : events)
+            if (e.kind == QLatin1String("fettle") && e.text == SmsSDK::ConnectedText)
+                return true;
+        return false;
+    }
+
+    QStringList commands()
+    {
+        QStringList out;
+        for (const QByteArray &w : m_port->takeWrites())
+            out << QString::fromLatin1(w).remove(QLatin1Char('\r'));
+        return out;
+    }
+
+    QList<Event> take(const QString &kind)
+    {
+        QList<Event> out;
+        for (const Event &e : std::as_const(events))
+            if (e.kind == kind)
+                out << e;
+        return out;
+    }
+
+    QStringList texts()
+    {
+        QStringList out;
+        for (const Event &e : take(QStringLiteral("fettle")))
+            out << e.text;
+        return out;
+    }
+
+    std::unique_ptr<SmsSDK> sdk;
+    std::unique_ptr<ModemSimulator> sim;
+    QList<Event> events;
+    int idlePolls = 0;
+
+private:
+    ScriptedSerialPort *m_port = nullptr;
+};
+
+} // namespace
+
+class TestSmsSDK : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectsWithSixCommandsInOrder()
+    {
+        Harness h;
+        h.port().setResponder([&h](const QByteArray &) { h.port().pushInput("\r\nOK\r\n"); });
+        QVERIFY(h.connectNow());
+        QCOMPARE(h.commands(), QStringList({ "ATe", "AT+CMGF=0", "AT+CSCA=\"+8613800100500\"", "AT+CPMS=\"SM\"",
+                                             "AT+CMGL=4", "AT+CNMI=1,1,0,2,1" }));
+        QCOMPARE(h.texts(), QStringList({ "初始化计算机COM口中……", "初始化计算机COM口中………", "初始化计算机COM口中…………",
+                                          "初始化计算机COM口中……………", "初始化计算机COM口中………………",
+                                          "与GSM/CDMA设备建立连接中……", "与GSM/CDMA设备建立连接中…………",
+                                          "设置GSM/CDMA设备通信参数中…………", "正在设置GSM/CDMA设备中的内存区……",
+                                          "正在读取GSM/CDMA设备中已存短信…………", "启动GSM/CDMA设备即时接收短信功能…………",
+                                          "GSM/CDMA设备已连接" }));
+        const int polls = h.idlePolls;
+        h.run(3);
+        QCOMPARE(h.idlePolls, polls + 3); // an idle driver asks for work on every tick
+    }
+
+    void commandsByKind()
+    {
+        Harness cdma(1);
+        cdma.port().setResponder([&cdma](const QByteArray &) { cdma.port().pushInput("\r\nOK\r\n"); });
+        QVERIFY(cdma.connectNow());
+        QCOMPARE(cdma.commands(), QStringList({ "ATe0", "AT+CMGF=1", "AT+WSCL=6,4", "AT+CPMS=\"SM\"", "AT+CMGL=\"ALL\"",
+                                                "AT+CNMI=2,1,0,1" }));
+        Harness nokia(2);
+        nokia.port().setResponder([&nokia](const QByteArray &) { nokia.port().pushInput("\r\nOK\r\n"); });
+        QVERIFY(nokia.connectNow());
+        QCOMPARE(nokia.commands().at(4), QStringLiteral("AT+CMGL"));
+    }
+
+    void echoFailureIsNotFatal()
+    {
+        Harness h;
+        h.port().setResponder([&h](const QByteArray &b) {
+            h.port().pushInput(b.startsWith("ATe") ? "\r\nERROR\r\n" : "\r\nOK\r\n");
+        });
+        QVERIFY(h.connectNow());
+        const QStringList commands = h.commands();
+        QCOMPARE(commands.count("ATe"), 4); // first try and three retries
+        QCOMPARE(commands.at(4), QStringLiteral("AT+CMGF=0"));
+    }
+
+    void silentDeviceTimesOut()
+    {
+        Harness h;
+        h.start();
+        h.run(25);
+        QVERIFY(!h.sdk->isRunning());
+        QCOMPARE(h.texts().last(), QStringLiteral("连接设备超时，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查"));
+        QCOMPARE(h.take("fettle").last().a, 0);
+    }
+
+    void portErrors_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("in use") << int(SerialPort::OpenError::InUse) << SmsSDK::PortInUseText;
+        QTest::newRow("missing") << int(SerialPort::OpenError::NotFound) << SmsSDK::PortMissingText;
+    }
+    void portErrors()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        Harness h;
+        h.port().setOpenError(SerialPort::OpenError(error));
+        h.start();
+        QVERIFY(!h.sdk->isRunning());
+        QCOMPARE(h.texts(), QStringList({ text }));
+    }
+
+    void readsAndDeletesAnnouncedMessages()
+    {
+        Harness h;
+        h.useSimulator();
+        QVERIFY(h.connectNow());
+        h.commands();
+        h.events.clear();
+        // Two messages arrive at once: both are read, then both deleted.
+        h.sim->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "第一条" } });
+        h.sim->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "第二条" } });
+        h.run(30);
+        QCOMPARE(h.commands(), QStringList({ "AT+CMGR=1", "AT+CMGR=2", "AT+CMGD=1", "AT+CMGD=2" }));
+        const QList<Event> in = h.take("incept");
+        QCOMPARE(in.size(), 2);
+        QCOMPARE(in[0].text, QStringLiteral("13800138000|第一条"));
+        QVERIFY(h.texts().contains(QStringLiteral("收到来自“13800138000”的短信")));
+    }
+
+    void storedMessagesAreListedAndDeletedAtStart()
+    {
+        FixedClock clock(QStringLiteral("2026-05-10T12:00:00"));
+        for (int kind : { 0, 1 }) {
+            Harness h(kind);
+            h.useSimulator();
+            h.sim->control({ { "cmd", "store" }, { "from", kind == 1 ? "13312345678" : "13912345678" }, { "text", "不要回复" } });
+            QVERIFY(h.connectNow());
+            const QList<Event> in = h.take("incept");
+            QCOMPARE(in.size(), 1);
+            QCOMPARE(in[0].text.section('|', 1), QStringLiteral("不要回复"));
+            QVERIFY(h.commands().contains(QStringLiteral("AT+CMGD=1")));
+            QCOMPARE(h.sim->storedCount(), 0);
+        }
+    }
+
+    void sendResults_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("resends");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("lastText");
+        QTest::newRow("accepted") << "" << 2 << 1 << 1 << true << "“张三”短信息（成功发送）";
+        QTest::newRow("invalid number") << "21" << 2 << 3 << 1 << true << "“张三”短信息（发送失败“号码无效”）";
+        QTest::newRow("500 twice resent") << "500" << 2 << 2 << 3 << true << "“张三”短信息（发送失败）";
+        QTest::newRow("330 drops") << "330" << 0 << 2 << 1 << false
+                                   << "（设备已断开）发送短信息失败，可能是“短信息服务中心号码”设置错误，请更正。";
+    }
+    void sendResults()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, resends);
+        QFETCH(int, result);
+        QFETCH(int, sends);
+        QFETCH(bool, stays);
+        QFETCH(QString, lastText);
+        Harness h;
+        h.useSimulator();
+        h.sdk->S_AutoTautologySend = qint16(resends);
+        QVERIFY(h.connectNow());
+        if (!answer.isEmpty())
+            h.sim->control({ { "cmd", "error" }, { "code", answer.toInt() }, { "count", 100 } });
+        h.commands();
+        h.events.clear();
+        QVERIFY(h.sdk->AddSMSsend(42, "13912345678", "Hi #N#", "张三", "", 3, 0));
+        h.run(60);
+        const QList<Event> results = h.take("result");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].a, 42);
+        QCOMPARE(results[0].b, result);
+        const QStringList commands = h.commands();
+        QCOMPARE(commands.count("AT+CMGS=25"), sends);
+        // The same PDU each time, with the name in place of #N#.
+        QCOMPARE(commands.count("0011000D91683119325476F800080B0A0048006900205F204E09\x1a"), sends);
+        QCOMPARE(h.sdk->isRunning(), stays);
+        QCOMPARE(h.texts().last(), lastText);
+        QCOMPARE(h.texts().first(), QStringLiteral("正在向“张三”发送短信息中……"));
+    }
+
+    void longTextGoesInPiecesOf70()
+    {
+        Harness h;
+        h.useSimulator();
+        QVERIFY(h.connectNow());
+        h.commands();
+        QVERIFY(h.sdk->AddSMSsend(5, "13912345678", QString(71, QChar(u'中')), "", "", 15, 0));
+        h.run(40);
+        QCOMPARE(h.take("result").size(), 1);
+        const QStringList commands = h.commands();
+        QCOMPARE(commands.filter("AT+CMGS=").size(), 2);
+        QCOMPARE(h.texts().last(), QStringLiteral("“13912345678”短信息（成功发送）"));
+    }
+
+    void speedLimitWaitsAndSaysHowLong()
+    {
+        Harness h;
+        h.useSimulator();
+        h.sdk->S_SendSpeed = 50;
+        QVERIFY(h.connectNow());
+        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", "one", "", "", 15, 0));
+        h.run(10);
+        QCOMPARE(h.take("result").size(), 1); // the first send need not wait
+        h.events.clear();
+        const int counted = h.sdk->speedTicks();
+        QVERIFY(h.sdk->AddSMSsend(2, "13912345678", "two", "", "", 15, 0));
+        h.run(1);
+        QCOMPARE(h.texts().last(), QStringLiteral("发送速度被限制，设备休息中……（%1秒）")
+                                           .arg(QString::number((50 - (counted + 1)) * 0.2, 'g', 15)));
+        h.run(60);
+        const QList<Event> results = h.take("result");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].a, 2);
+        QVERIFY(h.sdk->speedTicks() <= 50);
+        // Idle for a long time: the counter stops at the limit.
+        h.run(1000);
+        QCOMPARE(h.sdk->speedTicks(), qint16(50));
+    }
+
+    void cdmaSendsWithoutPromptAfterTwoSeconds()
+    {
+        Harness h(1);
+        h.useSimulator();
+        h.sim->control({ { "cmd", "prompt" }, { "on", false } });
+        QVERIFY(h.connectNow());
+        h.commands();
+        QVERIFY(h.sdk->AddSMSsend(9, "13312345678", "Hi", "", "", 15, 0));
+        h.run(1);
+        QCOMPARE(h.commands(), QStringList({ "AT+CMGS=\"13312345678\",4" }));
+        h.run(19);
+        QVERIFY(h.port().writes().isEmpty());
+        h.run(2);
+        QCOMPARE(h.port().writes().size(), 1);
+        QCOMPARE(h.port().writes().at(0), QByteArray("\x00H\x00i\x1a", 5));
+        h.run(5);
+        QCOMPARE(h.take("result").size(), 1);
+        QCOMPARE(h.take("result")[0].b, 1);
+    }
+
+    void cutJointIdleAndDuringSend()
+    {
+        Harness idle;
+        idle.useSimulator();
+        QVERIFY(idle.connectNow());
+        idle.events.clear();
+        idle.sdk->CutJoint(SmsSDK::DisconnectedText);
+        QCOMPARE(idle.events.size(), 1);
+        QCOMPARE(idle.events[0].kind, QStringLiteral("fettle"));
+        QCOMPARE(idle.events[0].a, 0);
+        QVERIFY(!idle.port().isOpen());
+
+        Harness busy;
+        busy.useSimulator();
+        QVERIFY(busy.connectNow());
+        QVERIFY(busy.sdk->AddSMSsend(77, "13912345678", "Hi", "", "", 15, 0));
+        busy.sim->control({ { "cmd", "silence" }, { "on", true } });
+        busy.run(2);
+        QCOMPARE(busy.sdk->currentStep(), QStringLiteral("发送Step1"));
+        busy.events.clear();
+        busy.sdk->CutJoint(SmsSDK::DisconnectedText);
+        QCOMPARE(busy.events.size(), 2);
+        QCOMPARE(busy.events[0].kind, QStringLiteral("result"));
+        QCOMPARE(busy.events[0].a, 77);
+        QCOMPARE(busy.events[0].b, 2);
+        QCOMPARE(busy.events[1].a, 0);
+    }
+
+    void addSmsSendRules()
+    {
+        Harness h;
+        QVERIFY(!h.sdk->AddSMSsend(1, "13912345678", "Hi", "", "", 15, 0)); // not enabled
+        h.useSimulator();
+        QVERIFY(h.connectNow());
+        QVERIFY(!h.sdk->AddSMSsend(1, "13912345678", "", "", "", 15, 0)); // nothing to send
+        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", "你好#N#，#M#", "", "", 15, 0));
+        QCOMPARE(h.sdk->messageText(), QStringLiteral("你好#N#，#M#"));
+        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", "你好#N#，#M#", "张三", "VIP", 15, 0));
+        QCOMPARE(h.sdk->messageText(), QStringLiteral("你好张三，VIP"));
+
+        h.sdk->setPortSpeed("9600");
+        QCOMPARE(h.sdk->portSettings(), QStringLiteral("9600,N,8,1"));
+        QCOMPARE(h.sdk->PortSpeed(), QStringLiteral("9600"));
+    }
+
+    void wapLabelsThenPlainText()
+    {
+        Harness h;
+        h.useSimulator();
+        QVERIFY(h.connectNow());
+        h.events.clear();
+        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", "[WAP]wap.example.cn§新品", "", "", 15, 0));
+        h.run(30);
+        QStringList texts = h.texts();
+        QCOMPARE(texts.first(), QStringLiteral("正在向“13912345678”发送WAP PUSH短信息中……"));
+        QVERIFY(texts.last().startsWith(QStringLiteral("“13912345678”WAP PUSH短信息（成功发送）—『割分为 1 条短信』")));
+        h.events.clear();
+        QVERIFY(h.sdk->AddSMSsend(2, "13912345678", "abc", "", "", 15, 0));
+        h.run(30);
+        QCOMPARE(h.texts().first(), QStringLiteral("正在向“13912345678”发送短信息中……"));
+    }
+
+    void unencodableWapFailsWithoutSending()
+    {
+        Harness h;
+        h.useSimulator();
+        QVERIFY(h.connectNow());
+        h.commands();
+        h.events.clear();
+        QVERIFY(h.sdk->AddSMSsend(3, "13912345678", "[HOM]only§three§fields", "", "", 15, 0));
+        h.run(5);
+        const QList<Event> results = h.take("result");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].b, 2);
+        QVERIFY(h.commands().isEmpty());
+        QVERIFY(h.sdk->isRunning());
+        QCOMPARE(h.texts().last(), QStringLiteral("“13912345678”WAP主页短信息（发送失败）"));
+    }
+
+    void lostLineDropsTheDevice()
+    {
+        Harness h;
+        h.useSimulator();
+        QVERIFY(h.connectNow());
+        h.port().setLineLost(true);
+        h.run(1);
+        QVERIFY(!h.sdk->isRunning());
+        QCOMPARE(h.texts().last(), SmsSDK::PortMissingText);
+    }
+
+    void traceRecordsBothDirections()
+    {
+        FixedClock clock(QStringLiteral("2026-01-02T03:04:05.678"));
+        QTemporaryDir dir;
+        Harness h;
+        h.useSimulator();
+        QVERIFY(h.sdk->setTraceFile(dir.filePath("trace.log")));
+        QVERIFY(h.connectNow());
+        QFile f(dir.filePath("trace.log"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString trace = QString::fromUtf8(f.readAll());
+        QVERIFY(trace.contains("2026-01-02 03:04:05.678 > ATe\\r"));
+        QVERIFY(trace.contains("< ATe\\r\\r\\nOK\\r\\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSmsSDK)
+#include "tst_smssdk.moc"
