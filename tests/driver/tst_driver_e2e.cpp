@@ -1,0 +1,81 @@
+#include "app/IniFile.h"
+#include "driver/PortMap.h"
+#include "driver/QtSerialPort.h"
+#include "driver/SmsSDK.h"
+
+#include "SimulatedModem.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+// The driver on a real serial-port stack: QSerialPort on a pseudo-terminal driven by the simulator,
+// with the driver's own timers.
+class TestDriverEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<SmsSDK> makeDriver(SimulatedModem &modem, int com)
+    {
+        const QString ini = m_dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
+        PortMap::setDevicePath(com, modem.devicePath(), ini);
+        auto sdk = std::make_unique<SmsSDK>(std::make_unique<QtSerialPort>(ini));
+        sdk->setCommPort(qint16(com));
+        sdk->S_Equipment = 0;
+        sdk->setPortSpeed(QStringLiteral("115200"));
+        sdk->S_SmsC = QStringLiteral("+8613800100500");
+        return sdk;
+    }
+
+    static bool waitFor(const std::function<bool()> &condition, int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!condition() && !deadline.hasExpired())
+            QTest::qWait(20);
+        return condition();
+    }
+
+private slots:
+    void sendReceiveAndLoseTheLine()
+    {
+        SimulatedModem modem(QStringLiteral(MODEMSIM_PROGRAM), m_dir.path(), QStringLiteral("COM3"), 0);
+        QVERIFY(modem.start());
+        auto sdk = makeDriver(modem, 3);
+        QStringList texts;
+        QList<QPair<qint32, qint16>> results;
+        QStringList received;
+        connect(sdk.get(), &SmsSDK::ComFettle, this, [&](qint16, const QString &t) { texts << t; });
+        connect(sdk.get(), &SmsSDK::SmsSendResult, this, [&](qint32 id, qint16 r) {
+            if (id != 0)
+                results.append({ id, r });
+        });
+        connect(sdk.get(), &SmsSDK::InceptSMS, this, [&](const QString &from, const QString &text, const QDateTime &) {
+            received << from + QLatin1Char('|') + text;
+        });
+        sdk->setEnabled(true);
+        QVERIFY2(waitFor([&] { return texts.contains(SmsSDK::ConnectedText); }, 10000), qPrintable(texts.join('\n')));
+
+        // 71 Chinese characters go out as two messages.
+        const QString text = QString(71, QChar(u'好'));
+        QVERIFY(sdk->AddSMSsend(7, QStringLiteral("13912345678"), text, QStringLiteral("张三"), QString(), 15, 0));
+        QVERIFY(waitFor([&] { return !results.isEmpty(); }, 8000));
+        QCOMPARE(results.first(), (QPair<qint32, qint16>(7, 1)));
+        const QList<QJsonObject> records = modem.records();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0]["to"].toString(), QStringLiteral("13912345678"));
+        QCOMPARE(records[0]["text"].toString() + records[1]["text"].toString(), text);
+
+        modem.control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "收到，谢谢！" } });
+        QVERIFY(waitFor([&] { return !received.isEmpty(); }, 8000));
+        QCOMPARE(received.first(), QStringLiteral("13800138000|收到，谢谢！"));
+
+        modem.control({ { "cmd", "hangup" } });
+        QVERIFY(waitFor([&] { return !sdk->isRunning(); }, 8000));
+        QCOMPARE(texts.last(), SmsSDK::PortMissingText);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDriverEndToEnd)
+#include "tst_driver_e2e.moc"
