@@ -12,6 +12,12 @@ void QtSerialPort::setComPort(int number)
     m_port.setPortName(PortMap::devicePath(number, m_iniFile));
 }
 
+void QtSerialPort::setDevicePath(const QString &path)
+{
+    m_comPort = 0;
+    m_port.setPortName(path);
+}
+
 bool QtSerialPort::portExists() const
 {
     return QFileInfo::exists(m_port.portName());

@@ -13,6 +13,8 @@ public:
     explicit QtSerialPort(QString iniFile = QString());
 
     void setComPort(int number) override;
+    // A device named directly (a command-line tool given /dev/ttyUSB0); the COM number becomes 0.
+    void setDevicePath(const QString &path);
     int comPort() const override { return m_comPort; }
     bool portExists() const override;
     QString deviceName() const override { return m_port.portName(); }
