@@ -1,4 +1,5 @@
 #include "app/Gbk.h"
+#include "app/Startup.h"
 #include "contacts/cHztoSM.h"
 
 #include <QDir>
@@ -173,6 +174,27 @@ private slots:
             }
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+    }
+
+    // Start-up loads the shared converter from the data folder, seeded with the shipped table.
+    void startupLoadsTheSharedConverter_data()
+    {
+        QTest::addColumn<bool>("tableUnreadable");
+        QTest::newRow("seeded table") << false;
+        QTest::newRow("unreadable table") << true;
+    }
+
+    void startupLoadsTheSharedConverter()
+    {
+        QFETCH(bool, tableUnreadable);
+        QTemporaryDir home;
+        if (tableUnreadable)
+            QVERIFY(QDir(home.path()).mkpath(cHztoSM::FileName)); // a folder where the file should be
+        Startup startup({ QStringLiteral("morvica-sms"), QStringLiteral("--home"), home.path() });
+        QCOMPARE(startup.run(), Startup::Outcome::Ready);
+        QCOMPARE(startup.pinyinLoadFailed(), tableUnreadable);
+        QCOMPARE(startup.pinyin().LoadLibSuccess(), !tableUnreadable);
+        QCOMPARE(startup.pinyin().HZtoSMEx(QStringLiteral("张三")), tableUnreadable ? QString() : QStringLiteral("ZS"));
     }
 };
 
