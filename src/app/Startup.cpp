@@ -38,6 +38,7 @@ Startup::Outcome Startup::run()
         // A missing sound or help file is no reason to stop; the program works without them.
         qWarning("%s", qPrintable(error));
     }
+    m_pinyinLoadFailed = !m_pinyin.LoadLibFile(m_folder.filePath(cHztoSM::FileName));
 
     m_db = Database::open(m_folder.filePath(Database::FileName), &error);
     if (!m_db.isOpen()) {

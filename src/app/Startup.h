@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "SingleInstance.h"
 #include "SystemSettings.h"
+#include "contacts/cHztoSM.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -31,12 +32,18 @@ public:
     const AppFolder &folder() const { return m_folder; }
     SystemSettings &settings() { return m_settings; }
     QSqlDatabase database() const { return m_db; }
+    // The shared pinyin converter, loaded from AppFolder/SMb.dll. When the load failed the program
+    // goes on without initials; the window layer shows cHztoSM::LoadErrorMessage once.
+    cHztoSM &pinyin() { return m_pinyin; }
+    bool pinyinLoadFailed() const { return m_pinyinLoadFailed; }
 
 private:
     QStringList m_arguments;
     AppFolder m_folder;
     std::unique_ptr<SingleInstance> m_instance;
     SystemSettings m_settings;
+    cHztoSM m_pinyin;
+    bool m_pinyinLoadFailed = false;
     QSqlDatabase m_db;
     QString m_message;
 };

@@ -1,0 +1,115 @@
+// Figures for the address book on a large table: pinyin initials for an import's worth of names,
+// the birthday query the scheduler may run every second, and the main contact tree's reads.
+#include "app/AppFolder.h"
+#include "contacts/ContactTables.h"
+#include "contacts/cHztoSM.h"
+#include "store/Database.h"
+#include "store/SqlTransaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int Contacts = 100000;
+constexpr int Directories = 200;
+
+// The shipped files as the program finds them: $SMS_DATA_DIR or the build tree's share folder.
+QString dataFile(const QString &name)
+{
+    return QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath())).filePath(name);
+}
+
+QString randomName(QRandomGenerator &random)
+{
+    static const QString pool
+        = QStringLiteral("张王李赵刘陈杨黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许傅沈曾彭吕"
+                         "伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰");
+    QString name;
+    const int length = 2 + random.bounded(2);
+    for (int i = 0; i < length; ++i)
+        name += pool.at(random.bounded(pool.size()));
+    return name;
+}
+
+void report(const QString &what, qint64 ms)
+{
+    std::printf("%-70s %6lld ms\n", qPrintable(what), static_cast<long long>(ms));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QRandomGenerator random(42);
+    QElapsedTimer timer;
+
+    cHztoSM pinyin;
+    timer.start();
+    if (!pinyin.LoadLibFile(dataFile(cHztoSM::FileName))) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(dataFile(cHztoSM::FileName)));
+        return 1;
+    }
+    report(QStringLiteral("load SMb.dll"), timer.elapsed());
+
+    QStringList names;
+    for (int i = 0; i < Contacts; ++i)
+        names << randomName(random);
+    timer.restart();
+    qsizetype characters = 0;
+    for (const QString &name : std::as_const(names))
+        characters += pinyin.HZtoSMEx(name).size();
+    report(QStringLiteral("initials of %1 names (%2 characters)").arg(Contacts).arg(characters), timer.elapsed());
+
+    QTemporaryDir dir;
+    {
+        QString error;
+        QSqlDatabase db
+            = Database::open(QDir(dir.path()).filePath(Database::FileName), &error, QStringLiteral("bench"));
+        if (!db.isOpen()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        ContactTables tables(db);
+        timer.restart();
+        SqlTransaction tx(db);
+        QList<qint64> dirs { ContactTables::RootId };
+        for (int i = 0; i < Directories; ++i)
+            dirs << tables.addDirectory(dirs.at(random.bounded(dirs.size())), QStringLiteral("目录%1").arg(i), 1);
+        for (int i = 0; i < Contacts; ++i) {
+            QVariantMap fields { { QStringLiteral("Link_men"), names.at(i) },
+                { QStringLiteral("Link_View"), names.at(i) },
+                { QStringLiteral("UNIT_Relative"), dirs.at(random.bounded(dirs.size())) },
+                { QStringLiteral("Personally"), random.bounded(10) == 0 ? 2 : 0 },
+                { QStringLiteral("Link_Tel"), QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')) },
+                { QStringLiteral("Birthday"), QDate(1950, 1, 1).addDays(random.bounded(20000)) } };
+            ContactTables::fillInitials(fields, pinyin);
+            tables.addContact(fields);
+        }
+        tx.commit();
+        report(QStringLiteral("insert %1 contacts with initials, one transaction").arg(Contacts), timer.elapsed());
+
+        timer.restart();
+        const int found = tables.birthdaysOn(QDate(2024, 5, 3)).size();
+        report(QStringLiteral("birthdays due on one day (%1 found)").arg(found), timer.elapsed());
+
+        timer.restart();
+        const int treeDirs = tables.directoryTree().size();
+        const int visible = tables.visibleContacts(1).size();
+        report(QStringLiteral("main contact tree reads (%1 directories, %2 contacts)").arg(treeDirs).arg(visible),
+            timer.elapsed());
+
+        timer.restart();
+        for (int i = 0; i < 1000; ++i)
+            tables.nameOfNumber(QStringLiteral("139%1").arg(random.bounded(Contacts), 8, 10, QLatin1Char('0')));
+        report(QStringLiteral("1000 number lookups"), timer.elapsed());
+    }
+    Database::close(QStringLiteral("bench"));
+    return 0;
+}
