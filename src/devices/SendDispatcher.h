@@ -1,0 +1,123 @@
+#pragma once
+
+#include "SendSlot.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <map>
+
+class SmsSDK;
+class SystemSettings;
+
+// Hands the numbers of queued messages to the connected devices and records every result. It has no
+// loop or timer of its own: each idle poll and each result of a device (SmsSendResult) lets it give
+// that one device its next number, and a device that drops gives its number back.
+// Messages are worked in queue order (priority, then age); each device serves the network groups of
+// its send network; when a new message comes to the head, busy devices finish their number, park,
+// and all start on the new head together.
+class SendDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int FreeDevice = 8888;
+    static constexpr int ParkedDevice = 9999;
+    static inline const QString Unwritten = QStringLiteral("Unwritten");
+    static inline const QString NightPauseText = QStringLiteral("开启了“自动避开夜间发送”功能，现在暂停发送短信。");
+    // Appended to every outgoing text when the user chose to recommend the program.
+    static inline const QString RecommendationSignature = QStringLiteral("（本短信由Morvica短信息群发平台发送）");
+
+    SendDispatcher(QSqlDatabase db, const SystemSettings *settings, QObject *parent = nullptr);
+
+    // The initial state: one free slot, nothing assigned, accepting work.
+    void reset();
+
+    // A device connected: it is free and will ask for work on its idle polls.
+    void addDevice(int n, SmsSDK *sdk);
+    // A device dropped: the number it had in flight waits again and it leaves its slot.
+    void deviceDropped(int n);
+    // The first device connected: devices may take work again.
+    void acceptWork() { m_acceptingWork = true; }
+
+    // The number of queued messages. The dispatcher only looks at the queue when it is above 0, so
+    // an idle device costs no database work; whoever queues or unqueues messages updates it.
+    void setQueueCount(qint64 count) { m_queueCount = count; }
+    qint64 queueCount() const { return m_queueCount; }
+    // Counts the queued messages of every operator from the database.
+    void refreshQueueCount();
+
+    // The operator asked to stop a queued message while devices are connected.
+    void requestStop(qint64 messageId);
+    QString StopSend_SMS_IDs() const;
+
+    // The handler of SmsSendResult of device n.
+    void onSendResult(int n, qint32 id, qint16 result);
+
+    // Views for the device window and tests.
+    int ActiveAssignments() const { return m_activeAssignments; }
+    bool AcceptingWork() const { return m_acceptingWork; }
+    qint64 LastQueueCount() const { return m_lastQueueCount; }
+    const QList<SendSlot> &sendSlots() const { return m_slots; }
+    int beSend(int n) const;
+    QString tag(int n) const;
+
+    // The network groups a send network serves, in order of preference.
+    static QList<NumberCursor::Group> groupsFor(const QString &network);
+
+signals:
+    void queueCountChanged(qint64 count);
+    void pendingCountAdjusted(int delta);
+    // Progress of a queued message ("比率"), and whether devices are still sending it.
+    void progressChanged(qint64 messageId, const QString &percent, bool sending);
+    void sendingStarted(qint64 messageId);
+    // The message left the queue: to the sent (4) or the pending (2) folder.
+    void messageLeftQueue(qint64 messageId, int infoSort);
+    void deviceSentOne(int n);
+    void playSound(const QString &name);
+    void nightPause(int n, const QString &text);
+
+private:
+    struct DeviceWork
+    {
+        SmsSDK *sdk = nullptr;
+        int beSend = FreeDevice;
+        QString tag;
+        QString network;
+
+        bool inFlight() const { return !tag.isEmpty() && tag != Unwritten; }
+    };
+
+    struct QueuedMessage
+    {
+        qint64 id = 0;
+        QString text;
+        int validity = 0;
+        int flash = 0;
+        qint64 wf = 0, yf = 0, err = 0;
+    };
+
+    bool inSlot(const DeviceWork &d) const { return d.beSend >= 0 && d.beSend < m_slots.size(); }
+    QList<QueuedMessage> queryQueue(bool headOnly) const;
+    int createSlot(const QueuedMessage &message, bool replace);
+    void join(DeviceWork &d, int slot);
+    void leave(DeviceWork &d, int n);
+    void closeSlot(int index, int infoSort, bool free);
+    bool finishIfDone(int index);
+    bool joinNewSlot(DeviceWork &d, const QueuedMessage &message, bool replace);
+    bool nightPaused(int n);
+    void processStopRequests(int n);
+    bool exhaustedFor(SendSlot &slot, const QString &network);
+    void send(int n, DeviceWork &d);
+    void adjustQueueCount(qint64 delta);
+
+    QSqlDatabase m_db;
+    const SystemSettings *m_settings;
+    std::map<int, DeviceWork> m_devices;
+    QList<SendSlot> m_slots;
+    int m_activeAssignments = 0;
+    qint64 m_lastQueueCount = 0;
+    bool m_acceptingWork = true;
+    QList<int> m_parkedDevices;
+    QList<qint64> m_stopIds;
+    qint64 m_queueCount = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "NumberCursor.h"
+
+#include <QSet>
+#include <QString>
+#include <array>
+
+// The working state of one queued message that devices are sending.
+struct SendSlot
+{
+    qint64 Workers = 0; // devices assigned to this slot now
+    QSet<int> DoneDevices; // devices that must not join again (nothing left for them, or stopping)
+    qint64 MessageID = 0; // 0: a free slot
+    std::array<NumberCursor, NumberCursor::GroupCount> cursors;
+    qint64 SEND_WF = 0;
+    qint64 SEND_YF = 0;
+    qint64 SEND_Err = 0;
+    QString Send_Info;
+    int YX_Days = 0;
+    int Free_Info = 0;
+
+    bool isFree() const { return MessageID == 0; }
+    // True while some number of any group still waits.
+    bool anyWaiting()
+    {
+        for (NumberCursor &c : cursors)
+            if (!c.atEnd())
+                return true;
+        return false;
+    }
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/SystemSettings.h"
+#include "devices/SendDispatcher.h"
+#include "driver/ScriptedSerialPort.h"
+#include "driver/SmsSDK.h"
+#include "store/MessageStore.h"
+
+#include "ModemSimulator.h"
+#include "TestDataFolder.h"
+
+#include <QJsonObject>
+#include <functional>
+#include <map>
+#include <memory>
+
+// Devices in process: real drivers on scripted ports answered by the simulator's protocol code, a
+// real database, and the dispatcher between them. Ticks are driven by hand.
+class DispatchRig
+{
+public:
+    struct Device
+    {
+        std::unique_ptr<SmsSDK> sdk;
+        std::unique_ptr<ModemSimulator> sim;
+        QList<QJsonObject> sent;
+        QStringList fettles;
+    };
+
+    DispatchRig();
+    ~DispatchRig();
+
+    QSqlDatabase db;
+    SystemSettings settings;
+    std::unique_ptr<SendDispatcher> dispatcher;
+    std::map<int, Device> devices;
+
+    // Connects device n serving `network` and hands it to the dispatcher.
+    Device &addDevice(int n, const QString &network);
+    void drop(int n);
+
+    qint64 queue(const QStringList &numbers, int priority = MessageCodes::Normal, const QString &text = QStringLiteral("你好"));
+
+    // One tick of every connected device, `rounds` times.
+    void tick(int rounds = 1);
+    // Ticks until the condition holds (or gives up); returns the condition.
+    bool tickUntil(const std::function<bool()> &condition, int maxRounds = 5000);
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    int stateCount(qint64 messageId, int state);
+    // Every number sent by any device, in order.
+    QStringList sentNumbers() const;
+
+private:
+    TestDataFolder m_dir;
+};

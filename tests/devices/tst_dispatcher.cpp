@@ -1,0 +1,191 @@
+#include "DispatchRig.h"
+
+#include "FixedClock.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace MessageCodes;
+
+namespace {
+
+QStringList numbers(const QString &prefix, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("%1%2").arg(prefix).arg(i, 8, 10, QLatin1Char('0'));
+    return out;
+}
+
+} // namespace
+
+class TestDispatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void routesByNetwork()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("联通GSM用户"));
+        rig.addDevice(2, QStringLiteral("移动GSM用户"));
+        const QStringList mobile = numbers(QStringLiteral("139"), 4);
+        const qint64 id = rig.queue(mobile);
+        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QVERIFY(rig.devices[1].sent.isEmpty());
+        QCOMPARE(rig.devices[2].sent.size(), 4);
+        QCOMPARE(rig.dispatcher->beSend(1), SendDispatcher::FreeDevice);
+        QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+                 QStringLiteral("0,4,0"));
+        QCOMPARE(rig.dispatcher->queueCount(), 0);
+    }
+
+    void anyDeviceTakesOtherNumbers()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("联通GSM用户"));
+        const qint64 id = rig.queue({ QStringLiteral("02012345678"), QStringLiteral("10658888"), QStringLiteral("13012345678") });
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) == 3; }));
+        // The device's own network first, then the rest in table order.
+        QCOMPARE(rig.sentNumbers(), QStringList({ "13012345678", "02012345678", "10658888" }));
+    }
+
+    void mixedNetworksEachSentOnceByAServingDevice()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("移动GSM用户"));
+        rig.addDevice(2, QStringLiteral("联通所有用户"));
+        rig.addDevice(3, QStringLiteral("所有网络用户"));
+        QStringList all = numbers("139", 10) + numbers("130", 8) + numbers("133", 6) + numbers("0755", 6);
+        const qint64 id = rig.queue(all);
+        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QStringList sent = rig.sentNumbers();
+        sent.sort();
+        all.sort();
+        QCOMPARE(sent, all);
+        for (const QJsonObject &o : rig.devices[1].sent)
+            QVERIFY(o["to"].toString().startsWith("139") || o["to"].toString().startsWith("0755"));
+        for (const QJsonObject &o : rig.devices[2].sent)
+            QVERIFY(!o["to"].toString().startsWith("139"));
+        QCOMPARE(rig.dispatcher->ActiveAssignments(), 0);
+    }
+
+    void urgentMessagePreemptsAndOldOneResumes()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        rig.addDevice(2, QStringLiteral("所有网络用户"));
+        const qint64 normal = rig.queue(numbers("139", 20), Normal, QStringLiteral("普通"));
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(normal, SentOk) >= 4; }));
+        const qint64 urgent = rig.queue(numbers("138", 6), Emergency, QStringLiteral("紧急"));
+        // Both finish their number and park before anyone starts on the new head.
+        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->beSend(1) == SendDispatcher::ParkedDevice; }));
+        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->beSend(2) == SendDispatcher::ParkedDevice
+                                            || rig.stateCount(urgent, WithDevice) > 0; }));
+        const int normalSentWhenParked = rig.stateCount(normal, SentOk);
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(urgent, SentOk) == 6; }));
+        // Nothing of the old message went out while the urgent one was being sent.
+        QVERIFY(rig.stateCount(normal, SentOk) <= normalSentWhenParked + 2);
+        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { normal }).toInt() == Sent; }));
+        QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { normal }).toString(),
+                 QStringLiteral("0,20,0"));
+        QCOMPARE(rig.sentNumbers().size(), 26);
+        QCOMPARE(rig.sentNumbers().removeDuplicates(), 0);
+    }
+
+    void stoppingAMessageTwoDevicesSend()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        rig.addDevice(2, QStringLiteral("所有网络用户"));
+        const qint64 id = rig.queue(numbers("139", 30));
+        QSignalSpy pending(rig.dispatcher.get(), &SendDispatcher::pendingCountAdjusted);
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) >= 3; }));
+        rig.dispatcher->requestStop(id);
+        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Pending; }));
+        rig.tick(50);
+        const int sent = rig.stateCount(id, SentOk);
+        QVERIFY(sent < 30);
+        QCOMPARE(rig.stateCount(id, WithDevice), 0);
+        QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+                 QStringLiteral("%1,%2,0").arg(30 - sent).arg(sent));
+        QCOMPARE(pending.size(), 1);
+        QVERIFY(rig.dispatcher->StopSend_SMS_IDs().isEmpty());
+        QCOMPARE(rig.dispatcher->queueCount(), 0);
+    }
+
+    void dropMidSendReturnsTheNumber()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        rig.addDevice(2, QStringLiteral("所有网络用户"));
+        rig.devices[1].sim->control({ { "cmd", "silence" }, { "on", true } });
+        const qint64 id = rig.queue(numbers("139", 6));
+        QVERIFY(rig.tickUntil([&] { return rig.devices[1].sdk->currentStep() == QStringLiteral("发送Step1"); }));
+        const QString inFlight = rig.dispatcher->tag(1);
+        QVERIFY(!inFlight.isEmpty());
+        rig.drop(1);
+        QCOMPARE(rig.scalar("select SMS_State from NUM_INFO where ID=?", { inFlight.toLongLong() }).toInt(), int(Waiting));
+        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QCOMPARE(rig.stateCount(id, SentOk), 6);
+        QCOMPARE(rig.devices[2].sent.size(), 6);
+    }
+
+    void nightPauseAndMorning()
+    {
+        FixedClock clock(QStringLiteral("2026-05-10T23:00:00"));
+        DispatchRig rig;
+        rig.settings.AUTO_DAYNIGHT = true;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        QSignalSpy paused(rig.dispatcher.get(), &SendDispatcher::nightPause);
+        const qint64 id = rig.queue(numbers("139", 2));
+        rig.tick(20);
+        QVERIFY(!paused.isEmpty());
+        QCOMPARE(paused.last().at(1).toString(), SendDispatcher::NightPauseText);
+        QCOMPARE(rig.stateCount(id, Waiting), 2);
+        Clock::setFixed(QDateTime::fromString("2026-05-11T08:00:00", Qt::ISODate));
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) == 2; }));
+    }
+
+    void messageWithNothingWaitingIsFinished()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        // A daily message queued again after all its recipients were served.
+        const qint64 served = rig.queue(numbers("139", 2), Emergency);
+        QSqlQuery(rig.db).exec(QStringLiteral("update NUM_INFO set SMS_State=2 where NO_Relation=%1").arg(served));
+        const qint64 next = rig.queue(numbers("135", 2));
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(next, SentOk) == 2; }));
+        QCOMPARE(rig.scalar("select Info_Sort from SJNote where ID=?", { served }).toInt(), int(Sent));
+    }
+
+    void emptyTextFailsAtOnce()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        const qint64 empty = rig.queue(numbers("139", 3), Urgent, QString());
+        const qint64 next = rig.queue(numbers("135", 1));
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(next, SentOk) == 1; }));
+        QCOMPARE(rig.stateCount(empty, SendFailed), 3);
+        QCOMPARE(rig.scalar("select Info_Sort || ',' || SEND_WF || ',' || SEND_Err from SJNote where ID=?", { empty }).toString(),
+                 QStringLiteral("4,0,3"));
+        QVERIFY(rig.devices[1].sent.size() == 1);
+    }
+
+    void idleDevicesCostNoQueries()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        // With an empty queue the dispatcher must not look at the tables at all: take them away.
+        QSqlQuery(rig.db).exec(QStringLiteral("alter table SJNote rename to SJNote_away"));
+        QSqlQuery(rig.db).exec(QStringLiteral("alter table NUM_INFO rename to NUM_INFO_away"));
+        rig.tick(100);
+        QCOMPARE(rig.dispatcher->ActiveAssignments(), 0);
+        QCOMPARE(rig.dispatcher->sendSlots().size(), 1);
+        QCOMPARE(rig.dispatcher->sendSlots().first().MessageID, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDispatcher)
+#include "tst_dispatcher.moc"
