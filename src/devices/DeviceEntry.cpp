@@ -1,0 +1,69 @@
+#include "DeviceEntry.h"
+
+#include <cmath>
+
+int DeviceEntry::comNumber() const
+{
+    return port.mid(3).toInt();
+}
+
+QStringList DeviceEntry::deviceTypes()
+{
+    return { QStringLiteral("西门子 GSM手机"), QStringLiteral("爱立信 GSM手机"), QStringLiteral("三星 GSM手机"),
+             QStringLiteral("松下 GSM手机"), QStringLiteral("诺基亚 GSM手机(红外线连接)"),
+             QStringLiteral("诺基亚 GSM手机(数据线连接)"), QStringLiteral("GSM MODEM(模块)"), CdmaType,
+             QStringLiteral("其他品牌手机") };
+}
+
+QStringList DeviceEntry::speeds()
+{
+    return { QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
+             QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200") };
+}
+
+QStringList DeviceEntry::networks()
+{
+    return { QStringLiteral("所有网络用户"), QStringLiteral("移动GSM用户"), QStringLiteral("联通所有用户"),
+             QStringLiteral("联通GSM用户"), QStringLiteral("联通CDMA用户") };
+}
+
+QStringList DeviceEntry::ports()
+{
+    QStringList out;
+    for (int i = 1; i <= 66; ++i)
+        out << QStringLiteral("COM%1").arg(i);
+    return out;
+}
+
+int DeviceEntry::typeCodeFor(const QString &typeText)
+{
+    if (typeText == CdmaType)
+        return 1;
+    if (typeText.startsWith(QStringLiteral("诺基亚")))
+        return 2;
+    return 0;
+}
+
+QString DeviceEntry::defaultSpeedFor(const QString &typeText)
+{
+    return typeText == deviceTypes().first() ? QStringLiteral("19200") : QStringLiteral("115200");
+}
+
+int DeviceEntry::pauseFor(int perHour)
+{
+    if (perHour <= 0)
+        return 0;
+    // The default rounding mode rounds halves to the even neighbour.
+    return int(std::nearbyint(18000.0 / perHour));
+}
+
+void DeviceEntry::setHourlyLimit(int perHour)
+{
+    speedText = speedTextFor(perHour);
+    pause = pauseFor(perHour);
+}
+
+int DeviceEntry::hourlyLimit() const
+{
+    return speedText == FastestText ? 0 : speedText.left(speedText.size() - 4).toInt();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One configured device: a row of the device list and a line of JointEquipment.DAT.
+struct DeviceEntry
+{
+    static inline const QString NotConnectedText = QStringLiteral("GSM/CDMA设备未连接");
+    static inline const QString FastestText = QStringLiteral("最快速度");
+    static inline const QString CdmaType = QStringLiteral("CDMA MODEM(模块)");
+
+    int number = 0; // device number: the row key is "M" + number
+    QString port = QStringLiteral("COM1"); // "COM1" … "COM66"
+    QString typeText = deviceTypes().first();
+    int typeCode = 0; // 0 GSM, 1 CDMA, 2 Nokia (the driver's S_Equipment)
+    QString speed = QStringLiteral("19200");
+    QString network = networks().first();
+    QString centre = QStringLiteral("+86");
+    QString speedText = FastestText; // "最快速度" or e.g. "300条/小时"
+    int pause = 0; // ticks between two sends, 0 = no limit
+    QString resendText = QStringLiteral("0");
+    QString reconnectText = QStringLiteral("0");
+
+    // Run-time state of the row.
+    QString state = NotConnectedText;
+    qint64 sentCount = 0;
+    int reconnectAttempts = 0;
+    bool checked = false;
+    int lamp = 0;
+
+    QString key() const { return QStringLiteral("M%1").arg(number); }
+    int comNumber() const;
+    int resendCount() const { return resendText.toInt(); }
+    int reconnectLimit() const { return reconnectText.toInt(); }
+
+    // The dialog's choices, in their order.
+    static QStringList deviceTypes();
+    static QStringList speeds();
+    static QStringList networks();
+    static QStringList ports();
+
+    static int typeCodeFor(const QString &typeText);
+    // The speed a device type is usually run at.
+    static QString defaultSpeedFor(const QString &typeText);
+    // 18000 / messages per hour, halves to the even neighbour: 480 → 38, 160 → 112, 999 → 18.
+    static int pauseFor(int perHour);
+    static QString speedTextFor(int perHour) { return perHour > 0 ? QStringLiteral("%1条/小时").arg(perHour) : FastestText; }
+    // Sets speed text and pause from an hourly limit (0: no limit).
+    void setHourlyLimit(int perHour);
+    // The hourly limit from the speed text, 0 when there is none.
+    int hourlyLimit() const;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "DeviceEntry.h"
+#include "IncomingMessages.h"
+#include "SendDispatcher.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <functional>
+#include <map>
+#include <memory>
+
+class SerialPort;
+class SmsSDK;
+class SystemSettings;
+
+// The devices of the program: the list and its file, one driver per connected device, connection
+// states and automatic reconnection, and the dispatcher and incoming-message handler that work on
+// the drivers' events. The device window shows it; nothing here is a window.
+class DeviceManager : public QObject
+{
+    Q_OBJECT
+public:
+    using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
+
+    static inline const QString ReconnectingText = QStringLiteral("GSM/CDMA设备故障断开，正在尝试重新建立连接……");
+
+    DeviceManager(QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory,
+                  QObject *parent = nullptr);
+    ~DeviceManager() override;
+
+    SendDispatcher &dispatcher() { return *m_dispatcher; }
+    IncomingMessages &incoming() { return *m_incoming; }
+
+    // Reads the list, resets the counters and the dispatcher, and connects every device when
+    // "AutoJoint" is on.
+    void load();
+    const QList<DeviceEntry> &entries() const { return m_entries; }
+    const DeviceEntry *entry(int n) const;
+    int indexOf(int n) const;
+
+    int total() const { return int(m_entries.size()); }
+    int connectedCount() const { return m_connected; }
+    int unconnectedCount() const { return total() - m_connected; }
+
+    // Connects (true) or disconnects (false) device n.
+    void Joint_Sub(bool open, int n);
+    void connectAll();
+    void cutAll();
+    bool SAVE_JointEquipment(QString *error = nullptr);
+
+    // The device dialog: a new device, or new settings for a disconnected one. Both reset the
+    // row's state, success count and reconnect attempts and save the list.
+    int addDevice(DeviceEntry entry, bool connectNow);
+    bool updateDevice(int n, DeviceEntry entry, bool connectNow);
+    // Refused (false) while the device is connected.
+    bool removeDevice(int n);
+
+    SmsSDK *driver(int n) const;
+    // The AT trace of device n into `file` (empty: off); kept across reconnections.
+    void setTrace(int n, const QString &file);
+    QString trace(int n) const;
+
+signals:
+    void entriesReset();
+    void entryChanged(int n);
+    void countsChanged(int total, int connected, int unconnected);
+    // Texts for the main window: its status panel 2, and device 1's state in panel 4 and on the
+    // device button.
+    void mainStatus(const QString &text);
+    void mainDeviceState(int lamp, const QString &text);
+    void playSound(const QString &name);
+
+private:
+    void onComFettle(int n, qint16 lamp, const QString &text);
+    void onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time);
+    void emitCounts();
+    DeviceEntry *find(int n);
+
+    QSqlDatabase m_db;
+    SystemSettings *m_settings;
+    QString m_listFile;
+    PortFactory m_portFactory;
+    QList<DeviceEntry> m_entries;
+    std::map<int, QPointer<SmsSDK>> m_drivers;
+    std::map<int, QString> m_traces;
+    int m_connected = 0;
+    std::unique_ptr<SendDispatcher> m_dispatcher;
+    std::unique_ptr<IncomingMessages> m_incoming;
+};

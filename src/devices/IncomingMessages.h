@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+
+class SystemSettings;
+
+// Files every received message in the inbox, names the sender from the address book, and queues
+// the automatic reply when it is on.
+class IncomingMessages : public QObject
+{
+    Q_OBJECT
+public:
+    IncomingMessages(QSqlDatabase db, const SystemSettings *settings, QObject *parent = nullptr);
+
+    // The operator under whom messages are filed (the logged-in one).
+    void setOperator(qint64 userId, const QString &userName);
+
+    struct Filed
+    {
+        qint64 messageId = -1;
+        QString senderName; // contact name, or "" for an unknown sender
+        qint64 replyId = -1; // the queued reply, or -1
+    };
+
+    // Received by device n. Values from the modem are bound, never joined into SQL.
+    Filed handle(int n, const QString &number, const QString &text, const QDateTime &time);
+
+signals:
+    void messageFiled(qint64 messageId, const QString &shownSender, const QString &number);
+    void replyQueued(qint64 replyId);
+    void playSound(const QString &name);
+
+private:
+    QSqlDatabase m_db;
+    const SystemSettings *m_settings;
+    qint64 m_userId = 0;
+    QString m_userName;
+};

@@ -1,0 +1,211 @@
+#include "app/Gbk.h"
+#include "app/SystemSettings.h"
+#include "contacts/ContactTables.h"
+#include "devices/DeviceList.h"
+#include "devices/DeviceManager.h"
+#include "devices/IncomingMessages.h"
+#include "driver/ScriptedSerialPort.h"
+#include "driver/SmsSDK.h"
+
+#include "TestDataFolder.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+class TestDevices : public QObject
+{
+    Q_OBJECT
+
+    static QVariant scalar(QSqlDatabase db, const QString &sql)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(sql) || !q.next())
+            return {};
+        return q.value(0);
+    }
+
+private slots:
+    void listFileFormat()
+    {
+        TestDataFolder dir;
+        const QString file = dir.filePath(DeviceList::FileName);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Gbk::encode(QStringLiteral("COM3|CDMA MODEM(模块)|1|115200|联通CDMA用户||300条/小时|60|2|3\r\n"
+                                               "COM4|西门子 GSM手机|0|19200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n"
+                                               "\r\nCOM9|ignored|0|9600|所有网络用户|+86|最快速度|0|0|0\r\n")));
+        }
+        QList<DeviceEntry> list = DeviceList::read(file);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].key(), QStringLiteral("M1"));
+        QCOMPARE(list[1].key(), QStringLiteral("M2"));
+        QCOMPARE(list[0].typeCode, 1);
+        QCOMPARE(list[0].pause, 60);
+        QCOMPARE(list[0].comNumber(), 3);
+        QCOMPARE(list[0].reconnectLimit(), 3);
+        QCOMPARE(list[0].hourlyLimit(), 300);
+
+        QVERIFY(DeviceList::write(file, list));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), Gbk::encode(QStringLiteral("COM3|CDMA MODEM(模块)|1|115200|联通CDMA用户||300条/小时|60|2|3\r\n"
+                                                         "COM4|西门子 GSM手机|0|19200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n")));
+        f.close();
+        QVERIFY(DeviceList::write(file, {}));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\r\n"));
+        QVERIFY(DeviceList::read(file).isEmpty());
+        QVERIFY(DeviceList::read(dir.filePath("missing.DAT")).isEmpty());
+    }
+
+    void pauses_data()
+    {
+        QTest::addColumn<int>("perHour");
+        QTest::addColumn<int>("pause");
+        QTest::newRow("480") << 480 << 38;
+        QTest::newRow("160") << 160 << 112;
+        QTest::newRow("999") << 999 << 18;
+        QTest::newRow("none") << 0 << 0;
+    }
+    void pauses()
+    {
+        QFETCH(int, perHour);
+        QFETCH(int, pause);
+        QCOMPARE(DeviceEntry::pauseFor(perHour), pause);
+    }
+
+    void keysAfterDeleteAndAdd()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        QSqlDatabase db = dir.openDatabase();
+        DeviceManager devices(db, &settings, dir.filePath(DeviceList::FileName), [] { return std::make_unique<ScriptedSerialPort>(); });
+        for (int i = 0; i < 3; ++i)
+            devices.addDevice(DeviceEntry(), false);
+        devices.load();
+        QCOMPARE(devices.total(), 3);
+        QVERIFY(devices.removeDevice(2));
+        QCOMPARE(devices.addDevice(DeviceEntry(), false), 4);
+        QCOMPARE(devices.entries().last().key(), QStringLiteral("M4"));
+        devices.load(); // renumbered
+        QCOMPARE(devices.entries().last().key(), QStringLiteral("M3"));
+    }
+
+    void reconnectsUpToTheLimitButNotAfterOperatorDisconnect()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        QSqlDatabase db = dir.openDatabase();
+        int opened = 0;
+        bool busy = true;
+        DeviceManager devices(db, &settings, dir.filePath(DeviceList::FileName), [&] {
+            auto port = std::make_unique<ScriptedSerialPort>();
+            ++opened;
+            if (busy)
+                port->setOpenError(SerialPort::OpenError::InUse);
+            else
+                port->setResponder([p = port.get()](const QByteArray &) { p->pushInput("\r\nOK\r\n"); });
+            return port;
+        });
+        QSignalSpy sounds(&devices, &DeviceManager::playSound);
+        DeviceEntry e;
+        e.reconnectText = QStringLiteral("2");
+        const int n = devices.addDevice(e, true);
+        // Each attempt fails on its first tick: the first connection and two reconnections.
+        for (int i = 0; i < 5; ++i)
+            if (SmsSDK *sdk = devices.driver(n))
+                sdk->tick();
+        QCOMPARE(opened, 3);
+        QCOMPARE(devices.entry(n)->reconnectAttempts, 2);
+        QVERIFY(!devices.entry(n)->checked);
+        QCOMPARE(devices.entry(n)->state, SmsSDK::PortInUseText);
+        QCOMPARE(devices.connectedCount(), 0);
+        QCOMPARE(sounds.count(), 3);
+
+        // Reconfiguring resets the attempts; an operator's disconnect never reconnects.
+        busy = false;
+        QVERIFY(devices.updateDevice(n, e, true));
+        QCOMPARE(devices.connectedCount(), 1);
+        devices.cutAll();
+        QCOMPARE(devices.connectedCount(), 0);
+        QCOMPARE(opened, 4);
+        QCOMPARE(devices.entry(n)->state, SmsSDK::DisconnectedText);
+        QVERIFY(!devices.removeDevice(99));
+    }
+
+    void connectAllSkipsConnectedRows()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        QSqlDatabase db = dir.openDatabase();
+        int created = 0;
+        DeviceManager devices(db, &settings, dir.filePath(DeviceList::FileName), [&] {
+            ++created;
+            return std::make_unique<ScriptedSerialPort>();
+        });
+        devices.addDevice(DeviceEntry(), true);
+        devices.addDevice(DeviceEntry(), false);
+        QCOMPARE(created, 1);
+        devices.connectAll();
+        QCOMPARE(created, 2);
+        QCOMPARE(devices.connectedCount(), 2);
+        QVERIFY(!devices.removeDevice(1)); // connected: refused
+        QVERIFY(!devices.updateDevice(1, DeviceEntry(), false));
+    }
+
+    void autoJointConnectsOnLoad()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        settings.setGeneralFlag(QStringLiteral("AutoJoint"), true);
+        QSqlDatabase db = dir.openDatabase();
+        DeviceList::write(dir.filePath(DeviceList::FileName), { DeviceEntry(), DeviceEntry() });
+        DeviceManager devices(db, &settings, dir.filePath(DeviceList::FileName), [] { return std::make_unique<ScriptedSerialPort>(); });
+        devices.load();
+        QCOMPARE(devices.connectedCount(), 2);
+    }
+
+    void incomingMessagesAndAutoReply()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        QSqlDatabase db = dir.openDatabase();
+        ContactTables contacts(db);
+        QVERIFY(contacts.addContact({ { "Link_men", "王'五" }, { "Link_Tel", "13800138000" }, { "Personally", 7 } }) > 0);
+        IncomingMessages incoming(db, &settings);
+        incoming.setOperator(1, QStringLiteral("系统管理员"));
+
+        const QDateTime at(QDate(2026, 5, 10), QTime(9, 30));
+        IncomingMessages::Filed known = incoming.handle(1, QStringLiteral("13800138000"), QStringLiteral("在吗'"), at);
+        QCOMPARE(known.senderName, QStringLiteral("王'五"));
+        QCOMPARE(known.replyId, -1);
+        QCOMPARE(scalar(db, QStringLiteral("select Client_Name from NUM_INFO where NO_Relation=%1").arg(known.messageId)).toString(),
+                 QStringLiteral("王'五"));
+        QCOMPARE(scalar(db, QStringLiteral("select Send_Info || '|' || SA_DateTime || '|' || Info_Read_State from SJNote where ID=%1")
+                                    .arg(known.messageId)).toString(),
+                 QStringLiteral("在吗'|2026-05-10 09:30:00|1"));
+
+        settings.AUTO_Restore = true;
+        settings.AUTO_Restore_INFO = QStringLiteral("您好，已收到。");
+        IncomingMessages::Filed unknown = incoming.handle(2, QStringLiteral("13912345678"), QStringLiteral("hi"), at);
+        QVERIFY(unknown.senderName.isEmpty());
+        QVERIFY(unknown.replyId > 0);
+        QCOMPARE(scalar(db, QStringLiteral("select Info_Sort || ',' || Info_Read_State || ',' || Send_Oder || ',' || YX_Days || ','"
+                                           " || SEND_WF || ',' || Send_Info from SJNote where ID=%1")
+                                    .arg(unknown.replyId)).toString(),
+                 QStringLiteral("3,6,2,15,1,您好，已收到。"));
+        QCOMPARE(scalar(db, QStringLiteral("select HandSet_NO || ',' || SMS_State from NUM_INFO where NO_Relation=%1").arg(unknown.replyId))
+                         .toString(),
+                 QStringLiteral("13912345678,1"));
+
+        // An empty reply text is still queued (the dispatcher fails it at once).
+        settings.AUTO_Restore_INFO.clear();
+        QVERIFY(incoming.handle(1, QStringLiteral("13912345678"), QStringLiteral("again"), at).replyId > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevices)
+#include "tst_devices.moc"
