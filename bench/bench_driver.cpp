@@ -17,17 +17,6 @@ double cpuMicros()
     return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
-// Answers like a modem that is never slow: a prompt for AT+CMGS, an acceptance for a PDU, OK else.
-void answer(ScriptedSerialPort *port, const QByteArray &written)
-{
-    if (written.startsWith("AT+CMGS="))
-        port->pushInput("\r\n> ");
-    else if (written.endsWith('\x1a'))
-        port->pushInput("\r\n+CMGS: 12\r\n\r\nOK\r\n");
-    else
-        port->pushInput("\r\nOK\r\n");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -35,7 +24,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     auto portOwner = std::make_unique<ScriptedSerialPort>();
     ScriptedSerialPort *port = portOwner.get();
-    port->setResponder([port](const QByteArray &b) { answer(port, b); });
+    port->answerInstantly();
     SmsSDK sdk(std::move(portOwner));
     sdk.S_SmsC = QStringLiteral("+8613800100500");
     bool connected = false;

@@ -5,6 +5,7 @@
 #include "driver/SmsSDK.h"
 #include "store/MessageCodes.h"
 #include "store/MessageStore.h"
+#include "store/SqlTransaction.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -261,6 +262,17 @@ void SendDispatcher::onSendResult(int n, qint32 id, qint16 result)
     // it back to the queue, and a stopped driver gets no new work.
     if (d.sdk && !d.sdk->Enabled())
         return;
+    // An idle device with an empty queue costs nothing, not even a look at the database.
+    if (id < 1 && m_queueCount == 0)
+        return;
+    // Everything one event changes (the result, the next number claimed) is written together.
+    SqlTransaction work(m_db);
+    handle(n, d, id, result);
+    work.commit();
+}
+
+void SendDispatcher::handle(int n, DeviceWork &d, qint32 id, qint16 result)
+{
 
     // 1. The result of the number in flight.
     if (id >= 1 && inSlot(d)) {

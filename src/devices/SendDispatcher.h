@@ -96,6 +96,7 @@ private:
         qint64 wf = 0, yf = 0, err = 0;
     };
 
+    void handle(int n, DeviceWork &d, qint32 id, qint16 result);
     bool inSlot(const DeviceWork &d) const { return d.beSend >= 0 && d.beSend < m_slots.size(); }
     QList<QueuedMessage> queryQueue(bool headOnly) const;
     int createSlot(const QueuedMessage &message, bool replace);

@@ -34,3 +34,15 @@ bool ScriptedSerialPort::write(const QByteArray &bytes)
         m_responder(bytes);
     return true;
 }
+
+void ScriptedSerialPort::answerInstantly()
+{
+    setResponder([this](const QByteArray &written) {
+        if (written.startsWith("AT+CMGS="))
+            pushInput("\r\n> ");
+        else if (written.endsWith('\x1a'))
+            pushInput("\r\n+CMGS: 12\r\n\r\nOK\r\n");
+        else
+            pushInput("\r\nOK\r\n");
+    });
+}

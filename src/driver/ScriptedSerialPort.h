@@ -16,6 +16,9 @@ public:
     // Called with every write; may push answers with pushInput().
     void setResponder(std::function<void(const QByteArray &)> responder) { m_responder = std::move(responder); }
     void pushInput(const QByteArray &bytes) { m_input += bytes; }
+    // Answers at once like a modem that is never slow: a prompt for AT+CMGS, an acceptance for a
+    // message, OK for everything else (for benchmarks).
+    void answerInstantly();
     void setOpenError(OpenError error) { m_openError = error; }
     void setExists(bool exists) { m_exists = exists; }
     void setLineLost(bool lost) { m_lineLost = lost; }

@@ -1,6 +1,7 @@
 #include "MessageStore.h"
 
 #include "DbTime.h"
+#include "SqlTransaction.h"
 #include "app/Clock.h"
 
 #include <QHash>
@@ -11,28 +12,6 @@
 using namespace MessageCodes;
 
 namespace {
-
-// Rolls back unless committed, so every early return leaves the tables as they were.
-class Transaction
-{
-public:
-    explicit Transaction(QSqlDatabase db) : m_db(std::move(db)), m_open(m_db.transaction()) { }
-    ~Transaction()
-    {
-        if (m_open)
-            m_db.rollback();
-    }
-    bool isOpen() const { return m_open; }
-    bool commit()
-    {
-        m_open = false;
-        return m_db.commit();
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_open;
-};
 
 QVariant textOrNull(const QDateTime &moment)
 {
@@ -64,7 +43,7 @@ int MessageStore::execCount(const QString &sql, const QList<QVariant> &values) c
 
 qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipient> &recipients)
 {
-    Transaction tx(m_db);
+    SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
         m_lastError = m_db.lastError().text();
         return -1;
@@ -136,7 +115,7 @@ bool MessageStore::insertRecipients(qint64 messageId, const QList<Recipient> &re
 qint64 MessageStore::insertReceived(const QString &number, const QString &senderName, const QString &text,
                                     const QDateTime &receivedAt, qint64 userId, const QString &userName)
 {
-    Transaction tx(m_db);
+    SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
         m_lastError = m_db.lastError().text();
         return -1;
@@ -217,7 +196,7 @@ bool MessageStore::returnNumber(qint64 numberId)
 
 bool MessageStore::recordResult(qint64 numberId, qint64 messageId, bool sent, const QDateTime &at)
 {
-    Transaction tx(m_db);
+    SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
         m_lastError = m_db.lastError().text();
         return false;
@@ -309,7 +288,7 @@ bool MessageStore::RecountQueue()
         (*it)[slot] = q.value(2).toLongLong();
     }
 
-    Transaction tx(m_db);
+    SqlTransaction tx(m_db);
     QSqlQuery u(m_db);
     u.prepare(QStringLiteral("UPDATE SJNote SET SEND_WF=?, SEND_YF=?, SEND_Err=? WHERE ID=?"));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {

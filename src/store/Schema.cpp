@@ -48,8 +48,7 @@ QStringList versionOneStatements()
                         " Send_DateTime VARCHAR(19) DEFAULT %2)")
                  .arg(id, SqlDialect::nowDefault());
     s << QStringLiteral("CREATE INDEX NUM_INFO_Dispatch ON NUM_INFO (NO_Relation, SMS_State, NO_Type)");
-    s << QStringLiteral("CREATE INDEX NUM_INFO_Waiting ON NUM_INFO (SMS_State)");
-    s << QStringLiteral("CREATE INDEX NUM_INFO_Number ON NUM_INFO (HandSet_NO, SMS_State)");
+    s << QStringLiteral("CREATE INDEX NUM_INFO_Number ON NUM_INFO (HandSet_NO)");
 
     // Directories (UNIT_list 1) and contacts (UNIT_list 0) in one identifier space.
     QStringList contactColumns = {

@@ -3,30 +3,21 @@
 #include <QSqlDatabase>
 
 // One transaction on a connection that rolls back unless committed, so every early return of an
-// operation leaves the tables as they were.
+// operation leaves the tables as they were. Transactions nest: an inner one joins the outer one,
+// whose commit writes everything (and which rolls back if an inner one gave up). That lets a caller
+// make several store operations one unit of work, for example one whole dispatcher event.
 class SqlTransaction final
 {
     Q_DISABLE_COPY_MOVE(SqlTransaction)
 public:
-    explicit SqlTransaction(QSqlDatabase db)
-        : m_db(std::move(db))
-        , m_open(m_db.transaction())
-    {
-    }
-    ~SqlTransaction()
-    {
-        if (m_open)
-            m_db.rollback();
-    }
+    explicit SqlTransaction(QSqlDatabase db);
+    ~SqlTransaction();
 
     bool isOpen() const { return m_open; }
-    bool commit()
-    {
-        m_open = false;
-        return m_db.commit();
-    }
+    bool commit();
 
 private:
     QSqlDatabase m_db;
-    bool m_open;
+    bool m_open = false;
+    bool m_outer = false;
 };

@@ -1,0 +1,127 @@
+// Dispatch cost: one message of 100,000 recipients of mixed networks sent through 16 and through
+// 64 in-process drivers on instantly answering ports, ticks driven as fast as possible; and the
+// cost of 64 connected idle devices with an empty queue on real 100 ms timers.
+#include "app/SystemSettings.h"
+#include "devices/SendDispatcher.h"
+#include "driver/ScriptedSerialPort.h"
+#include "driver/SmsSDK.h"
+#include "store/Database.h"
+#include "store/MessageStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::vector<std::unique_ptr<SmsSDK>> connectDrivers(int count, SendDispatcher &dispatcher)
+{
+    static const char *const networks[] = { "所有网络用户", "移动GSM用户", "联通所有用户", "联通GSM用户", "联通CDMA用户" };
+    std::vector<std::unique_ptr<SmsSDK>> drivers;
+    for (int n = 1; n <= count; ++n) {
+        auto port = std::make_unique<ScriptedSerialPort>();
+        port->answerInstantly();
+        auto sdk = std::make_unique<SmsSDK>(std::move(port));
+        sdk->S_SmsC = QStringLiteral("+8613800100500");
+        sdk->Send_NET = QString::fromUtf8(networks[n % 5]);
+        sdk->setEnabled(true);
+        for (int i = 0; i < 100 && (sdk->isStartingUp() || sdk->currentStep() != QString() || i < 10); ++i) {
+            if (sdk->isStartingUp())
+                sdk->tickStop();
+            else
+                sdk->tick();
+        }
+        dispatcher.addDevice(n, sdk.get());
+        drivers.push_back(std::move(sdk));
+    }
+    dispatcher.acceptWork();
+    return drivers;
+}
+
+void dispatchRun(int deviceCount, int recipients)
+{
+    QTemporaryDir dir;
+    QString error;
+    const QString connection = QStringLiteral("bench%1").arg(deviceCount);
+    {
+        QSqlDatabase db = Database::open(dir.filePath(Database::FileName), &error, connection);
+        SystemSettings settings(dir.filePath(QStringLiteral("SYSTEM_SET.ini")));
+        SendDispatcher dispatcher(db, &settings);
+        MessageStore store(db);
+        QList<MessageStore::Recipient> list;
+        static const char *const prefixes[] = { "139", "130", "133", "135", "0755", "106" };
+        for (int i = 0; i < recipients; ++i)
+            list.append({ QString(), QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 6])).arg(i, 8, 10, QLatin1Char('0')),
+                          QString() });
+        MessageStore::NewMessage m;
+        m.sort = MessageCodes::Queue;
+        m.text = QStringLiteral("尊敬的#N#，您好！本店新品上市，全场八折，欢迎光临。");
+        const qint64 id = store.insertMessage(m, list);
+        auto drivers = connectDrivers(deviceCount, dispatcher);
+        dispatcher.refreshQueueCount();
+
+        qint64 finished = 0;
+        QObject::connect(&dispatcher, &SendDispatcher::messageLeftQueue, [&](qint64 mid, int) { finished = mid; });
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = cpuSeconds();
+        qint64 rounds = 0;
+        while (finished != id && rounds < 10000000) {
+            for (auto &d : drivers)
+                d->tick();
+            ++rounds;
+        }
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+        std::printf("%d devices: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= 5000/s)%s\n",
+                    deviceCount, recipients, seconds, recipients / seconds, cpu * 1e6 / recipients,
+                    finished == id ? "" : " [NOT FINISHED]");
+        drivers.clear();
+    }
+    Database::close(connection);
+}
+
+void idleRun(int deviceCount, int seconds)
+{
+    QTemporaryDir dir;
+    QString error;
+    const QString connection = QStringLiteral("idle");
+    {
+        QSqlDatabase db = Database::open(dir.filePath(Database::FileName), &error, connection);
+        SystemSettings settings(dir.filePath(QStringLiteral("SYSTEM_SET.ini")));
+        SendDispatcher dispatcher(db, &settings);
+        auto drivers = connectDrivers(deviceCount, dispatcher);
+        dispatcher.refreshQueueCount();
+        const double cpu0 = cpuSeconds();
+        QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec(); // the drivers' own 100 ms timers run
+        const double cpu = cpuSeconds() - cpu0;
+        std::printf("%d idle devices, real 100 ms ticks for %d s: %.3f s CPU = %.2f%% of one core (target < 5%%)\n", deviceCount,
+                    seconds, cpu, cpu * 100 / seconds);
+        drivers.clear();
+    }
+    Database::close(connection);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int recipients = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    dispatchRun(16, recipients);
+    dispatchRun(64, recipients);
+    idleRun(64, argc > 2 ? QByteArray(argv[2]).toInt() : 10);
+    return 0;
+}
