@@ -5,7 +5,8 @@
 #
 # Builds a separate clang tree (build-fuzz/, or $FUZZ_BUILD) and installs clang and its fuzzer
 # runtime from Debian when they are missing: the normal build does not need them. The corpus grows
-# in <build>/fuzz/corpus, seeded from fuzz/corpus; crashing inputs are written to the current folder.
+# in <build>/fuzz/corpus, seeded from fuzz/corpus; a crashing input is written to <build>/fuzz/crash-*
+# and can be replayed with: <build>/fuzz/fuzz_pdu <build>/fuzz/crash-...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,4 +41,5 @@ CORPUS="$BUILD/fuzz/corpus"
 mkdir -p "$CORPUS"
 cp -n fuzz/corpus/* "$CORPUS/"
 
-exec "$BUILD/fuzz/fuzz_pdu" -max_total_time="$DURATION" -print_final_stats=1 "$@" "$CORPUS"
+exec "$BUILD/fuzz/fuzz_pdu" -max_total_time="$DURATION" -print_final_stats=1 -artifact_prefix="$BUILD/fuzz/" \
+  "$@" "$CORPUS"

@@ -19,12 +19,12 @@ void check(bool condition)
         std::abort();
 }
 
-void decode(const ReceivedSms &sms)
+void decode(const ReceivedSms &sms, qsizetype maxText)
 {
     // Touch every field so that a bad one is read.
     volatile qsizetype sink = sms.sender.size() + sms.text.size() + sms.udh.size() + sms.error.size();
     (void)sink;
-    check(sms.text.size() <= 512);
+    check(sms.text.size() <= maxText);
 }
 
 void encode(QByteArrayView data)
@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const QByteArrayView data(reinterpret_cast<const char *>(bytes) + 1, static_cast<qsizetype>(size) - 1);
     switch (bytes[0] % 5) {
     case 0:
-        decode(PduDecoder::decodePdu(QString::fromLatin1(data)));
+        decode(PduDecoder::decodePdu(QString::fromLatin1(data)), 255); // at most 255 septets
         break;
     case 1:
-        decode(PduDecoder::decodePdu(QString::fromLatin1(data.toByteArray().toHex())));
+        decode(PduDecoder::decodePdu(QString::fromLatin1(data.toByteArray().toHex())), 255);
         break;
     case 2:
-        decode(PduDecoder::decodeCdmaRecord(QString::fromUtf8(data)));
+        decode(PduDecoder::decodeCdmaRecord(QString::fromUtf8(data)), data.size()); // one character per digit at most
         break;
     case 3: {
         QString text = QString::fromLatin1(data);

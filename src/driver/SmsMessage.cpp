@@ -39,7 +39,7 @@ QString SmsMessage::errorText(BuildError error)
     case BuildError::None:
         break;
     case BuildError::InvalidNumber:
-        return QStringLiteral("recipient number must be digits only");
+        return QStringLiteral("recipient number must be 1 to 20 digits");
     case BuildError::BadWapText:
         return QStringLiteral("WAP text lacks its fields: [WAP]/[BOO] need address§title, "
                               "[HOM] needs seven §-separated fields with bearer 0 or 1");

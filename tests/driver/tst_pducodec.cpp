@@ -285,6 +285,7 @@ void TestPduCodec::invalidNumberIsRefused_data()
     // A quote or CR would end the AT+CMGS argument of a CDMA modem and start another command.
     QTest::newRow("cdma quote") << "139\",1\rATD1" << 1;
     QTest::newRow("letters") << "1391234567A" << 2;
+    QTest::newRow("longer than an address field") << "139123456789012345678" << 0;
 }
 
 void TestPduCodec::invalidNumberIsRefused()
