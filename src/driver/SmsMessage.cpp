@@ -45,13 +45,20 @@ QString SmsMessage::errorText(BuildError error)
                               "[HOM] needs seven §-separated fields with bearer 0 or 1");
     case BuildError::TooLong:
         return QStringLiteral("WAP payload needs more than 255 parts");
+    case BuildError::WapOnCdma:
+        return QStringLiteral("a CDMA modem cannot send WAP messages");
     }
     return {};
 }
 
 BuildError SmsMessage::buildPiece(int S_Equipment)
 {
-    switch (kind()) {
+    const MessageKind messageKind = kind();
+    if (messageKind != MessageKind::Text && S_Equipment == 1) {
+        clearPiece();
+        return BuildError::WapOnCdma;
+    }
+    switch (messageKind) {
     case MessageKind::WapPush:
         return WapEncoder::BuildWapPushPdu(*this);
     case MessageKind::Bookmark:

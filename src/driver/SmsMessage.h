@@ -19,6 +19,7 @@ enum class BuildError {
     InvalidNumber, // the recipient number is empty, holds something other than digits, or is too long
     BadWapText, // separators missing, too few fields, or a bearer other than "0"/"1"
     TooLong, // a WAP payload that needs more parts than a concatenation header can count
+    WapOnCdma, // a CDMA modem sends text in text mode and has no way to send a WAP PDU
 };
 
 // The message in hand of one driver instance: what the builders read and fill, from the hand-over

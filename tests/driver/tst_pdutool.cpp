@@ -97,6 +97,7 @@ void TestPduTool::badInput_data()
     QTest::newRow("bad kind") << QStringList { "encode", "--to", "10086", "--text", "Hi", "--kind", "cdm" };
     QTest::newRow("wap without §") << QStringList { "encode", "--to", "10086", "--text", "[WAP]abc" };
     QTest::newRow("settings bearer 5") << QStringList { "encode", "--to", "10086", "--text", "[HOM]a§b§5§d§e§f§g" };
+    QTest::newRow("wap on cdma") << QStringList { "encode", "--to", "10086", "--text", "[WAP]a§b", "--kind", "cdma" };
     QTest::newRow("option of the other command") << QStringList { "decode", "--flash", "00" };
 }
 

@@ -207,25 +207,28 @@ void TestWapEncoder::unbuildableText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("device");
     QTest::addColumn<BuildError>("error");
-    QTest::newRow("push without §") << "[WAP]abc" << Mobile << BuildError::BadWapText;
-    QTest::newRow("bookmark without §") << "[BOO]http://a.cn" << Mobile << BuildError::BadWapText;
-    QTest::newRow("settings six fields") << "[HOM]a§b§0§d§e§f" << Mobile << BuildError::BadWapText;
-    QTest::newRow("settings bearer 2") << "[HOM]a§b§2§d§e§f§g" << Mobile << BuildError::BadWapText;
-    QTest::newRow("settings bearer empty") << "[HOM]a§b§§d§e§f§g" << Mobile << BuildError::BadWapText;
+    QTest::newRow("push without §") << "[WAP]abc" << Mobile << 0 << BuildError::BadWapText;
+    QTest::newRow("bookmark without §") << "[BOO]http://a.cn" << Mobile << 2 << BuildError::BadWapText;
+    QTest::newRow("settings six fields") << "[HOM]a§b§0§d§e§f" << Mobile << 0 << BuildError::BadWapText;
+    QTest::newRow("settings bearer 2") << "[HOM]a§b§2§d§e§f§g" << Mobile << 0 << BuildError::BadWapText;
+    QTest::newRow("settings bearer empty") << "[HOM]a§b§§d§e§f§g" << Mobile << 0 << BuildError::BadWapText;
     QTest::newRow("bad number") << "[WAP]abc§Hi"
-                                << "139-1234" << BuildError::InvalidNumber;
-    QTest::newRow("over 255 parts") << "[WAP]a§" + QString(255 * 128, u'x') << Mobile << BuildError::TooLong;
+                                << "139-1234" << 0 << BuildError::InvalidNumber;
+    QTest::newRow("over 255 parts") << "[WAP]a§" + QString(255 * 128, u'x') << Mobile << 0 << BuildError::TooLong;
+    QTest::newRow("CDMA modem") << "[WAP]abc§Hi" << Mobile << 1 << BuildError::WapOnCdma;
 }
 
 void TestWapEncoder::unbuildableText()
 {
     QFETCH(QString, text);
     QFETCH(QString, number);
+    QFETCH(int, device);
     QFETCH(BuildError, error);
     SmsMessage m = wapMessage(text);
     m.InceptCode = number;
-    QCOMPARE(m.buildPiece(0), error);
+    QCOMPARE(m.buildPiece(device), error);
     QVERIFY(m.PduText.isEmpty() && m.PduLengthText.isEmpty());
     QCOMPARE(m.PartCount, 0);
     QCOMPARE(m.PartsSent, 0);
