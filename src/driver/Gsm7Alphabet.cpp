@@ -4,6 +4,7 @@
 
 namespace {
 
+// 0x1B is the escape to the extension table and is never looked up here.
 // clang-format off
 constexpr char16_t basic[128] = {
     u'@',   u'£',   u'$',   u'¥',   u'è',   u'é',   u'ù',   u'ì',   u'ò',   u'Ç',   u'\n',  u'Ø',   u'ø',   u'\r',  u'Å',   u'å',

@@ -62,21 +62,17 @@ QString HexConvert::swapPairs(QStringView text)
     return result;
 }
 
-QString HexConvert::numberFromSemiOctets(QStringView text)
-{
-    QString number = swapPairs(text);
-    if (number.endsWith(u'F'))
-        number.chop(1);
-    if (number.startsWith(u"86"))
-        number.remove(0, 2);
-    return number;
-}
-
 QString HexConvert::B8w(const QString &InputData, qint16 Lx)
 {
     switch (Lx) {
-    case 1:
-        return numberFromSemiOctets(InputData);
+    case 1: {
+        QString number = swapPairs(InputData);
+        if (number.endsWith(u'F'))
+            number.chop(1);
+        if (number.startsWith(u"86"))
+            number.remove(0, 2);
+        return number;
+    }
     case 2:
     case 3: {
         const QString swapped = swapPairs(InputData);

@@ -27,9 +27,6 @@ public:
     // The semi-octet swap alone.
     static QString swapPairs(QStringView text);
 
-    // Number digits as swapped semi-octets: drops one trailing "F" filler and a leading "86".
-    static QString numberFromSemiOctets(QStringView text);
-
 private:
     HexConvert() = delete;
 };

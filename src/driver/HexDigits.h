@@ -23,6 +23,30 @@ inline constexpr std::array<qint8, 128> valueTable = [] {
     return t;
 }();
 
+// Hex digit values for the low byte of a character; 0xFF where that byte is not a hex digit.
+inline constexpr std::array<quint8, 256> nibbleTable = [] {
+    std::array<quint8, 256> t {};
+    for (int i = 0; i < 256; ++i)
+        t[i] = i < 128 && valueTable[i] >= 0 ? static_cast<quint8>(valueTable[i]) : 0xFF;
+    return t;
+}();
+
+// Converts `count` octets from 2 * count hex digits without stopping; returns false when any digit
+// was not one (the output is then meaningless). Branch-free in the loop: the hot path of decoding.
+inline bool octets(const char16_t *hex, quint8 *out, qsizetype count)
+{
+    unsigned bad = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const unsigned a = hex[2 * i];
+        const unsigned b = hex[2 * i + 1];
+        const unsigned hi = nibbleTable[a & 0xFF];
+        const unsigned lo = nibbleTable[b & 0xFF];
+        bad |= ((a | b) >> 8) | ((hi | lo) & 0xF0);
+        out[i] = static_cast<quint8>(hi << 4 | lo);
+    }
+    return bad == 0;
+}
+
 // Value of one hex digit, or -1 when the character is not one.
 inline int value(char16_t c)
 {

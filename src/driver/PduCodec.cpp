@@ -7,19 +7,22 @@ namespace {
 constexpr quint8 DcsUcs2 = 0x08;
 constexpr quint8 DcsUcs2Flash = 0x18; // UCS2, message class 0 (immediate display)
 
-bool isDigits(QStringView number)
+bool isChineseMobile(QStringView number)
 {
-    if (number.isEmpty())
+    return number.startsWith(u"13");
+}
+
+// Digits only, and no more than an address field holds (20 semi-octets, the "86" included): anything
+// else would give a PDU with a wrong length or, for a CDMA modem, text inside the AT command.
+bool isValidNumber(QStringView number)
+{
+    constexpr qsizetype MaxDigits = 20;
+    if (number.isEmpty() || number.size() + (isChineseMobile(number) ? 2 : 0) > MaxDigits)
         return false;
     for (const QChar c : number)
         if (c < u'0' || c > u'9')
             return false;
     return true;
-}
-
-bool isChineseMobile(QStringView number)
-{
-    return number.startsWith(u"13");
 }
 
 // Hex digits the address field takes: length, type, and the semi-octets with filler.
@@ -64,7 +67,7 @@ char16_t ucs2Code(char16_t c)
 
 QString PduCodec::addressField(QStringView number)
 {
-    if (!isDigits(number))
+    if (!isValidNumber(number))
         return {};
     QString field(addressFieldSize(number), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(field.data());
@@ -102,7 +105,7 @@ BuildError PduCodec::BuildTextPdu(SmsMessage &message, int S_Equipment)
     message.clearPiece();
     message.PieceLength = 0;
     const QStringView number = message.InceptCode;
-    if (!isDigits(number))
+    if (!isValidNumber(number))
         return BuildError::InvalidNumber;
 
     const int chars = pieceLength(message.MessageText);

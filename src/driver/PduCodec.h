@@ -12,7 +12,8 @@ class PduCodec final
 public:
     // The destination address field: length, type and swapped digits. A number beginning "13" is a
     // Chinese mobile number written internationally ("86" added, type 91); others go as they are
-    // (type 81). Empty when the number is empty or holds anything but digits.
+    // (type 81). Empty when the number is empty, holds anything but digits or is longer than an
+    // address field can hold (20 digits).
     static QString addressField(QStringView number);
 
     // TP-VP octet (relative format) for a validity code.

@@ -1,73 +1,73 @@
 #include "PduDecoder.h"
 
 #include "Gsm7Alphabet.h"
-#include "HexConvert.h"
 #include "HexDigits.h"
 #include "PduCodec.h"
 
 namespace {
 
-// Reads octets from hex text; never past its end.
+// Longer than any SMS-DELIVER can be (12-octet SMSC and sender addresses, 255 octets of user data).
+constexpr qsizetype MaxOctets = 512;
+
+// The octets of a PDU line, converted in one pass, and a cursor that never reads past them.
 class OctetReader
 {
 public:
-    explicit OctetReader(QStringView hex)
-        : m_hex(hex)
+    // Converts hex digits up to the first character that is not one (or MaxOctets octets); notes in
+    // `error` a bad character anywhere in the line, or an odd digit count.
+    OctetReader(QStringView hex, QString &error)
     {
+        const char16_t *p = hex.utf16();
+        const qsizetype pairs = std::min(hex.size() / 2, MaxOctets);
+        if (HexDigits::octets(p, m_octets, pairs))
+            m_size = pairs;
+        else
+            m_size = 0; // find where the digits end
+        while (m_size < pairs) {
+            const int v = HexDigits::octet(p + 2 * m_size);
+            if (v < 0)
+                break;
+            m_octets[m_size++] = static_cast<quint8>(v);
+        }
+        const qsizetype checked = 2 * m_size;
+        qsizetype bad = checked;
+        while (bad < hex.size() && HexDigits::value(p[bad]) >= 0)
+            ++bad;
+        if (hex.isEmpty())
+            error = QStringLiteral("empty PDU");
+        else if (bad < hex.size())
+            error = QStringLiteral("not a hex digit at position %1").arg(bad + 1);
+        else if (hex.size() % 2 != 0)
+            error = QStringLiteral("odd number of hex digits");
     }
 
-    qsizetype remaining() const { return (m_hex.size() - m_pos) / 2; }
+    qsizetype remaining() const { return m_size - m_pos; }
 
     // The next octet, or -1 at the end.
-    int next()
-    {
-        if (remaining() < 1)
-            return -1;
-        const int v = HexDigits::octet(m_hex.utf16() + m_pos);
-        m_pos += 2;
-        return v;
-    }
+    int next() { return m_pos < m_size ? m_octets[m_pos++] : -1; }
 
-    bool skip(qsizetype octets)
+    bool skip(qsizetype count)
     {
-        if (octets > remaining())
+        if (count > remaining())
             return false;
-        m_pos += octets * 2;
+        m_pos += count;
         return true;
     }
 
-    // The next `count` hex digits as they stand; empty when fewer remain.
-    QStringView digits(qsizetype count)
+    // Up to `count` octets from the cursor on; `count` is lowered to what is there.
+    const quint8 *take(qsizetype &count)
     {
-        if (count > m_hex.size() - m_pos)
-            return {};
-        const QStringView d = m_hex.sliced(m_pos, count);
+        count = std::min(count, remaining());
+        const quint8 *at = m_octets + m_pos;
         m_pos += count;
-        return d;
-    }
-
-    // Copies up to `count` octets into `out`; returns how many were there.
-    qsizetype read(quint8 *out, qsizetype count)
-    {
-        const qsizetype n = std::min(count, remaining());
-        for (qsizetype i = 0; i < n; ++i)
-            out[i] = static_cast<quint8>(next());
-        return n;
+        return at;
     }
 
 private:
-    QStringView m_hex;
+    quint8 m_octets[MaxOctets];
+    qsizetype m_size = 0;
     qsizetype m_pos = 0;
 };
-
-// Length of the leading run of hex digits.
-qsizetype hexRun(QStringView text)
-{
-    qsizetype n = 0;
-    while (n < text.size() && HexDigits::value(text[n].unicode()) >= 0)
-        ++n;
-    return n;
-}
 
 // A time-stamp octet holds two decimal digits in swapped order; -1 when they are not digits.
 int swappedDecimal(int octet)
@@ -89,13 +89,26 @@ ReceivedSms truncated(ReceivedSms &sms, const char *field)
     return sms;
 }
 
-QString alphanumericSender(OctetReader &in, int semiOctets)
+// Semi-octet digits, low nibble first: drops the "F" filler and a leading country code "86".
+QString digitSender(const quint8 *octets, qsizetype count, int digits)
 {
-    quint8 octets[128];
-    const qsizetype count = in.read(octets, (semiOctets + 1) / 2);
-    return Gsm7Alphabet::decode(
-        reinterpret_cast<const quint8 *>(Gsm7Alphabet::unpack(octets, count, 0, semiOctets * 4 / 7).constData()),
-        semiOctets * 4 / 7);
+    QString number(2 * count, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(number.data());
+    for (qsizetype i = 0; i < count; ++i) {
+        *out++ = HexDigits::upper[octets[i] & 0xF];
+        *out++ = HexDigits::upper[octets[i] >> 4];
+    }
+    if (digits & 1 && number.endsWith(u'F'))
+        number.chop(1);
+    if (number.startsWith(u"86"))
+        number.remove(0, 2);
+    return number;
+}
+
+QString septetText(const quint8 *octets, qsizetype count, qsizetype first, qsizetype septets)
+{
+    const QByteArray unpacked = Gsm7Alphabet::unpack(octets, count, first, septets);
+    return Gsm7Alphabet::decode(reinterpret_cast<const quint8 *>(unpacked.constData()), unpacked.size());
 }
 
 QString ucs2Text(const quint8 *octets, qsizetype count)
@@ -114,15 +127,7 @@ QString ucs2Text(const quint8 *octets, qsizetype count)
 ReceivedSms PduDecoder::decodePdu(QStringView pdu)
 {
     ReceivedSms sms;
-    const QStringView hex = pdu.trimmed();
-    const qsizetype valid = hexRun(hex);
-    if (hex.isEmpty())
-        noteError(sms, QStringLiteral("empty PDU"));
-    else if (valid < hex.size())
-        noteError(sms, QStringLiteral("not a hex digit at position %1").arg(valid + 1));
-    else if (hex.size() % 2 != 0)
-        noteError(sms, QStringLiteral("odd number of hex digits"));
-    OctetReader in(hex.first(valid & ~qsizetype(1)));
+    OctetReader in(pdu.trimmed(), sms.error);
 
     const int smscLength = in.next();
     if (smscLength < 0 || !in.skip(smscLength))
@@ -135,17 +140,13 @@ ReceivedSms PduDecoder::decodePdu(QStringView pdu)
     const int senderType = in.next();
     if (senderType < 0)
         return truncated(sms, "the sender address");
-    if ((senderType & 0x70) == 0x50) {
-        // Alphanumeric sender: packed 7-bit text; the length still counts semi-octets.
-        if (in.remaining() < (senderLength + 1) / 2)
-            return truncated(sms, "the sender address");
-        sms.sender = alphanumericSender(in, senderLength);
-    } else {
-        const QStringView digits = in.digits(senderLength + (senderLength & 1));
-        if (digits.isEmpty() && senderLength > 0)
-            return truncated(sms, "the sender address");
-        sms.sender = HexConvert::numberFromSemiOctets(digits.toString().toUpper());
-    }
+    qsizetype senderOctets = (senderLength + 1) / 2;
+    const quint8 *sender = in.take(senderOctets);
+    if (senderOctets < (senderLength + 1) / 2)
+        return truncated(sms, "the sender address");
+    // An alphanumeric sender is packed 7-bit text; its length still counts semi-octets.
+    sms.sender = (senderType & 0x70) == 0x50 ? septetText(sender, senderOctets, 0, senderLength * 4 / 7)
+                                             : digitSender(sender, senderOctets, senderLength);
 
     const int pid = in.next();
     sms.dcs = in.next();
@@ -154,8 +155,9 @@ ReceivedSms PduDecoder::decodePdu(QStringView pdu)
         return truncated(sms, "the protocol and coding octets");
     }
 
-    quint8 stamp[7];
-    if (in.read(stamp, 7) < 7)
+    qsizetype stampOctets = 7;
+    const quint8 *stamp = in.take(stampOctets);
+    if (stampOctets < 7)
         return truncated(sms, "the time stamp");
     const int yy = swappedDecimal(stamp[0]);
     if (yy >= 0)
@@ -169,8 +171,8 @@ ReceivedSms PduDecoder::decodePdu(QStringView pdu)
     const bool ucs2 = ((sms.dcs >> 2) & 3) == 2;
     // Anything that is not UCS2 is unpacked as septets, 8-bit data included.
     const qsizetype declared = ucs2 ? udl : (udl * 7 + 7) / 8;
-    quint8 ud[256];
-    const qsizetype available = in.read(ud, declared);
+    qsizetype available = declared;
+    const quint8 *ud = in.take(available);
     if (available < declared)
         noteError(sms, QStringLiteral("user data shorter than its length"));
 
@@ -193,13 +195,20 @@ ReceivedSms PduDecoder::decodePdu(QStringView pdu)
     }
     // The header is followed by fill bits up to the next septet boundary.
     const qsizetype headerSeptets = (headerOctets * 8 + 6) / 7;
-    const qsizetype textSeptets = std::max<qsizetype>(0, udl - headerSeptets);
-    const QByteArray septets = Gsm7Alphabet::unpack(ud, available, headerSeptets, textSeptets);
-    sms.text = Gsm7Alphabet::decode(reinterpret_cast<const quint8 *>(septets.constData()), septets.size());
+    sms.text = septetText(ud, available, headerSeptets, std::max<qsizetype>(0, udl - headerSeptets));
     return sms;
 }
 
 namespace {
+
+// Length of the leading run of hex digits.
+qsizetype hexRun(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && HexDigits::value(text[n].unicode()) >= 0)
+        ++n;
+    return n;
+}
 
 QDate parseDate(QStringView text)
 {

@@ -39,19 +39,26 @@ QString SmsMessage::errorText(BuildError error)
     case BuildError::None:
         break;
     case BuildError::InvalidNumber:
-        return QStringLiteral("recipient number must be digits only");
+        return QStringLiteral("recipient number must be 1 to 20 digits");
     case BuildError::BadWapText:
         return QStringLiteral("WAP text lacks its fields: [WAP]/[BOO] need address§title, "
                               "[HOM] needs seven §-separated fields with bearer 0 or 1");
     case BuildError::TooLong:
         return QStringLiteral("WAP payload needs more than 255 parts");
+    case BuildError::WapOnCdma:
+        return QStringLiteral("a CDMA modem cannot send WAP messages");
     }
     return {};
 }
 
 BuildError SmsMessage::buildPiece(int S_Equipment)
 {
-    switch (kind()) {
+    const MessageKind messageKind = kind();
+    if (messageKind != MessageKind::Text && S_Equipment == 1) {
+        clearPiece();
+        return BuildError::WapOnCdma;
+    }
+    switch (messageKind) {
     case MessageKind::WapPush:
         return WapEncoder::BuildWapPushPdu(*this);
     case MessageKind::Bookmark:

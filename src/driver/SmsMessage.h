@@ -16,9 +16,10 @@ enum class MessageKind {
 // Why a piece could not be built. The driver finishes such a message instead of sending garbage.
 enum class BuildError {
     None,
-    InvalidNumber, // the recipient number is empty or holds something other than digits
+    InvalidNumber, // the recipient number is empty, holds something other than digits, or is too long
     BadWapText, // separators missing, too few fields, or a bearer other than "0"/"1"
     TooLong, // a WAP payload that needs more parts than a concatenation header can count
+    WapOnCdma, // a CDMA modem sends text in text mode and has no way to send a WAP PDU
 };
 
 // The message in hand of one driver instance: what the builders read and fill, from the hand-over
