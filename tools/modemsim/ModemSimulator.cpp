@@ -22,6 +22,10 @@ void ModemSimulator::reply(const QString &text)
 
 void ModemSimulator::feed(const QByteArray &bytes)
 {
+    if (m_body != Body::None && m_bodyStarted.hasExpired(BodyTimeoutMs)) {
+        m_body = Body::None;
+        m_buffer.clear();
+    }
     m_buffer.append(bytes);
     for (;;) {
         if (m_body == Body::Pdu) {
@@ -123,11 +127,13 @@ void ModemSimulator::handleCommand(const QString &command)
             m_cdmaTo = argument.section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"'));
             m_bodyLength = argument.section(QLatin1Char(','), 1, 1).toInt();
             m_body = Body::Cdma;
+            m_bodyStarted.start();
             if (m_cdmaPrompt)
                 emitOutput("\r\n> ");
         } else {
             m_bodyLength = argument.toInt();
             m_body = Body::Pdu;
+            m_bodyStarted.start();
             emitOutput("\r\n> ");
         }
     } else if (body.startsWith(QLatin1String("+CNMI")) || body.startsWith(QLatin1String("+CNMA"))

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
@@ -75,6 +76,10 @@ private:
 
     enum class Body { None, Pdu, Cdma } m_body = Body::None;
     int m_bodyLength = 0;
+    // A modem gives up waiting for the message after a while, so a host that vanished after the
+    // prompt does not leave it deaf to the next one's commands.
+    QElapsedTimer m_bodyStarted;
+    static constexpr int BodyTimeoutMs = 3000;
     QString m_submitCommand;
     QString m_cdmaTo;
 

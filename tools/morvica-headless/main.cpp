@@ -1,0 +1,88 @@
+// morvica-headless: the program's sending and receiving without windows, on a data folder: connects
+// every device of JointEquipment.DAT, sends the queue, files received messages (with the automatic
+// reply when it is on). For unattended machines and for the crash test in bench/kill_test.sh.
+//   morvica-headless --home DIR [--queue-recipients N] [--exit-when-done] [--quiet]
+#include "app/Startup.h"
+#include "devices/DeviceList.h"
+#include "devices/DeviceManager.h"
+#include "driver/QtSerialPort.h"
+#include "driver/SmsSDK.h"
+#include "store/MessageStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Send the queue and receive messages without windows."));
+    parser.addHelpOption();
+    parser.addOptions({
+        { QStringLiteral("home"), QStringLiteral("Data folder."), QStringLiteral("dir") },
+        { QStringLiteral("queue-recipients"), QStringLiteral("First queue one message to N numbers of mixed networks."), QStringLiteral("n") },
+        { QStringLiteral("exit-when-done"), QStringLiteral("Exit once the queue is empty and no device is sending.") },
+        { QStringLiteral("quiet"), QStringLiteral("Print only errors.") },
+    });
+    parser.process(app);
+
+    Startup startup(QCoreApplication::arguments());
+    if (startup.run() != Startup::Outcome::Ready) {
+        std::fprintf(stderr, "morvica-headless: %s\n", qPrintable(startup.message()));
+        return 2;
+    }
+    QSqlDatabase db = startup.database();
+    const bool quiet = parser.isSet(QStringLiteral("quiet"));
+
+    if (parser.isSet(QStringLiteral("queue-recipients"))) {
+        const int count = parser.value(QStringLiteral("queue-recipients")).toInt();
+        static const char *const prefixes[] = { "1391", "1301", "1331", "0755" };
+        QList<MessageStore::Recipient> recipients;
+        for (int i = 0; i < count; ++i)
+            recipients.append({ QStringLiteral("客户%1").arg(i),
+                                QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 4])).arg(i, 7, 10, QLatin1Char('0')), {} });
+        MessageStore::NewMessage m;
+        m.sort = MessageCodes::Queue;
+        m.text = QStringLiteral("#N#：本周六店庆，全场八折。");
+        if (MessageStore(db).insertMessage(m, recipients) < 0) {
+            std::fprintf(stderr, "morvica-headless: cannot queue the message\n");
+            return 2;
+        }
+    }
+
+    const QString ini = startup.folder().filePath(SystemSettings::FileName);
+    DeviceManager devices(db, &startup.settings(), startup.folder().filePath(DeviceList::FileName),
+                          [ini] { return std::make_unique<QtSerialPort>(ini); });
+    if (!quiet) {
+        QObject::connect(&devices, &DeviceManager::mainStatus, &app, [](const QString &text) {
+            std::printf("%s\n", qPrintable(text));
+            std::fflush(stdout);
+        });
+    }
+    devices.load();
+    if (devices.connectedCount() == 0)
+        devices.connectAll();
+
+    // As the main window's one-second timer does: keep the queue count current.
+    QTimer every;
+    QObject::connect(&every, &QTimer::timeout, &app, [&] {
+        devices.dispatcher().refreshQueueCount();
+        if (parser.isSet(QStringLiteral("exit-when-done")) && devices.dispatcher().queueCount() == 0
+            && devices.dispatcher().ActiveAssignments() == 0) {
+            devices.cutAll();
+            QCoreApplication::quit();
+        }
+    });
+    every.start(1000);
+    devices.dispatcher().refreshQueueCount();
+
+    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    const int rc = QCoreApplication::exec();
+    devices.cutAll();
+    return rc;
+}
