@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Crash test, run by hand: 2,000 recipients through 4 simulated modems while the program is killed
 # with SIGKILL at random moments 20 times and started again each time. At the end every recipient
-# must be in state 2 or 3 exactly once, and the modems must have sent each number at most once,
-# plus at most one extra per kill (the number that was in flight).
+# must be in state 2 or 3 exactly once, and the modems must have sent each number at most once, plus
+# at most one extra per device and kill: a number a modem had accepted while the program died before
+# recording it is sent again after the restart; with four devices up to four are in flight at once.
 #   bench/kill_test.sh [BUILD_DIR] [RECIPIENTS] [KILLS]
 set -euo pipefail
 BUILD=${1:-build}
 RECIPIENTS=${2:-2000}
 KILLS=${3:-20}
-BIN="$BUILD/bin"
 WORK=$(mktemp -d)
+# Private copies, so that rebuilding while the test runs changes nothing under it.
+mkdir -p "$WORK/bin"
+cp "$BUILD/bin/modemsim" "$BUILD/bin/morvica-headless" "$WORK/bin/"
+BIN="$WORK/bin"
 HOME_DIR="$WORK/home"
 mkdir -p "$HOME_DIR"
 pids=()
@@ -59,9 +63,10 @@ extra = sum(c - 1 for c in sent.values() if c > 1)
 print(f"recipients: {rows[0]} rows, {rows[1]} distinct numbers; states: {dict(states)}")
 print(f"message: Info_Sort={sort} SEND_WF={wf} SEND_YF={yf} SEND_Err={err}")
 print(f"modems sent {sum(sent.values())} messages to {len(sent)} numbers; numbers sent more than once: "
-      f"{sum(1 for c in sent.values() if c > 1)} ({extra} extra sends) after {kills} kills")
+      f"{sum(1 for c in sent.values() if c > 1)} ({extra} extra sends, {extra / max(kills, 1):.2f} per kill) after {kills} kills")
+devices = 4
 ok = (rows[0] == recipients and states.get(2, 0) + states.get(3, 0) == recipients and len(sent) == states.get(2, 0)
-      and extra <= kills and sort == 4 and wf == 0 and yf + err == recipients)
+      and extra <= kills * devices and sort == 4 and wf == 0 and yf + err == recipients)
 print("RESULT:", "PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY
