@@ -67,3 +67,14 @@ int DeviceEntry::hourlyLimit() const
 {
     return speedText == FastestText ? 0 : speedText.left(speedText.size() - 4).toInt();
 }
+
+void DeviceEntry::resetFromDialog(int deviceNumber)
+{
+    number = deviceNumber;
+    state = NotConnectedText;
+    sentCount = 0;
+    reconnectAttempts = 0;
+    checked = false;
+    lamp = 0;
+    typeCode = typeCodeFor(typeText);
+}

@@ -48,6 +48,8 @@ struct DeviceEntry
     static QString speedTextFor(int perHour) { return perHour > 0 ? QStringLiteral("%1条/小时").arg(perHour) : FastestText; }
     // Sets speed text and pause from an hourly limit (0: no limit).
     void setHourlyLimit(int perHour);
+    // A row (re)configured in the device dialog: not connected, nothing sent, no reconnections yet.
+    void resetFromDialog(int deviceNumber);
     // The hourly limit from the speed text, 0 when there is none.
     int hourlyLimit() const;
 };

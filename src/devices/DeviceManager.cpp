@@ -209,13 +209,7 @@ bool DeviceManager::SAVE_JointEquipment(QString *error)
 
 int DeviceManager::addDevice(DeviceEntry entry, bool connectNow)
 {
-    entry.number = DeviceList::nextNumber(m_entries);
-    entry.state = DeviceEntry::NotConnectedText;
-    entry.sentCount = 0;
-    entry.reconnectAttempts = 0;
-    entry.checked = false;
-    entry.lamp = 0;
-    entry.typeCode = DeviceEntry::typeCodeFor(entry.typeText);
+    entry.resetFromDialog(DeviceList::nextNumber(m_entries));
     m_entries.append(entry);
     emit entriesReset();
     if (connectNow)
@@ -230,13 +224,7 @@ bool DeviceManager::updateDevice(int n, DeviceEntry entry, bool connectNow)
     DeviceEntry *e = find(n);
     if (!e || e->checked)
         return false;
-    entry.number = n;
-    entry.state = DeviceEntry::NotConnectedText;
-    entry.sentCount = 0;
-    entry.reconnectAttempts = 0;
-    entry.checked = false;
-    entry.lamp = 0;
-    entry.typeCode = DeviceEntry::typeCodeFor(entry.typeText);
+    entry.resetFromDialog(n);
     *e = entry;
     emit entryChanged(n);
     if (connectNow)

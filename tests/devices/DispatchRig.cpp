@@ -1,6 +1,6 @@
 #include "DispatchRig.h"
 
-#include <QSqlQuery>
+#include "TestSql.h"
 
 DispatchRig::DispatchRig()
 {
@@ -89,13 +89,7 @@ bool DispatchRig::tickUntil(const std::function<bool()> &condition, int maxRound
 
 QVariant DispatchRig::scalar(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.value(0);
+    return TestSql::scalar(db, sql, values);
 }
 
 int DispatchRig::stateCount(qint64 messageId, int state)

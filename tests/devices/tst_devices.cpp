@@ -8,6 +8,7 @@
 #include "driver/SmsSDK.h"
 
 #include "TestDataFolder.h"
+#include "TestSql.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -18,13 +19,7 @@ class TestDevices : public QObject
 {
     Q_OBJECT
 
-    static QVariant scalar(QSqlDatabase db, const QString &sql)
-    {
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            return {};
-        return q.value(0);
-    }
+    static QVariant scalar(QSqlDatabase db, const QString &sql) { return TestSql::scalar(db, sql); }
 
 private slots:
     void listFileFormat()

@@ -6,6 +6,7 @@
 #include "store/MessageStore.h"
 
 #include "SimulatedModem.h"
+#include "TestSql.h"
 #include "TestDataFolder.h"
 
 #include <QDeadlineTimer>
@@ -19,13 +20,6 @@ class TestDispatchEndToEnd : public QObject
 {
     Q_OBJECT
 
-    static bool waitFor(const std::function<bool()> &condition, int ms)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired())
-            QTest::qWait(25);
-        return condition();
-    }
 
 private slots:
     void threeModemsMixedNetworks()
@@ -83,7 +77,7 @@ private slots:
             q.addBindValue(message);
             return q.exec() && q.next() ? q.value(0).toInt() : -1;
         };
-        QVERIFY2(waitFor([&] { return folderOf(id) == MessageCodes::Sent; }, 40000), "the message was not sent in time");
+        QVERIFY2(TestSql::waitFor([&] { return folderOf(id) == MessageCodes::Sent; }, 40000), "the message was not sent in time");
 
         QStringList sent;
         for (int i = 0; i < 3; ++i) {
@@ -114,7 +108,7 @@ private slots:
                         return r["text"].toString() == settings.AUTO_Restore_INFO;
             return false;
         };
-        QVERIFY2(waitFor(replied, 15000), "no automatic reply was sent");
+        QVERIFY2(TestSql::waitFor(replied, 15000), "no automatic reply was sent");
         QCOMPARE(store.folderCounts().unreadInbox, 1);
         devices.cutAll();
         QCOMPARE(devices.connectedCount(), 0);

@@ -4,6 +4,7 @@
 #include "driver/SmsSDK.h"
 
 #include "SimulatedModem.h"
+#include "TestSql.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -29,13 +30,6 @@ class TestDriverEndToEnd : public QObject
         return sdk;
     }
 
-    static bool waitFor(const std::function<bool()> &condition, int ms)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!condition() && !deadline.hasExpired())
-            QTest::qWait(20);
-        return condition();
-    }
 
 private slots:
     void sendReceiveAndLoseTheLine()
@@ -55,12 +49,12 @@ private slots:
             received << from + QLatin1Char('|') + text;
         });
         sdk->setEnabled(true);
-        QVERIFY2(waitFor([&] { return texts.contains(SmsSDK::ConnectedText); }, 10000), qPrintable(texts.join('\n')));
+        QVERIFY2(TestSql::waitFor([&] { return texts.contains(SmsSDK::ConnectedText); }, 10000), qPrintable(texts.join('\n')));
 
         // 71 Chinese characters go out as two messages.
         const QString text = QString(71, QChar(u'好'));
         QVERIFY(sdk->AddSMSsend(7, QStringLiteral("13912345678"), text, QStringLiteral("张三"), QString(), 15, 0));
-        QVERIFY(waitFor([&] { return !results.isEmpty(); }, 8000));
+        QVERIFY(TestSql::waitFor([&] { return !results.isEmpty(); }, 8000));
         QCOMPARE(results.first(), (QPair<qint32, qint16>(7, 1)));
         const QList<QJsonObject> records = modem.records();
         QCOMPARE(records.size(), 2);
@@ -68,11 +62,11 @@ private slots:
         QCOMPARE(records[0]["text"].toString() + records[1]["text"].toString(), text);
 
         modem.control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "收到，谢谢！" } });
-        QVERIFY(waitFor([&] { return !received.isEmpty(); }, 8000));
+        QVERIFY(TestSql::waitFor([&] { return !received.isEmpty(); }, 8000));
         QCOMPARE(received.first(), QStringLiteral("13800138000|收到，谢谢！"));
 
         modem.control({ { "cmd", "hangup" } });
-        QVERIFY(waitFor([&] { return !sdk->isRunning(); }, 8000));
+        QVERIFY(TestSql::waitFor([&] { return !sdk->isRunning(); }, 8000));
         QCOMPARE(texts.last(), SmsSDK::PortMissingText);
     }
 };

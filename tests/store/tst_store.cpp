@@ -5,6 +5,7 @@
 
 #include "FixedClock.h"
 #include "TestDataFolder.h"
+#include "TestSql.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -17,13 +18,7 @@ class TestStore : public QObject
 
     static QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec() || !q.next())
-            return {};
-        return q.value(0);
+        return TestSql::scalar(db, sql, values);
     }
 
 private slots:
