@@ -130,6 +130,7 @@ Frm_User::Frm_User(ShellContext &context, QWidget *parent)
     connect(m_all, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(m_none, &QPushButton::clicked, this, [this] { tickAll(false); });
 
+    m_list->installEventFilter(this);
     loadList();
     setMode(Mode::Idle);
 }
@@ -299,11 +300,12 @@ void Frm_User::reject()
     QDialog::reject();
 }
 
-void Frm_User::keyPressEvent(QKeyEvent *event)
+bool Frm_User::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->key() == Qt::Key_Delete && m_list->hasFocus()) {
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         removeSelected();
-        return;
+        return true;
     }
-    QDialog::keyPressEvent(event);
+    return QDialog::eventFilter(watched, event);
 }

@@ -38,7 +38,8 @@ public:
     void reject() override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    // Delete in the list deletes the chosen operator.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class Mode { Idle, Adding, Editing };
