@@ -29,9 +29,10 @@ void fill(QSqlDatabase db, int count)
     pragma.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     db.transaction();
     QSqlQuery note(db);
-    note.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
-                                " Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID, User_Name)"
-                                " VALUES (?, ?, 0, ?, ?, ?, 15, 0, ?, ?, ?, 1, '系统管理员')"));
+    note.prepare(
+        QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
+                       " Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID, User_Name)"
+                       " VALUES (?, ?, 0, ?, ?, ?, 15, 0, ?, ?, ?, 1, '系统管理员')"));
     QSqlQuery number(db);
     number.prepare(QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
                                   " SMS_State) VALUES (?, 3, ?, ?, '', ?)"));
@@ -106,7 +107,7 @@ int main(int argc, char *argv[])
                 const double first = loadAndShow(model, view, folder);
                 const double again = loadAndShow(model, view, folder);
                 std::printf("%-10d %-8s %12.1f %12d %12.1f   (again: %.1f ms)\n", count, folder == 1 ? "inbox" : "sent",
-                            first, model.cachedRows(), fillSeconds, again);
+                    first, model.cachedRows(), fillSeconds, again);
             }
             if (count == 1000000 || count == maximum) {
                 // How the window answers: jump to the middle, to the end, sort by two columns.

@@ -23,12 +23,12 @@ QLineEdit *maskedBox(QWidget *parent, const QString &name)
 } // namespace
 
 Frm_MIMA::Frm_MIMA(ShellContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_context(context),
-      m_old(maskedBox(this, QStringLiteral("oldmima"))),
-      m_new(maskedBox(this, QStringLiteral("newmima"))),
-      m_confirm(maskedBox(this, QStringLiteral("rebliud"))),
-      m_ok(new QPushButton(QStringLiteral("确认"), this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
+    , m_old(maskedBox(this, QStringLiteral("oldmima")))
+    , m_new(maskedBox(this, QStringLiteral("newmima")))
+    , m_confirm(maskedBox(this, QStringLiteral("rebliud")))
+    , m_ok(new QPushButton(QStringLiteral("确认"), this))
 {
     setObjectName(QStringLiteral("Frm_MIMA"));
     setWindowTitle(QStringLiteral("用户密码维护"));

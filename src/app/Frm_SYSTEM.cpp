@@ -30,13 +30,14 @@ constexpr Switch kSwitches[5] = {
 } // namespace
 
 Frm_SYSTEM::Frm_SYSTEM(ShellContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_context(context)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("Frm_SYSTEM"));
     setWindowTitle(QStringLiteral("系统设置"));
     const SystemSettings &s = *m_context.settings;
-    const bool values[5] = { s.AUTO_SOFT, s.AUTO_MINIMIZE_VIEW, s.AUTO_PLAY_WAVE, s.AUTO_DAYNIGHT, s.AUTO_SEND_TO_FRIEND };
+    const bool values[5]
+        = { s.AUTO_SOFT, s.AUTO_MINIMIZE_VIEW, s.AUTO_PLAY_WAVE, s.AUTO_DAYNIGHT, s.AUTO_SEND_TO_FRIEND };
 
     auto *group = new QGroupBox(this);
     auto *boxes = new QVBoxLayout(group);
@@ -73,7 +74,7 @@ void Frm_SYSTEM::confirm()
     QString error;
     // The entry is written every time, ticked or not; an unticked box leaves it disabled.
     if (!AutoStartEntry::write(m_boxes[0]->isChecked(), m_context.executable, m_context.folder.path(),
-                               Startup::ApplicationTitle, m_context.autostartDir, &error)) {
+            Startup::ApplicationTitle, m_context.autostartDir, &error)) {
         m_context.prompt->error(this, QStringLiteral("无法写入自动运行设置：%1").arg(error));
     }
     SystemSettings &settings = *m_context.settings;

@@ -41,13 +41,13 @@ QToolButton *barButton(QToolBar *bar, const QString &name, const QString &text, 
 } // namespace
 
 Frm_User::Frm_User(ShellContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_context(context),
-      m_list(new QTreeWidget(this)),
-      m_name(new QLineEdit(this)),
-      m_password(new QLineEdit(this)),
-      m_all(new QPushButton(QStringLiteral("全选"), this)),
-      m_none(new QPushButton(QStringLiteral("全不选"), this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_context(context)
+    , m_list(new QTreeWidget(this))
+    , m_name(new QLineEdit(this))
+    , m_password(new QLineEdit(this))
+    , m_all(new QPushButton(QStringLiteral("全选"), this))
+    , m_none(new QPushButton(QStringLiteral("全不选"), this))
 {
     setObjectName(QStringLiteral("Frm_User"));
     setWindowTitle(QStringLiteral("操作员及权限维护"));
@@ -161,7 +161,8 @@ void Frm_User::showOperator(QTreeWidgetItem *item)
 {
     if (!item || m_mode != Mode::Idle)
         return;
-    const std::optional<OperatorTable::Operator> op = OperatorTable(m_context.db).byId(item->data(0, Qt::UserRole).toLongLong());
+    const std::optional<OperatorTable::Operator> op
+        = OperatorTable(m_context.db).byId(item->data(0, Qt::UserRole).toLongLong());
     if (!op)
         return;
     m_name->setText(op->name);
@@ -188,8 +189,8 @@ void Frm_User::setMode(Mode mode)
     m_add->setEnabled(mode != Mode::Editing);
     m_edit->setEnabled(mode != Mode::Adding);
     m_delete->setEnabled(true);
-    m_password->setPlaceholderText(mode == Mode::Adding ? QStringLiteral("留空则不设密码")
-                                                        : QStringLiteral("留空则不修改密码"));
+    m_password->setPlaceholderText(
+        mode == Mode::Adding ? QStringLiteral("留空则不设密码") : QStringLiteral("留空则不修改密码"));
 }
 
 void Frm_User::tickAll(bool ticked)

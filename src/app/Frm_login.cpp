@@ -21,7 +21,11 @@ namespace {
 class LoginBanner final : public QWidget
 {
 public:
-    explicit LoginBanner(QWidget *parent) : QWidget(parent) { setFixedHeight(72); }
+    explicit LoginBanner(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(72);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -44,12 +48,12 @@ protected:
 } // namespace
 
 Frm_login::Frm_login(ShellContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_context(context),
-      m_user(new QComboBox(this)),
-      m_password(new QLineEdit(this)),
-      m_ok(new QPushButton(QStringLiteral("确认"), this)),
-      m_cancel(new QPushButton(QStringLiteral("取消"), this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
+    , m_user(new QComboBox(this))
+    , m_password(new QLineEdit(this))
+    , m_ok(new QPushButton(QStringLiteral("确认"), this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("Frm_login"));
     setWindowTitle(ShellTexts::versionedTitle());
@@ -113,7 +117,8 @@ void Frm_login::confirm()
         m_context.prompt->information(this, QStringLiteral("请选择用户！"));
         return;
     }
-    const OperatorTable::LoginResult result = OperatorTable(m_context.db).login(name, m_password->text(), m_context.session);
+    const OperatorTable::LoginResult result
+        = OperatorTable(m_context.db).login(name, m_password->text(), m_context.session);
     if (result != OperatorTable::LoginResult::Ok) {
         m_context.prompt->error(this, QStringLiteral("密码或用户名有误！"));
         m_password->setFocus();

@@ -16,7 +16,10 @@ QString rightColumns()
 }
 } // namespace
 
-OperatorTable::OperatorTable(QSqlDatabase db) : m_db(std::move(db)) { }
+OperatorTable::OperatorTable(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+}
 
 QList<OperatorTable::Operator> OperatorTable::select(const QString &where, const QVariant &value) const
 {
@@ -24,7 +27,7 @@ QList<OperatorTable::Operator> OperatorTable::select(const QString &where, const
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ID, User_Name, User_Type, User_Password, %1 FROM USER_Info %2 ORDER BY ID")
-                      .arg(rightColumns(), where));
+                  .arg(rightColumns(), where));
     if (!where.isEmpty())
         q.addBindValue(value);
     if (!q.exec()) {
@@ -84,7 +87,7 @@ qint64 OperatorTable::insert(const QString &name, const QString &password, const
         marks << QStringLiteral("?");
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO USER_Info (User_Name, User_Password, %1) VALUES (?, ?, %2)")
-                      .arg(rightColumns(), marks.join(QStringLiteral(", "))));
+                  .arg(rightColumns(), marks.join(QStringLiteral(", "))));
     q.addBindValue(name.trimmed());
     q.addBindValue(stored);
     for (bool granted : rights)
@@ -96,8 +99,8 @@ qint64 OperatorTable::insert(const QString &name, const QString &password, const
     return q.lastInsertId().toLongLong();
 }
 
-bool OperatorTable::update(qint64 id, const QString &name, const std::optional<QString> &password,
-                           const OperatorRights::Flags &rights)
+bool OperatorTable::update(
+    qint64 id, const QString &name, const std::optional<QString> &password, const OperatorRights::Flags &rights)
 {
     QStringList sets { QStringLiteral("User_Name=?") };
     QVariant stored;
@@ -140,8 +143,8 @@ bool OperatorTable::remove(qint64 id)
     return true;
 }
 
-OperatorTable::LoginResult OperatorTable::login(const QString &chosenName, const QString &password,
-                                                OperatorSession *session) const
+OperatorTable::LoginResult OperatorTable::login(
+    const QString &chosenName, const QString &password, OperatorSession *session) const
 {
     const QString name = chosenName.trimmed();
     if (name.isEmpty())
@@ -158,8 +161,8 @@ OperatorTable::LoginResult OperatorTable::login(const QString &chosenName, const
     return LoginResult::Ok;
 }
 
-OperatorTable::PasswordChange OperatorTable::changePassword(qint64 operatorId, const QString &oldPassword,
-                                                            const QString &newPassword, const QString &confirmation)
+OperatorTable::PasswordChange OperatorTable::changePassword(
+    qint64 operatorId, const QString &oldPassword, const QString &newPassword, const QString &confirmation)
 {
     const std::optional<Operator> op = byId(operatorId);
     if (!op || !PasswordHash::verify(op->password, oldPassword))

@@ -42,8 +42,8 @@ public:
     qint64 insert(const QString &name, const QString &password, const OperatorRights::Flags &rights);
     // Changes name and rights; the password only when `password` holds a value (trimmed; empty
     // means none).
-    bool update(qint64 id, const QString &name, const std::optional<QString> &password,
-                const OperatorRights::Flags &rights);
+    bool update(
+        qint64 id, const QString &name, const std::optional<QString> &password, const OperatorRights::Flags &rights);
     // Refuses the super user.
     bool remove(qint64 id);
 
@@ -52,8 +52,8 @@ public:
     LoginResult login(const QString &chosenName, const QString &password, OperatorSession *session) const;
 
     // The password dialog: the old password must match; new and confirmation must agree.
-    PasswordChange changePassword(qint64 operatorId, const QString &oldPassword, const QString &newPassword,
-                                  const QString &confirmation);
+    PasswordChange changePassword(
+        qint64 operatorId, const QString &oldPassword, const QString &newPassword, const QString &confirmation);
 
     QString lastError() const { return m_lastError; }
 

@@ -6,7 +6,11 @@ namespace ShellTexts {
 
 QString versionedTitle()
 {
-    return QStringLiteral("%1　V%2.%3.%4").arg(Startup::ApplicationTitle).arg(VersionMajor).arg(VersionMinor).arg(VersionRevision);
+    return QStringLiteral("%1　V%2.%3.%4")
+        .arg(Startup::ApplicationTitle)
+        .arg(VersionMajor)
+        .arg(VersionMinor)
+        .arg(VersionRevision);
 }
 
 QString windowTitle()
@@ -20,8 +24,8 @@ QString dateTimeText(const QDateTime &moment)
     const QDate date = moment.date();
     const int dow = date.isValid() ? date.dayOfWeek() : 1;
     return QStringLiteral("%1 %2 %3")
-            .arg(date.toString(QStringLiteral("yyyy年MM月dd日")), QString::fromUtf8(days[dow - 1]),
-                 moment.time().toString(QStringLiteral("HH:mm:ss")));
+        .arg(date.toString(QStringLiteral("yyyy年MM月dd日")), QString::fromUtf8(days[dow - 1]),
+            moment.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
 QString nodeText(int folder, qint64 count)

@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     // Qt's own dialogs (print preview, file choosers) in Chinese.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
     MessageBoxPrompt prompt;

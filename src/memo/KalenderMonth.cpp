@@ -120,7 +120,9 @@ void KalenderMonth::stepYears(int years)
 
 QString KalenderMonth::heading() const
 {
-    return QStringLiteral("%1年 %2月").arg(m_date.year(), 4, 10, QLatin1Char('0')).arg(m_date.month(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1年 %2月")
+        .arg(m_date.year(), 4, 10, QLatin1Char('0'))
+        .arg(m_date.month(), 2, 10, QLatin1Char('0'));
 }
 
 QString KalenderMonth::weekdayName(int column)

@@ -15,7 +15,9 @@ constexpr int kHeadingHeight = 34;
 const QColor kFrame(132, 130, 132);
 } // namespace
 
-ctlKalender::ctlKalender(QWidget *parent) : QWidget(parent), m_heading(new QLabel(this))
+ctlKalender::ctlKalender(QWidget *parent)
+    : QWidget(parent)
+    , m_heading(new QLabel(this))
 {
     setObjectName(QStringLiteral("ctlKalender"));
     setAttribute(Qt::WA_OpaquePaintEvent);

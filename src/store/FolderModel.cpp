@@ -3,7 +3,9 @@
 #include "DbTime.h"
 #include "MessageCodes.h"
 
+#include <QSet>
 #include <algorithm>
+#include <numeric>
 
 using namespace MessageCodes;
 
@@ -11,13 +13,10 @@ namespace {
 constexpr int kCacheLimit = 6000;
 
 const QVector<FolderModel::Column> kInboxColumns = { FolderModel::IconColumn, FolderModel::PartyColumn,
-                                                     FolderModel::ContentColumn, FolderModel::TimeColumn,
-                                                     FolderModel::UserColumn };
-const QVector<FolderModel::Column> kOutgoingColumns = {
-    FolderModel::IconColumn,     FolderModel::PartyColumn,    FolderModel::ContentColumn,
-    FolderModel::TimeColumn,     FolderModel::PriorityColumn, FolderModel::ValidityColumn,
-    FolderModel::FreeColumn,     FolderModel::UserColumn,     FolderModel::RatioColumn
-};
+    FolderModel::ContentColumn, FolderModel::TimeColumn, FolderModel::UserColumn };
+const QVector<FolderModel::Column> kOutgoingColumns = { FolderModel::IconColumn, FolderModel::PartyColumn,
+    FolderModel::ContentColumn, FolderModel::TimeColumn, FolderModel::PriorityColumn, FolderModel::ValidityColumn,
+    FolderModel::FreeColumn, FolderModel::UserColumn, FolderModel::RatioColumn };
 
 bool isOutgoingFolder(int folder)
 {
@@ -53,7 +52,11 @@ QString dueText(const FolderRow &row)
 }
 } // namespace
 
-FolderModel::FolderModel(QSqlDatabase db, QObject *parent) : QAbstractTableModel(parent), m_query(std::move(db)) { }
+FolderModel::FolderModel(QSqlDatabase db, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_query(std::move(db))
+{
+}
 
 void FolderModel::load(int folder, const ListFilter &filter)
 {
@@ -62,14 +65,10 @@ void FolderModel::load(int folder, const ListFilter &filter)
     m_filter = filter;
     m_cache.clear();
     m_columns = m_folder == 0 ? QVector<Column>() : isOutgoingFolder(m_folder) ? kOutgoingColumns : kInboxColumns;
-    m_keys = m_folder == 0 ? QVector<FolderQuery::Key>() : m_query.keys(m_folder, filter);
-    if (isSortable()) {
-        m_sortColumn = sectionOf(TimeColumn);
-        m_sortOrder = Qt::DescendingOrder;
-        sortByTime(m_sortOrder);
-    } else {
-        m_sortColumn = -1;
-    }
+    // The query gives the folder's own order: the queue's, or newest first.
+    m_ids = m_folder == 0 ? QVector<qint64>() : m_query.ids(m_folder, filter, Qt::DescendingOrder);
+    m_sortColumn = isSortable() ? sectionOf(TimeColumn) : -1;
+    m_sortOrder = Qt::DescendingOrder;
     endResetModel();
 }
 
@@ -78,7 +77,7 @@ void FolderModel::clear()
     beginResetModel();
     m_folder = 0;
     m_columns.clear();
-    m_keys.clear();
+    m_ids.clear();
     m_cache.clear();
     m_sortColumn = -1;
     endResetModel();
@@ -100,9 +99,9 @@ QString FolderModel::title(int folder, Column column)
     case IconColumn:
         return QStringLiteral("！");
     case PartyColumn:
-        return folder == FolderQuery::Inbox     ? QStringLiteral("发件人")
-                : folder == FolderQuery::Deleted ? QStringLiteral("发／收件人")
-                                                 : QStringLiteral("收件人");
+        return folder == FolderQuery::Inbox  ? QStringLiteral("发件人")
+            : folder == FolderQuery::Deleted ? QStringLiteral("发／收件人")
+                                             : QStringLiteral("收件人");
     case ContentColumn:
         return QStringLiteral("短信内容");
     case TimeColumn:
@@ -197,7 +196,7 @@ int FolderModel::rowIcon(int folder, const FolderRow &row)
 
 int FolderModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_keys.size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 int FolderModel::columnCount(const QModelIndex &parent) const
@@ -207,9 +206,9 @@ int FolderModel::columnCount(const QModelIndex &parent) const
 
 const FolderRow *FolderModel::cached(int row) const
 {
-    if (row < 0 || row >= m_keys.size())
+    if (row < 0 || row >= m_ids.size())
         return nullptr;
-    const qint64 id = m_keys.at(row).id;
+    const qint64 id = m_ids.at(row);
     auto it = m_cache.constFind(id);
     if (it != m_cache.cend())
         return &it.value();
@@ -218,12 +217,12 @@ const FolderRow *FolderModel::cached(int row) const
     if (m_cache.size() > kCacheLimit)
         m_cache.clear();
     const int first = row / FolderQuery::PageSize * FolderQuery::PageSize;
-    const int last = qMin<int>(int(m_keys.size()), first + FolderQuery::PageSize);
+    const int last = qMin<int>(int(m_ids.size()), first + FolderQuery::PageSize);
     QVector<qint64> wanted;
     wanted.reserve(last - first);
     for (int r = first; r < last; ++r) {
-        if (!m_cache.contains(m_keys.at(r).id))
-            wanted.append(m_keys.at(r).id);
+        if (!m_cache.contains(m_ids.at(r)))
+            wanted.append(m_ids.at(r));
     }
     for (FolderRow &fetched : m_query.rows(wanted))
         m_cache.insert(fetched.id, std::move(fetched));
@@ -240,14 +239,14 @@ const FolderRow *FolderModel::cached(int row) const
 
 QVariant FolderModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_keys.size() || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_ids.size() || index.column() >= m_columns.size())
         return QVariant();
     const Column column = m_columns.at(index.column());
     switch (role) {
     case IdRole:
-        return m_keys.at(index.row()).id;
+        return m_ids.at(index.row());
     case KeyRole:
-        return QStringLiteral("ID%1").arg(m_keys.at(index.row()).id);
+        return QStringLiteral("ID%1").arg(m_ids.at(index.row()));
     case Qt::TextAlignmentRole:
         return isCentred(column) ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::DisplayRole:
@@ -295,13 +294,13 @@ QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int r
 
 qint64 FolderModel::idAt(int row) const
 {
-    return row >= 0 && row < m_keys.size() ? m_keys.at(row).id : -1;
+    return row >= 0 && row < m_ids.size() ? m_ids.at(row) : -1;
 }
 
 int FolderModel::rowOfId(qint64 id) const
 {
-    for (int r = 0; r < m_keys.size(); ++r) {
-        if (m_keys.at(r).id == id)
+    for (int r = 0; r < m_ids.size(); ++r) {
+        if (m_ids.at(r) == id)
             return r;
     }
     return -1;
@@ -339,17 +338,60 @@ FolderQuery::SortField FolderModel::sortField(Column column)
     return FolderQuery::SortField::ReadState;
 }
 
-bool FolderModel::keyLess(const FolderQuery::Key &a, const FolderQuery::Key &b, Qt::SortOrder order) const
-{
-    if (a.time != b.time)
-        return order == Qt::AscendingOrder ? a.time < b.time : a.time > b.time;
-    return order == Qt::AscendingOrder ? a.id < b.id : a.id > b.id;
-}
-
 void FolderModel::sortByTime(Qt::SortOrder order)
 {
-    std::sort(m_keys.begin(), m_keys.end(),
-              [this, order](const FolderQuery::Key &a, const FolderQuery::Key &b) { return keyLess(a, b, order); });
+    // The folder query gives the time order; rows shown now keep being shown, and rows the folder
+    // no longer holds keep their place at the end.
+    QSet<qint64> shown(m_ids.cbegin(), m_ids.cend());
+    QVector<qint64> sorted;
+    sorted.reserve(m_ids.size());
+    for (qint64 id : m_query.ids(m_folder, m_filter, order)) {
+        if (shown.remove(id))
+            sorted.append(id);
+    }
+    for (qint64 id : std::as_const(m_ids)) {
+        if (shown.contains(id))
+            sorted.append(id);
+    }
+    m_ids = std::move(sorted);
+}
+
+void FolderModel::sortByField(Column column, Qt::SortOrder order)
+{
+    const FolderQuery::SortField field = sortField(column);
+    const bool textual = field == FolderQuery::SortField::Party || field == FolderQuery::SortField::Content
+            || field == FolderQuery::SortField::User;
+    const QVector<FolderQuery::SortKey> keys = m_query.sortKeys(m_folder, m_filter, field);
+    // Both lists in ID order, then every shown row gets its key; a row the folder no longer holds
+    // gets an empty one.
+    QVector<int> byId(m_ids.size());
+    std::iota(byId.begin(), byId.end(), 0);
+    std::sort(byId.begin(), byId.end(), [this](int a, int b) { return m_ids.at(a) < m_ids.at(b); });
+    QVector<int> keyOf(m_ids.size(), -1);
+    qsizetype k = 0;
+    for (int i : byId) {
+        const qint64 id = m_ids.at(i);
+        while (k < keys.size() && keys.at(k).id < id)
+            ++k;
+        if (k < keys.size() && keys.at(k).id == id)
+            keyOf[i] = int(k);
+    }
+    static const FolderQuery::SortKey none;
+    auto keyAt = [&](int i) -> const FolderQuery::SortKey & { return keyOf[i] < 0 ? none : keys.at(keyOf[i]); };
+    QVector<int> shown(m_ids.size());
+    std::iota(shown.begin(), shown.end(), 0);
+    // Ties keep their present order.
+    std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
+        const FolderQuery::SortKey &ka = keyAt(a);
+        const FolderQuery::SortKey &kb = keyAt(b);
+        const int c = textual ? ka.text.compare(kb.text) : (ka.number < kb.number ? -1 : ka.number > kb.number);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    QVector<qint64> sorted;
+    sorted.reserve(m_ids.size());
+    for (int i : shown)
+        sorted.append(m_ids.at(i));
+    m_ids = std::move(sorted);
 }
 
 void FolderModel::sort(int column, Qt::SortOrder order)
@@ -363,47 +405,10 @@ void FolderModel::sort(int column, Qt::SortOrder order)
         persistentIds.append(idAt(index.row()));
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const Column kind = m_columns.at(column);
-    if (kind == TimeColumn) {
+    if (m_columns.at(column) == TimeColumn)
         sortByTime(order);
-    } else {
-        const FolderQuery::SortField field = sortField(kind);
-        const bool textual = field == FolderQuery::SortField::Party || field == FolderQuery::SortField::Content
-                || field == FolderQuery::SortField::User;
-        QVector<FolderQuery::SortKey> keys = m_query.sortKeys(m_folder, m_filter, field);
-        // Both lists in ID order, then every shown row gets its key; rows added since the load
-        // and not in the folder any more get an empty key.
-        QVector<int> byId(m_keys.size());
-        for (int i = 0; i < byId.size(); ++i)
-            byId[i] = i;
-        std::sort(byId.begin(), byId.end(), [this](int a, int b) { return m_keys.at(a).id < m_keys.at(b).id; });
-        QVector<int> keyOf(m_keys.size(), -1);
-        qsizetype k = 0;
-        for (int i : byId) {
-            const qint64 id = m_keys.at(i).id;
-            while (k < keys.size() && keys.at(k).id < id)
-                ++k;
-            if (k < keys.size() && keys.at(k).id == id)
-                keyOf[i] = int(k);
-        }
-        static const FolderQuery::SortKey none;
-        auto keyAt = [&](int i) -> const FolderQuery::SortKey & { return keyOf[i] < 0 ? none : keys.at(keyOf[i]); };
-        QVector<int> shown(m_keys.size());
-        for (int i = 0; i < shown.size(); ++i)
-            shown[i] = i;
-        // Ties keep their present order.
-        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
-            const FolderQuery::SortKey &ka = keyAt(a);
-            const FolderQuery::SortKey &kb = keyAt(b);
-            const int c = textual ? ka.text.compare(kb.text) : (ka.number < kb.number ? -1 : ka.number > kb.number);
-            return order == Qt::AscendingOrder ? c < 0 : c > 0;
-        });
-        QVector<FolderQuery::Key> sorted;
-        sorted.reserve(m_keys.size());
-        for (int i : shown)
-            sorted.append(m_keys.at(i));
-        m_keys = std::move(sorted);
-    }
+    else
+        sortByField(m_columns.at(column), order);
     m_sortColumn = column;
     m_sortOrder = order;
 
@@ -417,6 +422,30 @@ void FolderModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+int FolderModel::timePosition(qint64 id, const QString &time) const
+{
+    // The same order as the folder query: SA_DateTime as text, then ID.
+    auto before = [this](qint64 idA, const QString &timeA, qint64 idB, const QString &timeB) {
+        const int c = timeA.compare(timeB);
+        const bool less = c < 0 || (c == 0 && idA < idB);
+        const bool greater = c > 0 || (c == 0 && idA > idB);
+        return m_sortOrder == Qt::AscendingOrder ? less : greater;
+    };
+    int low = 0;
+    int high = int(m_ids.size());
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        const qint64 midId = m_ids.at(mid);
+        const auto hit = m_cache.constFind(midId);
+        const QString midTime = hit != m_cache.cend() ? hit->saDateTime : m_query.timeOf(midId);
+        if (before(midId, midTime, id, time))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
 int FolderModel::addRow(qint64 id)
 {
     if (m_folder == 0 || rowOfId(id) >= 0)
@@ -425,23 +454,17 @@ int FolderModel::addRow(qint64 id)
     if (fetched.isEmpty())
         return -1;
     const FolderRow &row = fetched.first();
-    const bool inFolder = m_folder == FolderQuery::Deleted ? row.delState == 1
-                                                           : row.delState == 0 && row.infoSort == m_folder;
+    const bool inFolder
+        = m_folder == FolderQuery::Deleted ? row.delState == 1 : row.delState == 0 && row.infoSort == m_folder;
     if (!inFolder)
         return -1;
-    const FolderQuery::Key key { id, FolderQuery::packTime(row.saDateTime) };
     int at = 0;
-    if (!isSortable()) {
-        at = int(m_keys.size());
-    } else if (columnKind(m_sortColumn) == TimeColumn) {
-        at = int(std::lower_bound(m_keys.cbegin(), m_keys.cend(), key,
-                                  [this](const FolderQuery::Key &a, const FolderQuery::Key &b) {
-                                      return keyLess(a, b, m_sortOrder);
-                                  })
-                 - m_keys.cbegin());
-    }
+    if (!isSortable())
+        at = int(m_ids.size());
+    else if (columnKind(m_sortColumn) == TimeColumn)
+        at = timePosition(id, row.saDateTime);
     beginInsertRows(QModelIndex(), at, at);
-    m_keys.insert(at, key);
+    m_ids.insert(at, id);
     m_cache.insert(id, row);
     endInsertRows();
     return at;
@@ -462,7 +485,7 @@ void FolderModel::removeId(qint64 id)
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    m_keys.removeAt(row);
+    m_ids.removeAt(row);
     m_cache.remove(id);
     endRemoveRows();
 }

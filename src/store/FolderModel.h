@@ -10,16 +10,25 @@
 #include <QVector>
 #include <optional>
 
-// The message list of one folder. Loading reads only the keys of every row (one query); the shown
-// columns are read page by page, as the view asks for them, with one joined query per page, so a
-// folder of a million messages shows at once. Rows carry the texts, hidden values, icon numbers
-// and tags of the folder's row format.
+// The message list of one folder. Loading reads only the IDs of its rows in the folder's order
+// (one query); the shown columns are read page by page, as the view asks for them, with one joined
+// query per page, so a folder of a million messages shows at once. Rows carry the texts, hidden
+// values, icon numbers and tags of the folder's row format.
 class FolderModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { IconColumn, PartyColumn, ContentColumn, TimeColumn, PriorityColumn, ValidityColumn, FreeColumn,
-                  UserColumn, RatioColumn };
+    enum Column {
+        IconColumn,
+        PartyColumn,
+        ContentColumn,
+        TimeColumn,
+        PriorityColumn,
+        ValidityColumn,
+        FreeColumn,
+        UserColumn,
+        RatioColumn
+    };
     Q_ENUM(Column)
 
     enum Role {
@@ -77,15 +86,17 @@ public:
 
 private:
     const FolderRow *cached(int row) const;
-    void sortByTime(Qt::SortOrder order);
     static FolderQuery::SortField sortField(Column column);
-    bool keyLess(const FolderQuery::Key &a, const FolderQuery::Key &b, Qt::SortOrder order) const;
+    void sortByTime(Qt::SortOrder order);
+    void sortByField(Column column, Qt::SortOrder order);
+    // Where a message with this time goes in a list shown by time.
+    int timePosition(qint64 id, const QString &time) const;
 
     FolderQuery m_query;
     ListFilter m_filter;
     int m_folder = 0;
     QVector<Column> m_columns;
-    QVector<FolderQuery::Key> m_keys; // shown order
+    QVector<qint64> m_ids; // the shown order
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     mutable QHash<qint64, FolderRow> m_cache;

@@ -13,9 +13,9 @@ const QString kFirstNumberJoin = QStringLiteral(" LEFT JOIN NUM_INFO n ON n.ID =
                                                 " (SELECT MIN(m.ID) FROM NUM_INFO m WHERE m.NO_Relation = s.ID)");
 
 const QString kRowColumns = QStringLiteral(
-        "s.ID, s.Info_Sort, s.Info_Read_State, s.Info_Del_State, s.Send_Info, s.SA_DateTime, s.Timming_Send,"
-        " s.Send_Oder, s.YX_Days, s.Free_Info, s.SEND_WF, s.SEND_YF, s.SEND_Err, s.User_Name,"
-        " n.Client_Name, n.HandSet_NO");
+    "s.ID, s.Info_Sort, s.Info_Read_State, s.Info_Del_State, s.Send_Info, s.SA_DateTime, s.Timming_Send,"
+    " s.Send_Oder, s.YX_Days, s.Free_Info, s.SEND_WF, s.SEND_YF, s.SEND_Err, s.User_Name,"
+    " n.Client_Name, n.HandSet_NO");
 
 FolderRow readRow(const QSqlQuery &q)
 {
@@ -41,7 +41,10 @@ FolderRow readRow(const QSqlQuery &q)
 
 } // namespace
 
-FolderQuery::FolderQuery(QSqlDatabase db) : m_db(std::move(db)) { }
+FolderQuery::FolderQuery(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+}
 
 QString FolderQuery::folderCondition(int folder, const ListFilter &filter) const
 {
@@ -57,38 +60,18 @@ void FolderQuery::bindFolder(QSqlQuery &query, int folder, const ListFilter &fil
     filter.bind(query);
 }
 
-qint64 FolderQuery::packTime(const QString &stored)
+QVector<qint64> FolderQuery::ids(int folder, const ListFilter &filter, Qt::SortOrder timeOrder) const
 {
-    // Fourteen digits yyyyMMddHHmmss; a date without a time counts as its midnight.
-    qint64 packed = 0;
-    int digits = 0;
-    for (QChar c : stored) {
-        if (digits == 14)
-            break;
-        if (c.isDigit()) {
-            packed = packed * 10 + (c.unicode() - '0');
-            ++digits;
-        } else if (c != QLatin1Char('-') && c != QLatin1Char(':') && c != QLatin1Char(' ')
-                   && c != QLatin1Char('T')) {
-            return 0;
-        }
-    }
-    if (digits != 8 && digits != 14)
-        return 0;
-    for (; digits < 14; ++digits)
-        packed *= 10;
-    return packed;
-}
-
-QVector<FolderQuery::Key> FolderQuery::keys(int folder, const ListFilter &filter) const
-{
-    QVector<Key> result;
+    QVector<qint64> result;
     if (folder < Inbox || folder > Deleted)
         return result;
-    QString sql = QStringLiteral("SELECT s.ID, s.SA_DateTime FROM SJNote s") + folderCondition(folder, filter);
-    // The queue is shown in the order the dispatcher works it.
-    sql += folder == Queue ? QStringLiteral(" ORDER BY s.Send_Oder DESC, s.SA_DateTime, s.ID")
-                           : QStringLiteral(" ORDER BY s.ID");
+    QString sql = QStringLiteral("SELECT s.ID FROM SJNote s") + folderCondition(folder, filter);
+    if (folder == Queue)
+        sql += QStringLiteral(" ORDER BY s.Send_Oder DESC, s.SA_DateTime, s.ID");
+    else if (timeOrder == Qt::DescendingOrder)
+        sql += QStringLiteral(" ORDER BY s.SA_DateTime DESC, s.ID DESC");
+    else
+        sql += QStringLiteral(" ORDER BY s.SA_DateTime, s.ID");
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.prepare(sql);
@@ -96,8 +79,18 @@ QVector<FolderQuery::Key> FolderQuery::keys(int folder, const ListFilter &filter
     if (!q.exec())
         return result;
     while (q.next())
-        result.append({ q.value(0).toLongLong(), packTime(q.value(1).toString()) });
+        result.append(q.value(0).toLongLong());
     return result;
+}
+
+QString FolderQuery::timeOf(qint64 id) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT SA_DateTime FROM SJNote WHERE ID=?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return QString();
+    return q.value(0).toString();
 }
 
 QList<FolderRow> FolderQuery::rows(const QVector<qint64> &ids) const
@@ -112,7 +105,7 @@ QList<FolderRow> FolderQuery::rows(const QVector<qint64> &ids) const
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT ") + kRowColumns + QStringLiteral(" FROM SJNote s") + kFirstNumberJoin
-                  + QStringLiteral(" WHERE s.ID IN (%1)").arg(marks.join(QLatin1Char(','))));
+            + QStringLiteral(" WHERE s.ID IN (%1)").arg(marks.join(QLatin1Char(','))));
         for (qsizetype i = 0; i < count; ++i)
             q.addBindValue(ids.at(start + i));
         if (!q.exec())
@@ -160,7 +153,7 @@ QVector<FolderQuery::SortKey> FolderQuery::sortKeys(int folder, const ListFilter
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(columns) + join + folderCondition(folder, filter)
-              + QStringLiteral(" ORDER BY s.ID"));
+        + QStringLiteral(" ORDER BY s.ID"));
     bindFolder(q, folder, filter);
     if (!q.exec())
         return result;

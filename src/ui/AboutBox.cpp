@@ -9,14 +9,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于　%1　V%2.%3.%4")
-                           .arg(Startup::ApplicationTitle)
-                           .arg(ShellTexts::VersionMajor)
-                           .arg(ShellTexts::VersionMinor)
-                           .arg(ShellTexts::VersionRevision));
+                       .arg(Startup::ApplicationTitle)
+                       .arg(ShellTexts::VersionMajor)
+                       .arg(ShellTexts::VersionMinor)
+                       .arg(ShellTexts::VersionRevision));
     auto *picture = new QLabel(this);
     picture->setPixmap(IconSet::pixmap(IconSet::Application, 64));
     picture->setAlignment(Qt::AlignTop);
@@ -27,14 +28,14 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     f.setBold(true);
     title->setFont(f);
     auto *version = new QLabel(QStringLiteral("V%1.%2.%3")
-                                       .arg(ShellTexts::VersionMajor)
-                                       .arg(ShellTexts::VersionMinor)
-                                       .arg(ShellTexts::VersionRevision),
-                               this);
+                                   .arg(ShellTexts::VersionMajor)
+                                   .arg(ShellTexts::VersionMinor)
+                                   .arg(ShellTexts::VersionRevision),
+        this);
     auto *contact = new QLabel(QStringLiteral("莫维卡软件工作室\n"
                                               "网址：www.morvica.example\n"
                                               "电子邮件：support@morvica.example"),
-                               this);
+        this);
     contact->setStyleSheet(QStringLiteral("color: #4a5260;"));
     contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

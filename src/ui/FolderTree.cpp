@@ -6,7 +6,8 @@
 #include <QApplication>
 #include <QHeaderView>
 
-FolderTree::FolderTree(QWidget *parent) : QTreeWidget(parent)
+FolderTree::FolderTree(QWidget *parent)
+    : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("TreeSMS"));
     setHeaderHidden(true);
@@ -15,16 +16,15 @@ FolderTree::FolderTree(QWidget *parent) : QTreeWidget(parent)
     setIconSize(QSize(22, 22));
     setUniformRowHeights(true);
     static const int icons[] = { IconSet::FolderInbox, IconSet::FolderPending, IconSet::FolderQueue,
-                                 IconSet::FolderSent, IconSet::FolderDeleted };
+        IconSet::FolderSent, IconSet::FolderDeleted };
     for (int folder = 1; folder <= 5; ++folder) {
         auto *item = new QTreeWidgetItem(this, { ShellTexts::nodeText(folder, 0) });
         item->setIcon(0, IconSet::icon(icons[folder - 1]));
         item->setData(0, Qt::UserRole, folder);
         item->setSizeHint(0, QSize(0, 28));
     }
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        emit folderChosen(item->data(0, Qt::UserRole).toInt());
-    });
+    connect(this, &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem *item) { emit folderChosen(item->data(0, Qt::UserRole).toInt()); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         // Keys move the selection; a click already reported itself through itemClicked.
         if (current && hasFocus() && !signalsBlocked() && QApplication::mouseButtons() == Qt::NoButton)

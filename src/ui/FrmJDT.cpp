@@ -13,10 +13,10 @@ constexpr QSize kSize(357, 113);
 } // namespace
 
 FrmJDT::FrmJDT(QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_mainWindow(mainWindow),
-      m_text(new QLabel(this)),
-      m_bar(new QProgressBar(this))
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_mainWindow(mainWindow)
+    , m_text(new QLabel(this))
+    , m_bar(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("FrmJDT"));
     setWindowTitle(QStringLiteral("进度提示"));

@@ -53,7 +53,9 @@ const QString kNotProvided = QStringLiteral("该功能尚未提供");
 const QString kQueueKeys = QStringLiteral("正在发送队列中的短信不可以做任何编辑操作，请先“停止发送”！");
 } // namespace
 
-FrmMain::FrmMain(ShellContext &context, QWidget *parent) : QMainWindow(parent), m_context(context)
+FrmMain::FrmMain(ShellContext &context, QWidget *parent)
+    : QMainWindow(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowIcon(IconSet::icon(IconSet::Application));
@@ -136,7 +138,7 @@ QWidget *FrmMain::buildMessageArea()
     m_contacts->setHeaderLabel(QStringLiteral("通信簿"));
     m_contacts->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_contacts, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_menus->clientMenu()->popup(m_contacts->viewport()->mapToGlobal(pos)); });
+        [this](const QPoint &pos) { m_menus->clientMenu()->popup(m_contacts->viewport()->mapToGlobal(pos)); });
 
     // The folder tree above the contacts tree; only the contacts tree grows.
     auto *left = new QWidget(area);
@@ -185,7 +187,7 @@ QWidget *FrmMain::buildMessageArea()
     connect(m_list, &MessageListView::deleteRequested, m_commands, &MainCommands::deleteMessages);
     connect(m_list, &MessageListView::queueKeyPressed, this, [this] { showStatus(kQueueKeys); });
     connect(m_list, &MessageListView::contextMenuRequested, this,
-            [this](const QPoint &pos) { m_menus->listMenu()->popup(pos); });
+        [this](const QPoint &pos) { m_menus->listMenu()->popup(pos); });
     return area;
 }
 

@@ -167,7 +167,7 @@ void person(QPainter &p, const QRectF &r, const QColor &c)
     QPainterPath body;
     body.moveTo(r.left() + r.width() * 0.12, r.bottom());
     body.cubicTo(r.left() + r.width() * 0.12, r.top() + r.height() * 0.5, r.right() - r.width() * 0.12,
-                 r.top() + r.height() * 0.5, r.right() - r.width() * 0.12, r.bottom());
+        r.top() + r.height() * 0.5, r.right() - r.width() * 0.12, r.bottom());
     body.closeSubpath();
     p.drawPath(body);
 }
@@ -202,13 +202,13 @@ void phone(QPainter &p, const QRectF &r, const QColor &c)
     QPainterPath h;
     const qreal w = r.width();
     h.moveTo(r.left() + w * 0.18, r.top() + w * 0.08);
-    h.cubicTo(r.left() - w * 0.02, r.top() + w * 0.25, r.left() + w * 0.25, r.bottom() - w * 0.05,
-              r.right() - w * 0.08, r.bottom() - w * 0.18);
+    h.cubicTo(r.left() - w * 0.02, r.top() + w * 0.25, r.left() + w * 0.25, r.bottom() - w * 0.05, r.right() - w * 0.08,
+        r.bottom() - w * 0.18);
     h.lineTo(r.right() - w * 0.02, r.bottom() - w * 0.3);
     h.lineTo(r.right() - w * 0.22, r.bottom() - w * 0.48);
     h.lineTo(r.right() - w * 0.38, r.bottom() - w * 0.36);
-    h.cubicTo(r.left() + w * 0.45, r.top() + w * 0.6, r.left() + w * 0.35, r.top() + w * 0.45,
-              r.left() + w * 0.36, r.top() + w * 0.38);
+    h.cubicTo(r.left() + w * 0.45, r.top() + w * 0.6, r.left() + w * 0.35, r.top() + w * 0.45, r.left() + w * 0.36,
+        r.top() + w * 0.38);
     h.lineTo(r.left() + w * 0.48, r.top() + w * 0.24);
     h.lineTo(r.left() + w * 0.3, r.top() + w * 0.02);
     h.closeSubpath();
@@ -303,7 +303,7 @@ void printer(QPainter &p, const QRectF &r)
     p.drawRect(QRectF(r.left() + r.width() * 0.22, r.top() + r.height() * 0.6, r.width() * 0.56, r.height() * 0.4));
     p.setPen(pen(QColor(150, 160, 172), 2));
     p.drawLine(QPointF(r.left() + r.width() * 0.3, r.top() + r.height() * 0.78),
-               QPointF(r.right() - r.width() * 0.3, r.top() + r.height() * 0.78));
+        QPointF(r.right() - r.width() * 0.3, r.top() + r.height() * 0.78));
     p.setPen(Qt::NoPen);
     p.setBrush(kGreen);
     p.drawEllipse(QPointF(r.right() - r.width() * 0.12, r.top() + r.height() * 0.42), 2.5, 2.5);
@@ -331,7 +331,7 @@ void book(QPainter &p, const QRectF &r, const QColor &c)
     p.setPen(pen(Qt::white, 3));
     p.drawLine(QPointF(r.left() + 8, r.top()), QPointF(r.left() + 8, r.bottom()));
     person(p, QRectF(r.left() + r.width() * 0.3, r.top() + r.height() * 0.2, r.width() * 0.45, r.height() * 0.55),
-           Qt::white);
+        Qt::white);
 }
 
 void calendarPage(QPainter &p, const QRectF &r, const QColor &head, const QString &label)
@@ -359,7 +359,7 @@ void calendarPage(QPainter &p, const QRectF &r, const QColor &head, const QStrin
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 4; ++col)
                 p.drawRect(QRectF(r.left() + 5 + col * (r.width() - 10) / 4, r.top() + r.height() * (0.4 + row * 0.19),
-                                  (r.width() - 10) / 4 - 3, r.height() * 0.13));
+                    (r.width() - 10) / 4 - 3, r.height() * 0.13));
     }
 }
 
@@ -388,7 +388,7 @@ void device(QPainter &p, const QRectF &r, const QColor &c)
     // A mobile phone with an antenna: the GSM/CDMA device.
     p.setPen(pen(kOutline, 2.5));
     p.drawLine(QPointF(r.right() - r.width() * 0.25, r.top() + r.height() * 0.18),
-               QPointF(r.right() - r.width() * 0.25, r.top()));
+        QPointF(r.right() - r.width() * 0.25, r.top()));
     p.setBrush(c);
     const QRectF body(r.left() + r.width() * 0.15, r.top() + r.height() * 0.15, r.width() * 0.7, r.height() * 0.85);
     p.drawRoundedRect(body, 6, 6);
@@ -398,8 +398,9 @@ void device(QPainter &p, const QRectF &r, const QColor &c)
     p.setBrush(Qt::white);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col)
-            p.drawEllipse(QPointF(body.left() + body.width() * (0.25 + col * 0.25), body.top() + body.height() * (0.62 + row * 0.16)),
-                          2.4, 2.4);
+            p.drawEllipse(QPointF(body.left() + body.width() * (0.25 + col * 0.25),
+                              body.top() + body.height() * (0.62 + row * 0.16)),
+                2.4, 2.4);
 }
 
 void pin(QPainter &p, const QRectF &r, const QColor &c, const QColor &hole = Qt::white)
@@ -643,7 +644,8 @@ void draw(QPainter &p, int id)
             p.drawEllipse(QPointF(32, 32), 9, 9);
             for (int i = 0; i < 8; ++i) {
                 const qreal a = qDegreesToRadians(45.0 * i);
-                p.drawLine(QPointF(32 + 13 * qCos(a), 32 + 13 * qSin(a)), QPointF(32 + 18 * qCos(a), 32 + 18 * qSin(a)));
+                p.drawLine(
+                    QPointF(32 + 13 * qCos(a), 32 + 13 * qSin(a)), QPointF(32 + 18 * qCos(a), 32 + 18 * qSin(a)));
             }
         } else {
             power(p, QPointF(32, 34), 14, Qt::white);

@@ -32,7 +32,9 @@ const char *const kSupportMail = "mailto:support@morvica.example";
 } // namespace
 
 MainCommands::MainCommands(FrmMain &main, ShellContext &context)
-    : QObject(&main), m_main(main), m_context(context)
+    : QObject(&main)
+    , m_main(main)
+    , m_context(context)
 {
 }
 

@@ -38,8 +38,8 @@ bool MessageBoxPrompt::question(QWidget *parent, const QString &text, const QStr
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> MessageBoxPrompt::input(QWidget *parent, const QString &title, const QString &label,
-                                               const QString &text)
+std::optional<QString> MessageBoxPrompt::input(
+    QWidget *parent, const QString &title, const QString &label, const QString &text)
 {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);

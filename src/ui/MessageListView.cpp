@@ -36,7 +36,8 @@ int defaultWidth(FolderModel::Column column)
 }
 } // namespace
 
-MessageListView::MessageListView(QWidget *parent) : QTableView(parent)
+MessageListView::MessageListView(QWidget *parent)
+    : QTableView(parent)
 {
     setObjectName(QStringLiteral("ListSMS"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -87,9 +88,9 @@ void MessageListView::prepareColumns()
     for (int section = 0; section < m_model->columnCount(); ++section) {
         const FolderModel::Column kind = m_model->columnKind(section);
         setColumnWidth(section, defaultWidth(kind));
-        header->setSectionResizeMode(section, kind == FolderModel::IconColumn || kind == FolderModel::FreeColumn
-                                                      ? QHeaderView::Fixed
-                                                      : QHeaderView::Interactive);
+        header->setSectionResizeMode(section,
+            kind == FolderModel::IconColumn || kind == FolderModel::FreeColumn ? QHeaderView::Fixed
+                                                                               : QHeaderView::Interactive);
     }
     // "比率" is shown third, right after the recipients.
     const int ratio = m_model->sectionOf(FolderModel::RatioColumn);
@@ -129,8 +130,8 @@ void MessageListView::headerClicked(int section)
         return;
     // A header that was never clicked starts newest or largest first.
     const Qt::SortOrder order = m_directions.value(section, Qt::AscendingOrder) == Qt::AscendingOrder
-            ? Qt::DescendingOrder
-            : Qt::AscendingOrder;
+        ? Qt::DescendingOrder
+        : Qt::AscendingOrder;
     m_directions.insert(section, order);
     const QModelIndex current = currentIndex();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -24,13 +24,13 @@ QString outgoingCaption()
 } // namespace
 
 PreviewPane::PreviewPane(QWidget *parent)
-    : QWidget(parent),
-      m_partyCaption(new QLabel(receivedCaption(), this)),
-      m_party(new QLabel(this)),
-      m_timeCaption(new QLabel(QStringLiteral("接收时间："), this)),
-      m_time(new QLabel(this)),
-      m_content(new QPlainTextEdit(this)),
-      m_state(new QToolButton(this))
+    : QWidget(parent)
+    , m_partyCaption(new QLabel(receivedCaption(), this))
+    , m_party(new QLabel(this))
+    , m_timeCaption(new QLabel(QStringLiteral("接收时间："), this))
+    , m_time(new QLabel(this))
+    , m_content(new QPlainTextEdit(this))
+    , m_state(new QToolButton(this))
 {
     setObjectName(QStringLiteral("SMSYL"));
     m_partyCaption->setObjectName(QStringLiteral("SMStxtFJR"));
@@ -117,10 +117,11 @@ void PreviewPane::showRow(int folder, const FolderRow &row, int rowIcon, bool af
     using Column = FolderModel::Column;
     const QString partyText = FolderModel::cellText(folder, Column::PartyColumn, row);
     const bool nameShown = FolderModel::hiddenValue(folder, Column::PartyColumn, row) == QLatin1String("0");
-    const bool showNumber = (folder == FolderQuery::Inbox || (folder == FolderQuery::Deleted && !afterLoad)) && nameShown;
-    m_party->setText(showNumber ? QStringLiteral("%1 ［%2］")
-                                          .arg(partyText, FolderModel::hiddenValue(folder, Column::ContentColumn, row))
-                                : partyText);
+    const bool showNumber
+        = (folder == FolderQuery::Inbox || (folder == FolderQuery::Deleted && !afterLoad)) && nameShown;
+    m_party->setText(showNumber
+            ? QStringLiteral("%1 ［%2］").arg(partyText, FolderModel::hiddenValue(folder, Column::ContentColumn, row))
+            : partyText);
 
     QString time = FolderModel::cellText(folder, Column::TimeColumn, row);
     if (!afterLoad && folder == FolderQuery::Pending) {

@@ -17,7 +17,7 @@ QFont songti(int points, bool bold)
     QFont font;
     // 宋体 where it exists; the CJK serif and sans faces of the desktop otherwise.
     font.setFamilies({ QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                       QStringLiteral("Noto Sans CJK SC") });
+        QStringLiteral("Noto Sans CJK SC") });
     font.setPointSize(points);
     font.setBold(bold);
     font.setUnderline(false);
@@ -55,7 +55,10 @@ struct PageGeometry
 } // namespace
 
 PrintPreview::PrintPreview(QObject *parent)
-    : QObject(parent), m_gridExit(new GridExit(this)), m_titleFont(titleFont()), m_bodyFont(bodyFont())
+    : QObject(parent)
+    , m_gridExit(new GridExit(this))
+    , m_titleFont(titleFont())
+    , m_bodyFont(bodyFont())
 {
     newJob();
 }
@@ -139,7 +142,8 @@ void PrintPreview::showPreview(QWidget *parent)
     QPrinter printer(QPrinter::HighResolution);
     applyPage(&printer);
     QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(m_title.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - %1").arg(m_title));
+    dialog.setWindowTitle(
+        m_title.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - %1").arg(m_title));
     dialog.resize(960, 720);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { print(p); });
     dialog.exec();
@@ -185,8 +189,8 @@ bool PrintPreview::print(QPrinter *printer) const
         const QFontMetricsF fm(f, printer);
         qreal h = fm.height();
         for (int c = 0; c < m_grid.columns(); ++c) {
-            const QRectF r = fm.boundingRect(QRectF(0, 0, qMax<qreal>(1, g.widths[c] - 2 * pad), 1e6),
-                                             Qt::TextWordWrap, m_grid.text(row, c));
+            const QRectF r = fm.boundingRect(
+                QRectF(0, 0, qMax<qreal>(1, g.widths[c] - 2 * pad), 1e6), Qt::TextWordWrap, m_grid.text(row, c));
             h = qMax(h, r.height());
         }
         return h + 2 * pad;
@@ -200,16 +204,16 @@ bool PrintPreview::print(QPrinter *printer) const
         painter.setFont(f);
         qreal x = 0;
         if (caption)
-            painter.fillRect(QRectF(0, y, std::accumulate(g.widths.cbegin(), g.widths.cend(), 0.0), h),
-                             QColor(230, 230, 230));
+            painter.fillRect(
+                QRectF(0, y, std::accumulate(g.widths.cbegin(), g.widths.cend(), 0.0), h), QColor(230, 230, 230));
         for (int c = 0; c < m_grid.columns(); ++c) {
             const QRectF cell(x, y, g.widths[c], h);
             painter.setPen(gridPen);
             painter.drawRect(cell);
             painter.setPen(Qt::black);
             const Qt::Alignment horizontal = caption ? Qt::AlignHCenter : (alignment(c) & Qt::AlignHorizontal_Mask);
-            painter.drawText(cell.adjusted(pad, pad, -pad, -pad),
-                             int(horizontal | Qt::AlignVCenter) | Qt::TextWordWrap, m_grid.text(row, c));
+            painter.drawText(cell.adjusted(pad, pad, -pad, -pad), int(horizontal | Qt::AlignVCenter) | Qt::TextWordWrap,
+                m_grid.text(row, c));
             x += g.widths[c];
         }
     };
@@ -286,7 +290,7 @@ bool PrintPreview::print(QPrinter *printer) const
         painter.setPen(Qt::black);
         painter.drawText(footerRect, Qt::AlignLeft | Qt::AlignVCenter, m_footer);
         painter.drawText(footerRect, Qt::AlignRight | Qt::AlignVCenter,
-                         QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages.size()));
+            QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages.size()));
     }
     return painter.end();
 }

@@ -21,8 +21,9 @@ public:
     // A question with Yes and No; true for Yes.
     virtual bool question(QWidget *parent, const QString &text, const QString &title) = 0;
     // An input box; no value when cancelled.
-    virtual std::optional<QString> input(QWidget *parent, const QString &title, const QString &label,
-                                         const QString &text) = 0;
+    virtual std::optional<QString> input(
+        QWidget *parent, const QString &title, const QString &label, const QString &text)
+        = 0;
     // File choosers; an empty text when cancelled.
     virtual QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;

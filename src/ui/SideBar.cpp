@@ -24,14 +24,15 @@ QToolButton *makeButton(QWidget *parent, const QString &name, const QString &tex
 }
 } // namespace
 
-SideBar::SideBar(QWidget *parent) : QWidget(parent)
+SideBar::SideBar(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("SideBar"));
     setFixedWidth(96);
     setStyleSheet(QStringLiteral(
-            "QToolButton { color: #f2f6fb; border: none; border-radius: 8px; padding: 4px; font-weight: bold; }"
-            "QToolButton:hover { background: rgba(255,255,255,40); }"
-            "QToolButton:checked { background: rgba(255,255,255,70); }"));
+        "QToolButton { color: #f2f6fb; border: none; border-radius: 8px; padding: 4px; font-weight: bold; }"
+        "QToolButton:hover { background: rgba(255,255,255,40); }"
+        "QToolButton:checked { background: rgba(255,255,255,70); }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 12, 6, 12);
     layout->setSpacing(10);
@@ -49,8 +50,8 @@ SideBar::SideBar(QWidget *parent) : QWidget(parent)
         { "VsN_Function_Message", "附加功能", IconSet::SideFunctions },
     };
     for (int i = 0; i < 4; ++i) {
-        m_buttons[i] = makeButton(this, QString::fromLatin1(pages[i].name), QString::fromUtf8(pages[i].text),
-                                  pages[i].icon);
+        m_buttons[i]
+            = makeButton(this, QString::fromLatin1(pages[i].name), QString::fromUtf8(pages[i].text), pages[i].icon);
         m_buttons[i]->setCheckable(true);
         group->addButton(m_buttons[i], i);
         layout->addWidget(m_buttons[i], 0, Qt::AlignHCenter);

@@ -6,7 +6,11 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-SoundCues::SoundCues(QString wavFolder, QObject *parent) : QObject(parent), m_folder(std::move(wavFolder)) { }
+SoundCues::SoundCues(QString wavFolder, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::move(wavFolder))
+{
+}
 
 void SoundCues::play(const QString &name, bool enabled)
 {

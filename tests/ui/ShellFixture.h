@@ -55,7 +55,7 @@ struct ShellFixture
 
     // A message of the given folder and type with `recipients` numbers.
     qint64 addOutgoing(int sort, int type, const QString &text, const QDateTime &saved, int recipients = 1,
-                       qint64 userId = 1, const QDateTime &timing = QDateTime(), int priority = 1)
+        qint64 userId = 1, const QDateTime &timing = QDateTime(), int priority = 1)
     {
         MessageStore::NewMessage m;
         m.sort = sort;
@@ -69,12 +69,12 @@ struct ShellFixture
         QList<MessageStore::Recipient> list;
         for (int r = 0; r < recipients; ++r)
             list.append({ r == 0 ? QStringLiteral("张三") : QString(), QStringLiteral("1390000%1").arg(1000 + r), {},
-                          MessageCodes::Waiting });
+                MessageCodes::Waiting });
         return MessageStore(db).insertMessage(m, list);
     }
 
     qint64 addReceived(const QString &number, const QString &name, const QString &text, const QDateTime &at,
-                       bool unread = true, qint64 userId = 1)
+        bool unread = true, qint64 userId = 1)
     {
         MessageStore store(db);
         const qint64 id = store.insertReceived(number, name, text, at, userId, QStringLiteral("op%1").arg(userId));

@@ -20,7 +20,7 @@ private:
     const QDateTime m_base = QDateTime(QDate(2005, 3, 12), QTime(8, 0));
 
     qint64 outgoing(int sort, int type, const QString &text, int minute, int recipients = 1, int priority = 1,
-                    qint64 userId = 1, const QDateTime &timing = QDateTime(), bool flash = false, int validity = 15)
+        qint64 userId = 1, const QDateTime &timing = QDateTime(), bool flash = false, int validity = 15)
     {
         MessageStore::NewMessage m;
         m.sort = sort;
@@ -36,14 +36,15 @@ private:
         QList<MessageStore::Recipient> list;
         for (int r = 0; r < recipients; ++r)
             list.append({ r == 0 ? QStringLiteral("张三") : QString(), QStringLiteral("1391111%1").arg(1000 + r), {},
-                          MessageCodes::Waiting });
+                MessageCodes::Waiting });
         return MessageStore(m_db).insertMessage(m, list);
     }
-    qint64 received(const QString &number, const QString &name, const QString &text, int minute, int state = 1,
-                    qint64 userId = 1)
+    qint64 received(
+        const QString &number, const QString &name, const QString &text, int minute, int state = 1, qint64 userId = 1)
     {
         MessageStore store(m_db);
-        const qint64 id = store.insertReceived(number, name, text, m_base.addSecs(minute * 60), userId, QStringLiteral("op"));
+        const qint64 id
+            = store.insertReceived(number, name, text, m_base.addSecs(minute * 60), userId, QStringLiteral("op"));
         store.setReadState(id, state);
         return id;
     }
@@ -83,13 +84,15 @@ private slots:
         QTest::newRow("queue node") << ShellTexts::nodeText(3, 7) << QStringLiteral("发送队列中 (7)");
         QTest::newRow("sent node") << ShellTexts::nodeText(4, 9) << QStringLiteral("已发送短信");
         QTest::newRow("deleted node") << ShellTexts::nodeText(5, 9) << QStringLiteral("已删除短信");
-        QTest::newRow("inbox status") << ShellTexts::statusText(1, 12, 3) << QStringLiteral("收件箱短信：共 12 封（未读 3 封）");
+        QTest::newRow("inbox status") << ShellTexts::statusText(1, 12, 3)
+                                      << QStringLiteral("收件箱短信：共 12 封（未读 3 封）");
         QTest::newRow("pending status") << ShellTexts::statusText(2, 0, 3) << QStringLiteral("待发送短信：共 0 封");
         QTest::newRow("queue status") << ShellTexts::statusText(3, 2, 3) << QStringLiteral("发送对列中短信：共 2 封");
         QTest::newRow("sent status") << ShellTexts::statusText(4, 0, 3) << QStringLiteral("已发送短信：共 0 封");
         QTest::newRow("deleted status") << ShellTexts::statusText(5, 0, 3) << QStringLiteral("已删除短信：共 0 封");
-        QTest::newRow("title") << ShellTexts::windowTitle()
-                               << QStringLiteral("Morvica短信息群发平台(企业版) 2005　V8.2.0 —— FOR：CDMA/GSM　支持 WAP PUSH 短信息发送");
+        QTest::newRow("title")
+            << ShellTexts::windowTitle()
+            << QStringLiteral("Morvica短信息群发平台(企业版) 2005　V8.2.0 —— FOR：CDMA/GSM　支持 WAP PUSH 短信息发送");
         QTest::newRow("date and time") << ShellTexts::dateTimeText(QDateTime(QDate(2005, 3, 13), QTime(7, 5, 9)))
                                        << QStringLiteral("2005年03月13日 星期日 07:05:09");
     }
@@ -128,9 +131,10 @@ private slots:
     void outgoingRows()
     {
         const qint64 wap = outgoing(2, 4, QStringLiteral("[WAP]wap.example.com§新闻"), 1, 2);
-        const qint64 daily = outgoing(2, 8, QStringLiteral("早安"), 2, 3, 2, 1, QDateTime(QDate(1899, 12, 30), QTime(9, 0)),
-                                      true, 8);
-        const qint64 once = outgoing(2, 7, QStringLiteral("提醒"), 3, 1, 3, 1, QDateTime(QDate(2005, 3, 20), QTime(10, 30)));
+        const qint64 daily
+            = outgoing(2, 8, QStringLiteral("早安"), 2, 3, 2, 1, QDateTime(QDate(1899, 12, 30), QTime(9, 0)), true, 8);
+        const qint64 once
+            = outgoing(2, 7, QStringLiteral("提醒"), 3, 1, 3, 1, QDateTime(QDate(2005, 3, 20), QTime(10, 30)));
         setCounters(daily, 1, 1, 1);
         FolderModel model(m_db);
         model.load(2, ListFilter::none());
@@ -214,12 +218,18 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("order");
         QTest::addColumn<QList<int>>("expected"); // message numbers 0..2 in the order shown
-        QTest::newRow("time, newest first") << int(Column::TimeColumn) << int(Qt::DescendingOrder) << QList<int> { 2, 1, 0 };
-        QTest::newRow("time, oldest first") << int(Column::TimeColumn) << int(Qt::AscendingOrder) << QList<int> { 0, 1, 2 };
-        QTest::newRow("priority, highest first") << int(Column::PriorityColumn) << int(Qt::DescendingOrder) << QList<int> { 1, 0, 2 };
-        QTest::newRow("ratio, largest first") << int(Column::RatioColumn) << int(Qt::DescendingOrder) << QList<int> { 2, 0, 1 };
-        QTest::newRow("recipients ascending") << int(Column::PartyColumn) << int(Qt::AscendingOrder) << QList<int> { 0, 2, 1 };
-        QTest::newRow("content descending") << int(Column::ContentColumn) << int(Qt::DescendingOrder) << QList<int> { 2, 1, 0 };
+        QTest::newRow("time, newest first")
+            << int(Column::TimeColumn) << int(Qt::DescendingOrder) << QList<int> { 2, 1, 0 };
+        QTest::newRow("time, oldest first")
+            << int(Column::TimeColumn) << int(Qt::AscendingOrder) << QList<int> { 0, 1, 2 };
+        QTest::newRow("priority, highest first")
+            << int(Column::PriorityColumn) << int(Qt::DescendingOrder) << QList<int> { 1, 0, 2 };
+        QTest::newRow("ratio, largest first")
+            << int(Column::RatioColumn) << int(Qt::DescendingOrder) << QList<int> { 2, 0, 1 };
+        QTest::newRow("recipients ascending")
+            << int(Column::PartyColumn) << int(Qt::AscendingOrder) << QList<int> { 0, 2, 1 };
+        QTest::newRow("content descending")
+            << int(Column::ContentColumn) << int(Qt::DescendingOrder) << QList<int> { 2, 1, 0 };
     }
     void sortingByColumns()
     {
@@ -228,8 +238,8 @@ private slots:
         QFETCH(QList<int>, expected);
         // Recipients "张三…共10人", "张三…共3人", "张三…共2人" (totals from the counters); ratios 10%, 0%, 100%;
         // priorities 加急, 紧急, 普通.
-        const qint64 ids[] = { outgoing(4, 4, QStringLiteral("a"), 1, 1, 2), outgoing(4, 4, QStringLiteral("b"), 2, 3, 3),
-                               outgoing(4, 4, QStringLiteral("c"), 3, 2, 1) };
+        const qint64 ids[] = { outgoing(4, 4, QStringLiteral("a"), 1, 1, 2),
+            outgoing(4, 4, QStringLiteral("b"), 2, 3, 3), outgoing(4, 4, QStringLiteral("c"), 3, 2, 1) };
         setCounters(ids[0], 9, 1, 0);
         setCounters(ids[1], 3, 0, 0);
         setCounters(ids[2], 0, 1, 1);

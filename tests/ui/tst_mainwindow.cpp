@@ -101,7 +101,7 @@ private slots:
         f.addOutgoing(2, 4, QStringLiteral("p"), Clock::now(), 1, 2);
         f.open();
         QCOMPARE(f.main->windowTitle(),
-                 QStringLiteral("Morvica短信息群发平台(企业版) 2005　V8.2.0 —— FOR：CDMA/GSM　支持 WAP PUSH 短信息发送"));
+            QStringLiteral("Morvica短信息群发平台(企业版) 2005　V8.2.0 —— FOR：CDMA/GSM　支持 WAP PUSH 短信息发送"));
         QCOMPARE(f.main->Date_Time()->text(), QStringLiteral("2005年03月12日 星期六 14:05:09"));
         QCOMPARE(f.main->OP()->text(), QStringLiteral("操作员："));
         // Before a login the counts cover every operator.
@@ -120,11 +120,11 @@ private slots:
         FixedClock clock(QDateTime(QDate(2005, 3, 12), QTime(8, 0)));
         MainFixture f;
         IniFile::WriteIniValue(QStringLiteral("Userinfo"), QStringLiteral("Unit_Name"), QStringLiteral("莫维卡"),
-                               f.data.filePath(QStringLiteral("Intercalate.ini")));
+            f.data.filePath(QStringLiteral("Intercalate.ini")));
         f.addReceived(QStringLiteral("13900000000"), QStringLiteral("李四"), QStringLiteral("你好"), Clock::now());
         // A daily message sent yesterday whose time of day is still ahead goes back to pending.
-        f.addOutgoing(4, 8, QStringLiteral("每日"), Clock::now().addDays(-1), 1, 1,
-                      QDateTime(QDate(1899, 12, 30), QTime(9, 0)));
+        f.addOutgoing(
+            4, 8, QStringLiteral("每日"), Clock::now().addDays(-1), 1, 1, QDateTime(QDate(1899, 12, 30), QTime(9, 0)));
         f.open();
         f.main->Quit_Timer()->start();
         f.login(QStringLiteral("系统管理员"));
@@ -183,7 +183,7 @@ private slots:
         Frm_login *login = f.main->loginWindow();
         QTimer::singleShot(0, login, [&f, login, &clearedWhileLocked] {
             clearedWhileLocked = f.main->listModel()->rowCount() == 0 && f.main->SMSYL()->Label7()->text().isEmpty()
-                    && f.main->SMSYL()->SMStxt()->toPlainText().isEmpty() && login->mima()->text().isEmpty();
+                && f.main->SMSYL()->SMStxt()->toPlainText().isEmpty() && login->mima()->text().isEmpty();
             login->reject();
         });
         f.main->lock();
@@ -243,7 +243,8 @@ private slots:
         QTest::newRow("queue") << 3 << QStringLiteral("发送对列中短信：共 0 封") << QStringLiteral("收 件 人：");
         QTest::newRow("sent") << 4 << QStringLiteral("已发送短信：共 0 封") << QStringLiteral("收 件 人：");
         QTest::newRow("deleted") << 5 << QStringLiteral("已删除短信：共 0 封") << QStringLiteral("收/发件人：");
-        QTest::newRow("inbox") << 1 << QStringLiteral("收件箱短信：共 0 封（未读 0 封）") << QStringLiteral("发 件 人：");
+        QTest::newRow("inbox") << 1 << QStringLiteral("收件箱短信：共 0 封（未读 0 封）")
+                               << QStringLiteral("发 件 人：");
     }
     void emptyFolders()
     {
@@ -269,7 +270,7 @@ private slots:
         const QDateTime base = QDateTime::currentDateTime().addDays(-1);
         for (int i = 0; i < 12; ++i)
             f.addReceived(QString::number(13900000000LL + i), QString(), QStringLiteral("m%1").arg(i),
-                          base.addSecs(i * 60), i < 3);
+                base.addSecs(i * 60), i < 3);
         f.open();
         f.login(QStringLiteral("系统管理员"));
         QCOMPARE(f.status(), QStringLiteral("收件箱短信：共 12 封（未读 3 封）"));
@@ -284,7 +285,8 @@ private slots:
         MainFixture f;
         const QDateTime base = QDateTime::currentDateTime().addDays(-1);
         f.addOutgoing(2, 4, QStringLiteral("[WAP]wap.example.com§本周新闻"), base, 2);
-        f.addOutgoing(2, 8, QStringLiteral("早安"), base.addSecs(60), 1, 1, QDateTime(QDate(1899, 12, 30), QTime(9, 0)));
+        f.addOutgoing(
+            2, 8, QStringLiteral("早安"), base.addSecs(60), 1, 1, QDateTime(QDate(1899, 12, 30), QTime(9, 0)));
         f.open();
         f.login(QStringLiteral("系统管理员"));
         f.chooseFolder(2);
@@ -294,7 +296,7 @@ private slots:
         QCOMPARE(model->data(model->index(0, 0), FolderModel::IconRole).toInt(), 7);
         QCOMPARE(model->data(model->index(1, 0), FolderModel::IconRole).toInt(), 19);
         QCOMPARE(model->data(model->index(1, model->sectionOf(FolderModel::ContentColumn))).toString(),
-                 QStringLiteral("WAP主题：本周新闻　WAP网址：wap.example.com"));
+            QStringLiteral("WAP主题：本周新闻　WAP网址：wap.example.com"));
         // After the load the time label is the time alone; a click adds the daily time.
         const QString created = f.main->SMSYL()->Label8()->text();
         QVERIFY(!created.contains(QLatin1String("［")));
@@ -302,7 +304,8 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(0, 2)).center());
         QCOMPARE(f.main->SMSYL()->Label8()->text(), created + QStringLiteral("［每天定时发送的时间：09:00:00］"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(1, 2)).center());
-        QCOMPARE(f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("WAP主题：本周新闻　WAP网址：wap.example.com"));
+        QCOMPARE(
+            f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("WAP主题：本周新闻　WAP网址：wap.example.com"));
     }
 
     void commandsPerFolder_data()
@@ -329,8 +332,8 @@ private slots:
             { { "list_Send2" }, "11111" },
             { { "list_Stop1" }, "00100" },
             { { "VsN_Send_Note", "VsN_Stop_Note", "VsN_New_Note", "VsN_Of_Adress", "VsN_Out_data", "VsN_Print_data",
-                "VsN_Link_Set" },
-              "11111" },
+                  "VsN_Link_Set" },
+                "11111" },
         };
         MainFixture f;
         f.open();
@@ -362,7 +365,7 @@ private slots:
         QHeaderView *header = f.main->ListSMS()->horizontalHeader();
         auto click = [header](int section) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, 5));
+                QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, 5));
         };
         QCOMPARE(model->idAt(0), urgent); // newest first after the load
         const int priority = model->sectionOf(FolderModel::PriorityColumn);
@@ -504,7 +507,8 @@ private slots:
         f.addReceived(QStringLiteral("1"), QString(), QStringLiteral("old"), base);
         f.open();
         f.login(QStringLiteral("系统管理员"));
-        const qint64 id = f.addReceived(QStringLiteral("2"), QStringLiteral("王五"), QStringLiteral("new"), base.addSecs(60));
+        const qint64 id
+            = f.addReceived(QStringLiteral("2"), QStringLiteral("王五"), QStringLiteral("new"), base.addSecs(60));
         QCOMPARE(f.main->addMessageRow(id), 0);
         QCOMPARE(f.status(), QStringLiteral("收件箱短信：共 2 封（未读 1 封）"));
 

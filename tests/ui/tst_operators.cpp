@@ -44,7 +44,8 @@ private slots:
         QTest::addColumn<bool>("matches");
         const QString hash = PasswordHash::hash(QStringLiteral("密码 1"));
         QTest::newRow("null, empty entry") << QVariant(QMetaType(QMetaType::QString)) << QString() << true;
-        QTest::newRow("null, something typed") << QVariant(QMetaType(QMetaType::QString)) << QStringLiteral("x") << false;
+        QTest::newRow("null, something typed")
+            << QVariant(QMetaType(QMetaType::QString)) << QStringLiteral("x") << false;
         QTest::newRow("empty, empty entry") << QVariant(QString()) << QString() << true;
         QTest::newRow("hash, right") << QVariant(hash) << QStringLiteral("密码 1") << true;
         QTest::newRow("hash, wrong") << QVariant(hash) << QStringLiteral("密码1") << false;
@@ -76,15 +77,16 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<qint64>("userId");
         using R = OperatorTable::LoginResult;
-        QTest::newRow("super user, no password, empty box") << QStringLiteral("系统管理员") << QString() << int(R::Ok) << qint64(1);
-        QTest::newRow("super user, something typed") << QStringLiteral("系统管理员") << QStringLiteral("1") << int(R::WrongPassword)
-                                                    << qint64(0);
+        QTest::newRow("super user, no password, empty box")
+            << QStringLiteral("系统管理员") << QString() << int(R::Ok) << qint64(1);
+        QTest::newRow("super user, something typed")
+            << QStringLiteral("系统管理员") << QStringLiteral("1") << int(R::WrongPassword) << qint64(0);
         QTest::newRow("blank name") << QStringLiteral("   ") << QString() << int(R::NoName) << qint64(0);
         QTest::newRow("unknown name") << QStringLiteral("nobody") << QString() << int(R::WrongPassword) << qint64(0);
-        QTest::newRow("operator, right password, padded name") << QStringLiteral("  小王 ") << QStringLiteral("pw")
-                                                              << int(R::Ok) << qint64(2);
-        QTest::newRow("operator, wrong password") << QStringLiteral("小王") << QStringLiteral("pw ") << int(R::WrongPassword)
-                                                  << qint64(0);
+        QTest::newRow("operator, right password, padded name")
+            << QStringLiteral("  小王 ") << QStringLiteral("pw") << int(R::Ok) << qint64(2);
+        QTest::newRow("operator, wrong password")
+            << QStringLiteral("小王") << QStringLiteral("pw ") << int(R::WrongPassword) << qint64(0);
     }
     void login()
     {
@@ -150,10 +152,13 @@ private slots:
         const qint64 id = table.insert(QStringLiteral("小王"), QStringLiteral("old"), {});
         const QString before = storedPassword(id).toString();
         using C = OperatorTable::PasswordChange;
-        QCOMPARE(table.changePassword(id, QStringLiteral("wrong"), QStringLiteral("n"), QStringLiteral("n")), C::WrongOld);
-        QCOMPARE(table.changePassword(id, QStringLiteral("old"), QStringLiteral("new1"), QStringLiteral("new2")), C::Mismatch);
+        QCOMPARE(
+            table.changePassword(id, QStringLiteral("wrong"), QStringLiteral("n"), QStringLiteral("n")), C::WrongOld);
+        QCOMPARE(table.changePassword(id, QStringLiteral("old"), QStringLiteral("new1"), QStringLiteral("new2")),
+            C::Mismatch);
         QCOMPARE(storedPassword(id).toString(), before);
-        QCOMPARE(table.changePassword(id, QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new")), C::Changed);
+        QCOMPARE(
+            table.changePassword(id, QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new")), C::Changed);
         QCOMPARE(table.login(QStringLiteral("小王"), QStringLiteral("new"), nullptr), OperatorTable::LoginResult::Ok);
         // The super user starts without a password: an empty old password is right.
         QCOMPARE(table.changePassword(1, QString(), QStringLiteral("admin"), QStringLiteral("admin")), C::Changed);
@@ -164,7 +169,8 @@ private slots:
     {
         const QString file = m_data->filePath(OperatorSession::UnitFile);
         QCOMPARE(OperatorSession::readUnitName(file), QString());
-        QVERIFY(IniFile::WriteIniValue(QStringLiteral("Userinfo"), QStringLiteral("Unit_Name"), QStringLiteral("莫维卡贸易"), file));
+        QVERIFY(IniFile::WriteIniValue(
+            QStringLiteral("Userinfo"), QStringLiteral("Unit_Name"), QStringLiteral("莫维卡贸易"), file));
         QCOMPARE(OperatorSession::readUnitName(file), QStringLiteral("莫维卡贸易"));
     }
 };

@@ -113,7 +113,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QVERIFY(PasswordHash::isHash(storedPassword(f.db, id).toString()));
         QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小王"), QStringLiteral("new"), nullptr),
-                 OperatorTable::LoginResult::Ok);
+            OperatorTable::LoginResult::Ok);
     }
 
     void operatorsWindowAddsAndEdits()
@@ -160,7 +160,8 @@ private slots:
         QVERIFY(!window.VsN_Save_data()->isEnabled());
         QCOMPARE(window.VsN_Add_data()->text(), QStringLiteral("添加(&A)"));
         OperatorSession li;
-        QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小李"), QStringLiteral("abc"), &li), OperatorTable::LoginResult::Ok);
+        QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小李"), QStringLiteral("abc"), &li),
+            OperatorTable::LoginResult::Ok);
         QVERIFY(li.has(Right::Shuju_YJX));
         QVERIFY(!li.superUser);
 
@@ -324,8 +325,8 @@ private slots:
         f.sounds.play(SoundCues::Notify, true);
         // Only a name within the WAV folder is played.
         f.sounds.play(QStringLiteral("../SMSdb.mdb"), true);
-        QCOMPARE(f.sounds.played, (QStringList { QStringLiteral("Del.wav"), QStringLiteral("(default)"),
-                                                 QStringLiteral("(default)") }));
+        QCOMPARE(f.sounds.played,
+            (QStringList { QStringLiteral("Del.wav"), QStringLiteral("(default)"), QStringLiteral("(default)") }));
     }
 
     void printFacilityWritesPdf()
@@ -341,7 +342,7 @@ private slots:
         grid.setText(0, 2, QStringLiteral("接收时间"));
         for (int r = 0; r < 80; ++r)
             grid.appendRow({ QStringLiteral("1390000%1").arg(1000 + r), QStringLiteral("第%1条").arg(r + 1),
-                             QStringLiteral("05-03-12 10:00:00") });
+                QStringLiteral("05-03-12 10:00:00") });
         QCOMPARE(grid.rows(), 81);
         PrintPreview print;
         print.newJob();
