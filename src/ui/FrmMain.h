@@ -95,6 +95,8 @@ public:
     QTreeWidget *TreeLinker() const { return m_contacts; }
     QLabel *OP() const { return m_operator; }
     QLabel *Date_Time() const { return m_dateTime; }
+    // The small device button; the device window shows the connection state on it.
+    QToolButton *Link_Set() const { return m_linkSet; }
     QTimer *Quit_Timer() const { return m_quitTimer; }
     QTimer *TimerMENU() const { return m_timerMenu; }
     QTimer *TimerFRMshow() const { return m_timerFrmShow; }
