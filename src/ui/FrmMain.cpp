@@ -42,7 +42,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// The spec of the old screen was in twips; 15 twips make one pixel.
+// Sizes of the old screens were given in twips; 15 twips make one pixel.
 constexpr int twips(int t)
 {
     return t / 15;
