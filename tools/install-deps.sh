@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6svg6 qt6-qpa-plugins
   libsodium-dev libxlsxwriter-dev libquazip1-qt6-dev mdbtools-dev mdbtools
   unicode-data bzip2 python3
-  xvfb xauth fonts-noto-cjk poppler-utils
+  xvfb xauth fonts-noto-cjk poppler-utils qt6-translations-l10n
 )
 
 missing=()

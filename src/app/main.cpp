@@ -1,36 +1,64 @@
+#include "app/OperatorSession.h"
 #include "app/Startup.h"
+#include "ui/FrmMain.h"
+#include "ui/MessageBoxPrompt.h"
+#include "ui/ShellContext.h"
+#include "ui/SoundCues.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSystemTrayIcon>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("morvica-sms"));
     QApplication::setApplicationDisplayName(Startup::ApplicationTitle);
+    // A window hidden in the tray is not a reason to end: only the main window's exit ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
 
+    // Qt's own dialogs (print preview, file choosers) in Chinese.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    MessageBoxPrompt prompt;
     Startup startup(QApplication::arguments());
     switch (startup.run()) {
     case Startup::Outcome::Ready:
         break;
     case Startup::Outcome::AlreadyRunning:
-        QMessageBox::warning(nullptr, QStringLiteral("提示信息"), startup.message());
+        prompt.warning(nullptr, startup.message());
         return 0;
     case Startup::Outcome::FolderError:
     case Startup::Outcome::DatabaseError:
-        QMessageBox::critical(nullptr, QStringLiteral("发生错误"), startup.message());
+        prompt.error(nullptr, startup.message());
         return 1;
     }
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("FrmMain"));
-    window.setWindowTitle(Startup::ApplicationTitle);
-    auto *label = new QLabel(QStringLiteral("数据文件夹：%1").arg(startup.folder().path()), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 560);
-    window.show();
-    return QApplication::exec();
+    OperatorSession session;
+    SoundCues sounds(startup.folder().filePath(QStringLiteral("WAV")));
+    ShellContext context;
+    context.db = startup.database();
+    context.folder = startup.folder();
+    context.settings = &startup.settings();
+    context.session = &session;
+    context.prompt = &prompt;
+    context.sounds = &sounds;
+    context.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    context.executable = QApplication::applicationFilePath();
+
+    int result = 0;
+    {
+        FrmMain window(context);
+        QObject::connect(&window, &FrmMain::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        window.start();
+        result = QApplication::exec();
+    }
+    // The connection closes with the start-up state; nothing may hold it by then.
+    context.db = QSqlDatabase();
+    return result;
 }

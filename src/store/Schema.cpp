@@ -34,6 +34,8 @@ QStringList versionOneStatements()
                  .arg(id);
     s << QStringLiteral("CREATE INDEX SJNote_Folder ON SJNote (Info_Sort, Info_Del_State, Info_Read_State)");
     s << QStringLiteral("CREATE INDEX SJNote_User ON SJNote (User_ID, Info_Sort, Info_Del_State)");
+    // A folder shown newest first reads its order from this index instead of sorting every row.
+    s << QStringLiteral("CREATE INDEX SJNote_Time ON SJNote (Info_Sort, Info_Del_State, SA_DateTime)");
 
     // One row per number of a message. A received message's sender row records when it was
     // written (the column default), which the editor's reply statistics compare with send times;

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "SideBar.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class DeviceWindowHook;
+class FolderTree;
+class Frm_login;
+class LauncherPage;
+class ListSmsModel;
+class MainCommands;
+class MainMenus;
+class MessageListView;
+class PreviewPane;
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+struct ShellContext;
+
+// The program's main window: the message folders, the list of the chosen folder with its preview,
+// the contacts tree, the toolbar, menus, side bar and launcher pages, and the services other
+// windows call to keep the lists and counts current. Closing it is the only way out of the
+// program.
+class FrmMain final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit FrmMain(ShellContext &context, QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    // Shows the window and enables Quit_Timer, which hands over to the login.
+    void start();
+
+    // --- Services used by other windows ------------------------------------------------------
+    // Loads folder 1 … 5 into the list.
+    void Load_SMS(int folder);
+    // Enables the commands of the folder selected in the tree.
+    void COM_KZ();
+    // Gives the content column the room the other columns leave.
+    void Auto_Rize(int folder);
+    QString Accept_Sstr(int kind, qint64 rsId) const;
+    // Adds a message's row to the shown folder in that folder's format (the scheduler also selects
+    // the first row and refreshes the preview and status text, as the queue shows it).
+    int addMessageRow(qint64 id);
+    void refreshMessageRow(qint64 id);
+    void removeMessageRow(qint64 id);
+    // Re-reads the three folder counts under the operator's filter; a shown pending or queue folder
+    // whose count changed is loaded again.
+    void refreshFolderCounts();
+    void setFolderCount(int folder, qint64 count);
+    qint64 folderCount(int folder) const;
+    // The folder of the last load (the list's tag), 0 before any.
+    int shownFolder() const;
+    // Status bar panels: 2 carries summaries and hints, 4 the device state.
+    void showStatus(const QString &text);
+    void showDeviceStatus(const QString &text);
+    QString statusText(int panel) const;
+    // The place every command without its window yet ends in.
+    void notProvided();
+
+    // Deferred command (TimerMENU, 100 ms, one shot) and deferred re-show (TimerFRMshow, 200 ms).
+    void runDeferred(const QString &tag);
+    void showLater(const QString &windowName);
+
+    // Timer work, called by the timers and directly by tests.
+    void quitTimerTick();
+    void timerMenuTick();
+    void timerFrmShowTick();
+    void dateTimeTick();
+    void timerEveryTick();
+
+    // --- Login, lock and exit ------------------------------------------------------------------
+    void lock();
+    bool hasExitMark() const { return m_exitMark; }
+    void setExitMark(bool mark) { m_exitMark = mark; }
+    void setDeviceWindow(DeviceWindowHook *hook);
+    DeviceWindowHook *deviceWindow() const { return m_devices; }
+
+    // --- Layout ---------------------------------------------------------------------------------
+    void toggleFullScreen();
+    bool isStandardMode() const { return m_fullScreenTag == QLatin1String("1"); }
+    void showSidePage(SideBar::Page page);
+
+    // --- Controls ---------------------------------------------------------------------------------
+    FolderTree *TreeSMS() const { return m_tree; }
+    MessageListView *ListSMS() const { return m_list; }
+    ListSmsModel *listModel() const { return m_model; }
+    PreviewPane *SMSYL() const { return m_preview; }
+    QTreeWidget *TreeLinker() const { return m_contacts; }
+    QLabel *OP() const { return m_operator; }
+    QLabel *Date_Time() const { return m_dateTime; }
+    // The small device button; the device window shows the connection state on it.
+    QToolButton *Link_Set() const { return m_linkSet; }
+    QTimer *Quit_Timer() const { return m_quitTimer; }
+    QTimer *TimerMENU() const { return m_timerMenu; }
+    QTimer *TimerFRMshow() const { return m_timerFrmShow; }
+    QTimer *TimerDate_Time() const { return m_timerDateTime; }
+    QTimer *Timer_Every() const { return m_timerEvery; }
+    QString timerMenuTag() const { return m_timerMenuTag; }
+    Frm_login *loginWindow() const { return m_login; }
+    MainCommands *commands() const { return m_commands; }
+    MainMenus *menus() const { return m_menus; }
+    ShellContext &context() const { return m_context; }
+
+signals:
+    // The window has closed for good: the program ends.
+    void exited();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    QWidget *buildMessageArea();
+    void buildStatusBar();
+    void loadWork();
+    // Shows the login modally; true when an operator logged in.
+    bool showLogin();
+    void afterLogin();
+    void folderChosen(int folder);
+    void showRowInPreview(int row, bool afterLoad);
+    void setFolderStatus();
+    void loadDeviceWindow();
+    // The contacts tree of the main window is rebuilt by the contacts subsystem after a login.
+    void rebuildContactTree();
+    void addTrayIcon();
+    void removeTrayIcon();
+
+    ShellContext &m_context;
+    MainCommands *m_commands = nullptr;
+    MainMenus *m_menus = nullptr;
+    DeviceWindowHook *m_devices = nullptr;
+    Frm_login *m_login = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+
+    SideBar *m_sideBar = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_messageArea = nullptr;
+    LauncherPage *m_launcher = nullptr;
+    QSplitter *m_mainSplitter = nullptr;
+    QSplitter *m_listSplitter = nullptr;
+    FolderTree *m_tree = nullptr;
+    QTreeWidget *m_contacts = nullptr;
+    MessageListView *m_list = nullptr;
+    ListSmsModel *m_model = nullptr;
+    PreviewPane *m_preview = nullptr;
+    QLabel *m_panels[4] = {};
+    QLabel *m_dateTime = nullptr;
+    QLabel *m_operator = nullptr;
+    QToolButton *m_fullScreen = nullptr;
+    QToolButton *m_linkSet = nullptr;
+
+    QTimer *m_quitTimer = nullptr;
+    QTimer *m_timerMenu = nullptr;
+    QTimer *m_timerFrmShow = nullptr;
+    QTimer *m_timerDateTime = nullptr;
+    QTimer *m_timerEvery = nullptr;
+    QString m_timerMenuTag;
+    QString m_frmShowName;
+
+    QString m_fullScreenTag = QStringLiteral("1");
+    bool m_exitMark = false;
+    bool m_loading = false;
+};

@@ -1,0 +1,24 @@
+#include "ListSmsModel.h"
+
+#include "IconSet.h"
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+
+QVariant ListSmsModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::DecorationRole) {
+        const QVariant icon = FolderModel::data(index, IconRole);
+        return icon.isValid() ? QVariant(IconSet::icon(icon.toInt())) : QVariant();
+    }
+    if (role == Qt::ForegroundRole && columnKind(index.column()) == RatioColumn)
+        return QColor(0, 0, 139);
+    // Unread messages stand out in the inbox.
+    if (role == Qt::FontRole && folder() == FolderQuery::Inbox && FolderModel::data(index, RowTagRole).toInt() == 1) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return FolderModel::data(index, role);
+}

@@ -1,0 +1,229 @@
+// Usage: uishots OUTPUT_DIR   (run under xvfb-run for real window fonts)
+#include "app/Frm_MIMA.h"
+#include "app/Frm_SYSTEM.h"
+#include "app/Frm_User.h"
+#include "app/Frm_login.h"
+#include "app/OperatorSession.h"
+#include "app/OperatorTable.h"
+#include "app/SystemSettings.h"
+#include "memo/ctlKalender.h"
+#include "store/Database.h"
+#include "store/MessageStore.h"
+#include "ui/AboutBox.h"
+#include "ui/FolderTree.h"
+#include "ui/FrmJDT.h"
+#include "ui/FrmMain.h"
+#include "ui/MessageListView.h"
+#include "ui/PrintPreview.h"
+#include "ui/Prompt.h"
+#include "ui/ShellContext.h"
+#include "ui/SideBar.h"
+#include "ui/SoundCues.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class SilentPrompt final : public Prompt
+{
+public:
+    void message(QWidget *, const QString &, Icon, const QString &) override { }
+    bool question(QWidget *, const QString &, const QString &) override { return true; }
+    std::optional<QString> input(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+};
+
+void seed(QSqlDatabase db)
+{
+    MessageStore store(db);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+    const QStringList senders = { "13912345678", "13600001111", "13300002222", "02087654321", "13511112222" };
+    const QStringList names = { "张三", "", "王小明", "", "李四" };
+    const QStringList texts = { "您好，明天上午九点的会议改到三楼会议室，请准时参加。", "收到，谢谢！",
+        "货已发出，请注意查收。快递单号 SF1234567890。", "【银行】您的账户于今日入账 5,000.00 元。",
+        "周末一起吃饭吗？" };
+    for (int i = 0; i < 12; ++i) {
+        const qint64 id = store.insertReceived(
+            senders[i % 5], names[i % 5], texts[i % 5], base.addSecs(i * 3600), 1, QStringLiteral("系统管理员"));
+        if (i % 4 != 0)
+            store.setReadState(id, i % 3 == 0 ? MessageCodes::Replied : MessageCodes::Read);
+    }
+    auto outgoing = [&](int sort, int type, const QString &text, int recipients, int priority, int validity, bool flash,
+                        const QDateTime &timing = QDateTime()) {
+        MessageStore::NewMessage m;
+        m.sort = sort;
+        m.readState = type;
+        m.text = text;
+        m.saved = base.addSecs(qint64(text.size()) * 97);
+        m.timing = timing;
+        m.priority = priority;
+        m.validity = validity;
+        m.flash = flash;
+        m.userId = 1;
+        m.userName = QStringLiteral("系统管理员");
+        QList<MessageStore::Recipient> list;
+        for (int r = 0; r < recipients; ++r)
+            list.append({ r == 0 ? QStringLiteral("赵经理") : QString(), QStringLiteral("1390000%1").arg(1000 + r), {},
+                MessageCodes::Waiting });
+        return store.insertMessage(m, list);
+    };
+    outgoing(2, 4, "新品发布会定于下周一下午两点举行，敬请光临。", 3, 1, 15, false);
+    outgoing(2, 8, "早上好！今天的工作安排已发到邮箱。", 5, 2, 8, false, QDateTime(QDate(1899, 12, 30), QTime(9, 0)));
+    outgoing(2, 7, "提醒：季度报表请于本周五前提交。", 1, 3, 10, true, QDateTime::currentDateTime().addDays(2));
+    outgoing(2, 4, QStringLiteral("[WAP]wap.morvica.example/news§本周新闻速递"), 2, 1, 15, false);
+    const qint64 q1 = outgoing(3, 4, "国庆放假通知：10月1日至7日放假，8日正常上班。", 120, 3, 15, false);
+    outgoing(3, 6, "好的，已经安排。", 1, 2, 15, false);
+    for (int i = 0; i < 5; ++i)
+        outgoing(4, i % 2 ? 5 : 4, QStringLiteral("第%1批客户回访短信：感谢您一直以来的支持！").arg(i + 1), 1 + i,
+            1 + i % 3, i * 3, i == 2);
+    const qint64 d1 = outgoing(4, 4, "这条短信已经删除。", 2, 1, 15, false);
+    store.markDeleted(d1, QStringLiteral("系统管理员"));
+    const qint64 d2 = store.insertReceived("13812340000", "", "广告短信", base, 1, QStringLiteral("系统管理员"));
+    store.markDeleted(d2, QStringLiteral("系统管理员"));
+    // Sent counters for the queued message: 40 sent of 120.
+    QSqlQuery counters(db);
+    counters.prepare(QStringLiteral("UPDATE SJNote SET SEND_WF=80, SEND_YF=35, SEND_Err=5 WHERE ID=?"));
+    counters.addBindValue(q1);
+    counters.exec();
+}
+
+void save(QWidget *w, const QString &dir, const QString &name)
+{
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("uishots");
+    QDir().mkpath(out);
+    QTemporaryDir home;
+    QSqlDatabase db = Database::open(QDir(home.path()).filePath(Database::FileName));
+    seed(db);
+    OperatorTable(db).insert(QStringLiteral("业务员小王"), QStringLiteral("123"), {});
+
+    SystemSettings settings(QDir(home.path()).filePath(SystemSettings::FileName));
+    OperatorSession session;
+    SilentPrompt prompt;
+    SoundCues sounds(QDir(home.path()).filePath(QStringLiteral("WAV")));
+    ShellContext ctx;
+    ctx.db = db;
+    ctx.folder = AppFolder(home.path());
+    ctx.settings = &settings;
+    ctx.session = &session;
+    ctx.prompt = &prompt;
+    ctx.sounds = &sounds;
+    ctx.autostartDir = home.path();
+
+    auto *main = new FrmMain(ctx);
+    main->show();
+    Frm_login *login = main->loginWindow();
+    login->prepare();
+    login->show();
+    QApplication::processEvents();
+    save(main, out, QStringLiteral("00_start"));
+    save(login, out, QStringLiteral("01_login"));
+    login->hide();
+
+    QTimer::singleShot(0, login, [login] {
+        login->User()->setCurrentIndex(0);
+        login->EnterOK()->click();
+    });
+    main->quitTimerTick();
+    QApplication::processEvents();
+    const char *folders[] = { "inbox", "pending", "queue", "sent", "deleted" };
+    for (int f = 1; f <= 5; ++f) {
+        main->TreeSMS()->selectFolder(f);
+        main->Load_SMS(f);
+        if (f == 2)
+            main->ListSMS()->selectSingleRow(1);
+        QApplication::processEvents();
+        save(main, out, QStringLiteral("1%1_%2").arg(f).arg(QLatin1String(folders[f - 1])));
+    }
+    for (int page = 1; page <= 3; ++page) {
+        main->showSidePage(SideBar::Page(page));
+        QApplication::processEvents();
+        save(main, out, QStringLiteral("2%1_launcher").arg(page));
+    }
+    main->showSidePage(SideBar::Messages);
+    main->toggleFullScreen();
+    QApplication::processEvents();
+    save(main, out, QStringLiteral("30_fullscreen"));
+    main->toggleFullScreen();
+
+    {
+        Frm_User users(ctx, main);
+        users.show();
+        users.ListView1()->setCurrentItem(users.ListView1()->topLevelItem(0));
+        QApplication::processEvents();
+        save(&users, out, QStringLiteral("40_operators"));
+        users.editOrCancel();
+        QApplication::processEvents();
+        save(&users, out, QStringLiteral("41_operators_edit"));
+        Frm_MIMA mima(ctx, main);
+        mima.show();
+        QApplication::processEvents();
+        save(&mima, out, QStringLiteral("42_password"));
+        Frm_SYSTEM system(ctx, main);
+        system.show();
+        QApplication::processEvents();
+        save(&system, out, QStringLiteral("43_settings"));
+        AboutBox about(main);
+        about.show();
+        QApplication::processEvents();
+        save(&about, out, QStringLiteral("44_about"));
+        FrmJDT progress(main);
+        progress.start(QStringLiteral("正在导出EXCEL中…………"), 250);
+        progress.setValue(120);
+        QApplication::processEvents();
+        save(&progress, out, QStringLiteral("45_progress"));
+        progress.unload();
+    }
+
+    ctlKalender calendar;
+    calendar.resize(470, 360);
+    calendar.setDateValue(QDate::currentDate());
+    calendar.SetDates({ 3, 9, 17 }, 3);
+    calendar.show();
+    QApplication::processEvents();
+    save(&calendar, out, QStringLiteral("50_calendar"));
+
+    PrintPreview print;
+    PrintGrid grid;
+    grid.setSize(4, 1);
+    const QStringList captions = { "发件人", "短信内容", "接收时间", "发件人号码" };
+    for (int c = 0; c < 4; ++c)
+        grid.setText(0, c, captions[c]);
+    grid.setColumnWidth(0, 1500);
+    grid.setColumnWidth(1, 5200);
+    grid.setColumnWidth(2, 2200);
+    grid.setColumnWidth(3, 1800);
+    for (int r = 0; r < 60; ++r)
+        grid.appendRow({ QStringLiteral("客户%1").arg(r + 1),
+            QStringLiteral("第%1条测试短信，内容较长时会自动换行显示在单元格中。").arg(r + 1),
+            QStringLiteral("05-03-%1 10:20:30").arg(10 + r % 20), QStringLiteral("1391234%1").arg(1000 + r) });
+    print.newJob();
+    print.setGrid(grid);
+    print.setTitle(QStringLiteral("收件箱短信"));
+    print.setHeader(PrintPreview::headerLine(QStringLiteral("莫维卡贸易有限公司"), session.User_Name));
+    print.setAlignments({ Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter });
+    print.printToPdf(QDir(out).filePath(QStringLiteral("60_print.pdf")));
+
+    main->setExitMark(true);
+    main->close();
+    delete main;
+    return 0;
+}
