@@ -1,11 +1,12 @@
 # make run   : install what is missing, build, start the program on the data folder .run/
 # make test  : install what is missing, build, run every test
+# make demo  : the program with two simulated modems, contacts and a queued message (no hardware)
 # make bench : build and run the benchmarks (they print figures)
 BUILD ?= build
 HOME_DIR ?= $(CURDIR)/.run
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench demo clean
 
 all: build
 
@@ -23,6 +24,9 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 600
+
+demo: build
+	bash tools/demo.sh $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done

@@ -1,5 +1,6 @@
 #include "app/OperatorSession.h"
 #include "app/Startup.h"
+#include "devices/Frm_Connect_Set.h"
 #include "ui/FrmMain.h"
 #include "ui/MessageBoxPrompt.h"
 #include "ui/ShellContext.h"
@@ -54,6 +55,8 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         FrmMain window(context);
+        Frm_Connect_Set devices(context, window);
+        window.setDeviceWindow(&devices);
         QObject::connect(&window, &FrmMain::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         window.start();
         result = QApplication::exec();

@@ -78,3 +78,14 @@ void DeviceEntry::resetFromDialog(int deviceNumber)
     lamp = 0;
     typeCode = typeCodeFor(typeText);
 }
+
+DeviceEntry::DialogProblem DeviceEntry::checkDialog(const QString &typeText, const QString &centre, bool limitOn,
+                                                    const QString &limitText)
+{
+    // A CDMA modem needs no service centre; every other device does.
+    if (typeText != CdmaType && (centre.isEmpty() || centre == QLatin1String("+86")))
+        return DialogProblem::CentreMissing;
+    if (limitOn && (limitText.isEmpty() || limitText.toInt() < 10))
+        return DialogProblem::LimitTooLow;
+    return DialogProblem::None;
+}

@@ -48,6 +48,12 @@ struct DeviceEntry
     static QString speedTextFor(int perHour) { return perHour > 0 ? QStringLiteral("%1条/小时").arg(perHour) : FastestText; }
     // Sets speed text and pause from an hourly limit (0: no limit).
     void setHourlyLimit(int perHour);
+    // The device dialog's checks before a row is saved.
+    enum class DialogProblem { None, CentreMissing, LimitTooLow };
+    static inline const QString CentreMissingText = QStringLiteral("短信中心号码不的为空，请补充。");
+    static inline const QString LimitTooLowText = QStringLiteral("限制发送速度的发送量/小时，不得为空或小于10，请更正。");
+    static DialogProblem checkDialog(const QString &typeText, const QString &centre, bool limitOn, const QString &limitText);
+
     // A row (re)configured in the device dialog: not connected, nothing sent, no reconnections yet.
     void resetFromDialog(int deviceNumber);
     // The hourly limit from the speed text, 0 when there is none.

@@ -567,6 +567,15 @@ void draw(QPainter &p, int id)
     case IconSet::ToolDevice:
         device(p, QRectF(14, 2, 36, 60), kBlue);
         break;
+    case IconSet::DeviceOff:
+        device(p, QRectF(14, 2, 36, 60), kGrey);
+        break;
+    case IconSet::DeviceIdle:
+        device(p, QRectF(14, 2, 36, 60), kGreen);
+        break;
+    case IconSet::DeviceWorking:
+        device(p, QRectF(14, 2, 36, 60), kOrange);
+        break;
     case IconSet::ToolSend: {
         QPainterPath plane;
         plane.moveTo(4, 30);

@@ -72,6 +72,10 @@ public:
         NextYear,
         Operator,
         Lock,
+        // Device states, by the driver's state code: disconnected, connected and idle, working.
+        DeviceOff = 600,
+        DeviceIdle,
+        DeviceWorking,
     };
 
     static QIcon icon(int id);

@@ -3,6 +3,8 @@
 // reply when it is on). For unattended machines and for the crash test in bench/kill_test.sh.
 //   morvica-headless --home DIR [--queue-recipients N] [--exit-when-done] [--quiet]
 #include "app/Startup.h"
+#include "contacts/ContactTables.h"
+#include "store/Schema.h"
 #include "devices/DeviceList.h"
 #include "devices/DeviceManager.h"
 #include "driver/QtSerialPort.h"
@@ -27,6 +29,7 @@ int main(int argc, char *argv[])
         { QStringLiteral("queue-recipients"), QStringLiteral("First queue one message to N numbers of mixed networks."), QStringLiteral("n") },
         { QStringLiteral("exit-when-done"), QStringLiteral("Exit once the queue is empty and no device is sending.") },
         { QStringLiteral("quiet"), QStringLiteral("Print only errors.") },
+        { QStringLiteral("seed-demo"), QStringLiteral("Add a few contacts and a queued message for a demonstration, then exit.") },
     });
     parser.process(app);
 
@@ -37,6 +40,31 @@ int main(int argc, char *argv[])
     }
     QSqlDatabase db = startup.database();
     const bool quiet = parser.isSet(QStringLiteral("quiet"));
+
+    if (parser.isSet(QStringLiteral("seed-demo"))) {
+        ContactTables contacts(db);
+        const qint64 customers = contacts.addDirectory(ContactTables::RootId, QStringLiteral("客户"), 1);
+        const struct { const char *name, *tel; } people[] = {
+            { "张三", "13912345678" }, { "李四", "13012345678" }, { "王小明", "13312345678" },
+            { "欧阳娜", "13812345678" }, { "赵六", "13512345678" },
+        };
+        QList<MessageStore::Recipient> recipients;
+        for (const auto &p : people) {
+            const QString name = QString::fromUtf8(p.name);
+            QVariantMap fields { { QStringLiteral("UNIT_Relative"), customers }, { QStringLiteral("Link_men"), name },
+                                 { QStringLiteral("Link_View"), name }, { QStringLiteral("Link_Tel"), QLatin1String(p.tel) },
+                                 { QStringLiteral("User_ID"), 1 } };
+            ContactTables::fillInitials(fields, startup.pinyin());
+            contacts.addContact(fields);
+            recipients.append({ name, QLatin1String(p.tel), {} });
+        }
+        MessageStore::NewMessage m;
+        m.sort = MessageCodes::Queue;
+        m.text = QStringLiteral("#N#您好！本周六店庆，全场八折，欢迎光临。");
+        m.userId = 1;
+        m.userName = Schema::SuperUserName;
+        return MessageStore(db).insertMessage(m, recipients) > 0 ? 0 : 2;
+    }
 
     if (parser.isSet(QStringLiteral("queue-recipients"))) {
         const int count = parser.value(QStringLiteral("queue-recipients")).toInt();

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# make demo: the program on a fresh data folder with two simulated modems already configured and
+# connected at start-up, a few contacts and a queued message. Log in as 系统管理员 (no password):
+# the message goes out through both modems, and about half a minute later a customer's message
+# comes in and is answered automatically. No hardware needed.
+set -euo pipefail
+BUILD=${1:-build}
+BIN="$(cd "$BUILD/bin" && pwd)"
+DEMO=$(mktemp -d /tmp/morvica-demo.XXXXXX)
+HOME_DIR="$DEMO/home"
+mkdir -p "$HOME_DIR"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+for i in 1 2; do
+  : > "$DEMO/COM$i.control"
+  "$BIN/modemsim" --kind 0 --link "$DEMO/ttyCOM$i" --record "$DEMO/COM$i.jsonl" --control "$DEMO/COM$i.control" > /dev/null &
+  pids+=($!)
+done
+{
+  printf '[SYSTEM_SET_INFO]\r\nAUTO_PLAY_WAVE=True\r\nAUTO_Restore=True\r\n'
+  printf 'AUTO_Restore_INFO=您好，您的短信已收到，我们会尽快与您联系。\r\n'
+  printf '[general conventions]\r\nAutoJoint=True\r\nJointTop=False\r\n[Ports]\r\n'
+  printf 'COM1=%s\r\nCOM2=%s\r\n' "$DEMO/ttyCOM1" "$DEMO/ttyCOM2"
+} | iconv -f UTF-8 -t GBK > "$HOME_DIR/SYSTEM_SET.ini"
+{
+  printf 'COM1|GSM MODEM(模块)|0|115200|移动GSM用户|+8613800100500|最快速度|0|2|3\r\n'
+  printf 'COM2|GSM MODEM(模块)|0|115200|所有网络用户|+8613800100500|最快速度|0|2|3\r\n'
+} | iconv -f UTF-8 -t GBK > "$HOME_DIR/JointEquipment.DAT"
+"$BIN/morvica-headless" --home "$HOME_DIR" --seed-demo
+
+# A customer writes in a little later; the program files it and answers automatically.
+( sleep 35; printf '%s\n' '{"cmd":"deliver","from":"13912345678","text":"请问店庆活动到几点结束？"}' >> "$DEMO/COM2.control" ) &
+pids+=($!)
+
+echo "Demo data folder: $HOME_DIR"
+echo "Log in as 系统管理员 with an empty password. Messages the modems sent: $DEMO/COM1.jsonl, $DEMO/COM2.jsonl"
+"$BIN/morvica-sms" --home "$HOME_DIR"
