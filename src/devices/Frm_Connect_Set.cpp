@@ -153,7 +153,7 @@ void Frm_Connect_Set::buildWindow()
                               QStringLiteral("故障重连") });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
-    const int widths[] = { 80, 300, 100, 170, 70, 100, 130, 90, 70, 70 };
+    const int widths[] = { 115, 280, 100, 170, 70, 100, 130, 90, 70, 70 };
     for (int i = 0; i < 10; ++i)
         m_list->setColumnWidth(i, widths[i]);
     layout->addWidget(m_list, 1);
