@@ -9,18 +9,20 @@ QtSerialPort::QtSerialPort(QString iniFile) : m_iniFile(std::move(iniFile)) { }
 void QtSerialPort::setComPort(int number)
 {
     m_comPort = number;
-    m_port.setPortName(PortMap::devicePath(number, m_iniFile));
+    m_path = PortMap::devicePath(number, m_iniFile);
+    m_port.setPortName(m_path);
 }
 
 void QtSerialPort::setDevicePath(const QString &path)
 {
     m_comPort = 0;
+    m_path = path;
     m_port.setPortName(path);
 }
 
 bool QtSerialPort::portExists() const
 {
-    return QFileInfo::exists(m_port.portName());
+    return QFileInfo::exists(m_path);
 }
 
 void QtSerialPort::setBaudRate(qint32 baud)

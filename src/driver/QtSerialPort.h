@@ -17,7 +17,7 @@ public:
     void setDevicePath(const QString &path);
     int comPort() const override { return m_comPort; }
     bool portExists() const override;
-    QString deviceName() const override { return m_port.portName(); }
+    QString deviceName() const override { return m_path; }
     void setBaudRate(qint32 baud) override;
     qint32 baudRate() const override { return m_baud; }
     OpenError open() override;
@@ -31,6 +31,8 @@ public:
 private:
     QString m_iniFile;
     int m_comPort = 0;
+    // The device's full path (QSerialPort shortens /dev/ttyUSB0 to ttyUSB0).
+    QString m_path;
     qint32 m_baud = 9600;
     QSerialPort m_port;
 };
