@@ -41,13 +41,8 @@ int MessageStore::execCount(const QString &sql, const QList<QVariant> &values) c
     return q.numRowsAffected();
 }
 
-qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipient> &recipients)
+qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
 {
-    SqlTransaction tx(m_db);
-    if (!tx.isOpen()) {
-        m_lastError = m_db.lastError().text();
-        return -1;
-    }
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
                              " Timming_Send, Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID,"
@@ -60,14 +55,23 @@ qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipi
     q.addBindValue(message.priority);
     q.addBindValue(message.validity);
     q.addBindValue(message.flash ? 1 : 0);
-    q.addBindValue(recipients.size());
+    q.addBindValue(unsent);
     q.addBindValue(message.userId);
     q.addBindValue(message.userName);
     if (!exec(q))
         return -1;
-    const qint64 id = q.lastInsertId().toLongLong();
+    return q.lastInsertId().toLongLong();
+}
 
-    if (!insertRecipients(id, recipients))
+qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipient> &recipients)
+{
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    const qint64 id = insertNote(message, recipients.size());
+    if (id < 0 || !insertRecipients(id, recipients))
         return -1;
     if (!tx.commit()) {
         m_lastError = m_db.lastError().text();
@@ -120,21 +124,16 @@ qint64 MessageStore::insertReceived(const QString &number, const QString &sender
         m_lastError = m_db.lastError().text();
         return -1;
     }
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
-                             " Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID, User_Name)"
-                             " VALUES (?, ?, 0, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?)"));
-    q.addBindValue(int(Inbox));
-    q.addBindValue(int(Unread));
-    q.addBindValue(text);
-    q.addBindValue(DbTime::toText(receivedAt.isValid() ? receivedAt : Clock::now()));
-    q.addBindValue(int(Normal));
-    q.addBindValue(MaxValidity);
-    q.addBindValue(userId);
-    q.addBindValue(userName);
-    if (!exec(q))
+    NewMessage message;
+    message.sort = Inbox;
+    message.readState = Unread;
+    message.text = text;
+    message.saved = receivedAt;
+    message.userId = userId;
+    message.userName = userName;
+    const qint64 id = insertNote(message, 0);
+    if (id < 0)
         return -1;
-    const qint64 id = q.lastInsertId().toLongLong();
     const QString trimmed = number.trimmed();
     QSqlQuery n(m_db);
     n.prepare(QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"

@@ -93,6 +93,7 @@ public:
     int queueDueDaily(const QTime &now);
 
 private:
+    qint64 insertNote(const NewMessage &message, qint64 unsent);
     bool insertRecipients(qint64 messageId, const QList<Recipient> &recipients);
     bool exec(QSqlQuery &query) const;
     int execCount(const QString &sql, const QList<QVariant> &values) const;
