@@ -8,6 +8,7 @@
 #include "driver/QtSerialPort.h"
 #include "ui/FrmMain.h"
 #include "ui/IconSet.h"
+#include "ui/ListSmsModel.h"
 #include "ui/Prompt.h"
 #include "ui/ShellContext.h"
 #include "ui/SoundCues.h"
@@ -68,15 +69,16 @@ Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, QWidget *
 
     // The message lists of the main window follow what the dispatcher and the incoming handler do.
     SendDispatcher &dispatcher = m_devices->dispatcher();
-    connect(&dispatcher, &SendDispatcher::progressChanged, this, [this](qint64 id) {
+    connect(&dispatcher, &SendDispatcher::progressChanged, this, [this](qint64 id, const QString &, bool sending) {
+        m_main.listModel()->setSending(id, sending);
         if (m_main.shownFolder() == 3)
             m_main.refreshMessageRow(id);
     });
     connect(&dispatcher, &SendDispatcher::sendingStarted, this, [this](qint64 id) {
-        if (m_main.shownFolder() == 3)
-            m_main.refreshMessageRow(id);
+        m_main.listModel()->setSending(id, true);
     });
     connect(&dispatcher, &SendDispatcher::messageLeftQueue, this, [this](qint64 id, int folder) {
+        m_main.listModel()->setSending(id, false);
         if (m_main.shownFolder() == 3)
             m_main.removeMessageRow(id);
         else if (m_main.shownFolder() == folder)

@@ -20,7 +20,7 @@ public:
         Status8, // timed daily
         Status10 = 10, // ordinary message ("免" column)
         Status11, // flash message
-        Status17 = 17, // a message without a known state
+        Status17 = 17, // a queued message devices are sending now
         Status19 = 19, // WAP push
         // Folders.
         FolderInbox = 100,

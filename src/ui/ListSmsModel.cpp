@@ -8,6 +8,8 @@
 
 QVariant ListSmsModel::data(const QModelIndex &index, int role) const
 {
+    if (role == Qt::DecorationRole && folder() == FolderQuery::Queue && columnKind(index.column()) == ContentColumn)
+        return isSending(idAt(index.row())) ? QVariant(IconSet::icon(IconSet::Status17)) : QVariant();
     if (role == Qt::DecorationRole) {
         const QVariant icon = FolderModel::data(index, IconRole);
         return icon.isValid() ? QVariant(IconSet::icon(icon.toInt())) : QVariant();
@@ -21,4 +23,19 @@ QVariant ListSmsModel::data(const QModelIndex &index, int role) const
         return bold;
     }
     return FolderModel::data(index, role);
+}
+
+void ListSmsModel::setSending(qint64 id, bool sending)
+{
+    if (sending == m_sending.contains(id))
+        return;
+    if (sending)
+        m_sending.insert(id);
+    else
+        m_sending.remove(id);
+    const int row = rowOfId(id);
+    if (folder() == FolderQuery::Queue && row >= 0) {
+        const QModelIndex cell = index(row, sectionOf(ContentColumn));
+        emit dataChanged(cell, cell, { Qt::DecorationRole });
+    }
 }

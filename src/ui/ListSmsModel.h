@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include "store/FolderModel.h"
 
 // The folder model with its pictures and colours: status icons in the first column, the
@@ -11,4 +13,11 @@ public:
     using FolderModel::FolderModel;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // The queue's sending mark: the content cell of a message devices are sending shows icon 17.
+    void setSending(qint64 id, bool sending);
+    bool isSending(qint64 id) const { return m_sending.contains(id); }
+
+private:
+    QSet<qint64> m_sending;
 };

@@ -4,6 +4,7 @@
 #include "devices/Frm_Connect_Set.h"
 #include "driver/PortMap.h"
 #include "ui/FrmMain.h"
+#include "ui/ListSmsModel.h"
 
 #include "ShellFixture.h"
 
@@ -87,6 +88,22 @@ private slots:
         QCOMPARE(window.JointEquipment()->topLevelItemCount(), 0);
         QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("VsN_Edit_Set"))->isEnabled());
         QVERIFY(f.sounds.played.contains(QStringLiteral("Del.wav")) || !f.settings.AUTO_PLAY_WAVE);
+    }
+
+    void queueShowsTheSendingMark()
+    {
+        ShellFixture f;
+        const qint64 id = f.addOutgoing(MessageCodes::Queue, MessageCodes::Ordinary, QStringLiteral("群发"),
+                                        QDateTime::currentDateTime(), 3, f.session.User_ID);
+        FrmMain main(f.context);
+        main.Load_SMS(3);
+        ListSmsModel *model = main.listModel();
+        const QModelIndex content = model->index(model->rowOfId(id), model->sectionOf(FolderModel::ContentColumn));
+        QVERIFY(!model->data(content, Qt::DecorationRole).isValid());
+        model->setSending(id, true);
+        QVERIFY(model->data(content, Qt::DecorationRole).isValid());
+        model->setSending(id, false);
+        QVERIFY(!model->data(content, Qt::DecorationRole).isValid());
     }
 
     void closingOnlyHides()
