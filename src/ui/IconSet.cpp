@@ -537,6 +537,9 @@ void draw(QPainter &p, int id)
         bolt(p, QRectF(14, 4, 36, 56), kOrange);
         break;
     case IconSet::Status17:
+        envelope(p, QRectF(6, 16, 52, 36), QColor(210, 216, 224), false);
+        break;
+    case IconSet::Sending:
         envelope(p, QRectF(2, 18, 46, 32), kPaper, false);
         arrow(p, QPointF(30, 34), QPointF(62, 34), kGreen, 7);
         break;

@@ -20,7 +20,7 @@ public:
         Status8, // timed daily
         Status10 = 10, // ordinary message ("免" column)
         Status11, // flash message
-        Status17 = 17, // a queued message devices are sending now
+        Status17 = 17, // a message without a known state
         Status19 = 19, // WAP push
         // Folders.
         FolderInbox = 100,
@@ -76,6 +76,8 @@ public:
         DeviceOff = 600,
         DeviceIdle,
         DeviceWorking,
+        // The queue's mark on a message that devices are sending now.
+        Sending = 610,
     };
 
     static QIcon icon(int id);

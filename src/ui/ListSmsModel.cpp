@@ -9,7 +9,7 @@
 QVariant ListSmsModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DecorationRole && folder() == FolderQuery::Queue && columnKind(index.column()) == ContentColumn)
-        return isSending(idAt(index.row())) ? QVariant(IconSet::icon(IconSet::Status17)) : QVariant();
+        return isSending(idAt(index.row())) ? QVariant(IconSet::icon(IconSet::Sending)) : QVariant();
     if (role == Qt::DecorationRole) {
         const QVariant icon = FolderModel::data(index, IconRole);
         return icon.isValid() ? QVariant(IconSet::icon(icon.toInt())) : QVariant();

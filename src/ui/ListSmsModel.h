@@ -14,7 +14,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // The queue's sending mark: the content cell of a message devices are sending shows icon 17.
+    // The queue's sending mark: the content cell of a message devices are sending shows it.
     void setSending(qint64 id, bool sending);
     bool isSending(qint64 id) const { return m_sending.contains(id); }
 
