@@ -8,7 +8,6 @@
 DeviceManager::DeviceManager(QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory,
                              QObject *parent)
     : QObject(parent),
-      m_db(db),
       m_settings(settings),
       m_listFile(std::move(listFile)),
       m_portFactory(std::move(portFactory)),

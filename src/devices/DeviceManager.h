@@ -80,7 +80,6 @@ private:
     void emitCounts();
     DeviceEntry *find(int n);
 
-    QSqlDatabase m_db;
     SystemSettings *m_settings;
     QString m_listFile;
     PortFactory m_portFactory;

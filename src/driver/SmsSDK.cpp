@@ -132,12 +132,9 @@ void SmsSDK::CutJoint(const QString &Result)
     m_timerStop.stop();
     const bool sending = m_step == Step::Send1 || m_step == Step::Send2;
     m_step = Step::None;
-    m_currentStep.clear();
     if (sending)
         emit SmsSendResult(m_id, 2);
     emit ComFettle(0, Result);
-    m_step = Step::None;
-    m_currentStep.clear();
     m_trace.note(QStringLiteral("dropped: %1").arg(Result));
     if (m_port->isOpen())
         m_port->close();
@@ -295,7 +292,6 @@ void SmsSDK::SendStep(Step step, int lamp, const QString &fettle, int retries, i
     if (step != Step::None)
         m_lineReady = false;
     m_step = step;
-    m_currentStep = stepName(step);
     if (retries != KeepValue)
         m_stepRetries = qint16(retries);
     if (seconds != KeepValue)
@@ -305,7 +301,6 @@ void SmsSDK::SendStep(Step step, int lamp, const QString &fettle, int retries, i
         const double wait = (S_SendSpeed - m_speedTicks) * 0.2;
         emit ComFettle(1, QStringLiteral("发送速度被限制，设备休息中……（%1秒）").arg(QString::number(wait, 'g', 15)));
         m_step = Step::None;
-        m_currentStep.clear();
         m_lineReady = m_workReady = true;
         return;
     }
@@ -323,7 +318,6 @@ void SmsSDK::SendStep(Step step, int lamp, const QString &fettle, int retries, i
                 // number that is not a number, as invalid) and the device stays ready.
                 m_trace.note(QStringLiteral("cannot encode: %1").arg(SmsMessage::errorText(error)));
                 m_step = Step::None;
-                m_currentStep.clear();
                 m_lineReady = true;
                 if (error == BuildError::InvalidNumber)
                     finish(3, resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
@@ -670,7 +664,6 @@ void SmsSDK::finish(qint16 result, const QString &text)
     // The step is over before the host hears of it, so a host that hands over the next message
     // (or drops the device) from inside the event finds the driver ready.
     m_step = Step::None;
-    m_currentStep.clear();
     emit SmsSendResult(m_id, result);
     if (!m_timer.isActive() && !m_timerStop.isActive())
         return; // the host dropped the device from inside the event

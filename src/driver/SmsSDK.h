@@ -55,7 +55,7 @@ public:
     // Read-only views of the session, for the device window and tests.
     bool isStartingUp() const { return m_timerStop.isActive(); }
     bool isRunning() const { return m_timer.isActive() || m_timerStop.isActive(); }
-    QString currentStep() const { return m_currentStep; }
+    QString currentStep() const { return stepName(m_step); }
     bool hasMessage() const { return !m_message.MessageText.isEmpty(); }
     qint32 messageId() const { return m_id; }
     QString messageText() const { return m_message.MessageText; }
@@ -120,7 +120,6 @@ private:
 
     // Session state.
     Step m_step = Step::None;
-    QString m_currentStep;
     qint16 m_stepTicks = 0;
     qint16 m_stepRetries = 0;
     bool m_lineReady = false;
