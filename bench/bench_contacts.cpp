@@ -1,10 +1,10 @@
 // Figures for the address book on a large table: pinyin initials for an import's worth of names,
 // the birthday query the scheduler may run every second, and the main contact tree's reads.
-#include "app/AppFolder.h"
-#include "contacts/ContactTables.h"
-#include "contacts/cHztoSM.h"
-#include "store/Database.h"
-#include "store/SqlTransaction.h"
+#include "core/base/AppFolder.h"
+#include "core/contacts/ContactTables.h"
+#include "core/contacts/cHztoSM.h"
+#include "core/store/Database.h"
+#include "core/store/SqlTransaction.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // Dispatch cost: one message of 100,000 recipients of mixed networks sent through 16 and through
 // 64 in-process drivers on instantly answering ports, ticks driven as fast as possible; and the
 // cost of 64 connected idle devices with an empty queue on real 100 ms timers.
-#include "app/SystemSettings.h"
-#include "devices/SendDispatcher.h"
-#include "driver/ScriptedSerialPort.h"
-#include "driver/SmsSDK.h"
-#include "store/Database.h"
-#include "store/MessageStore.h"
+#include "core/base/SystemSettings.h"
+#include "core/devices/SendDispatcher.h"
+#include "core/driver/ScriptedSerialPort.h"
+#include "core/driver/SmsSDK.h"
+#include "core/store/Database.h"
+#include "core/store/MessageStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // CPU cost of one modem driver: idle ticks of a connected driver, and the whole send of one piece
 // (AddSMSsend to the result) through an instantly answering in-memory port, ticks driven as fast
 // as possible.
-#include "driver/ScriptedSerialPort.h"
-#include "driver/SmsSDK.h"
+#include "core/driver/ScriptedSerialPort.h"
+#include "core/driver/SmsSDK.h"
 
 #include <QCoreApplication>
 #include <cstdio>

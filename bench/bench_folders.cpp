@@ -3,10 +3,10 @@
 // largest size (scrolling to the middle, sorting). Prints figures; asserts nothing.
 //
 //   bench_folders [max-messages]     (default 1000000)
-#include "store/Database.h"
-#include "store/FolderModel.h"
-#include "ui/ListSmsModel.h"
-#include "ui/MessageListView.h"
+#include "core/store/Database.h"
+#include "core/store/FolderModel.h"
+#include "gui/shell/ListSmsModel.h"
+#include "gui/shell/MessageListView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // PDUs encoded and decoded per second for a 70-character Chinese text (target: 1,000,000 of each).
 
-#include "driver/DeliverPdu.h"
-#include "driver/PduDecoder.h"
-#include "driver/SmsMessage.h"
+#include "core/driver/DeliverPdu.h"
+#include "core/driver/PduDecoder.h"
+#include "core/driver/SmsMessage.h"
 
 #include <QElapsedTimer>
 

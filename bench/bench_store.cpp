@@ -1,9 +1,9 @@
 // Saving one message with 100,000 recipients into a real database file, then recounting the queue
 // that holds it (the start-up repair). Prints the figures.
-#include "app/Clock.h"
-#include "store/Database.h"
-#include "store/MessageCodes.h"
-#include "store/MessageStore.h"
+#include "core/base/Clock.h"
+#include "core/store/Database.h"
+#include "core/store/MessageCodes.h"
+#include "core/store/MessageStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

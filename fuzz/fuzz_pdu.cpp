@@ -3,9 +3,9 @@
 //   reaches the inner fields quickly), 2 a CDMA record, 3 the public conversion functions,
 //   4 the text and WAP encoders.
 
-#include "driver/HexConvert.h"
-#include "driver/PduDecoder.h"
-#include "driver/SmsMessage.h"
+#include "core/driver/HexConvert.h"
+#include "core/driver/PduDecoder.h"
+#include "core/driver/SmsMessage.h"
 
 #include <cstddef>
 #include <cstdint>

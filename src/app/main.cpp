@@ -1,10 +1,10 @@
-#include "app/OperatorSession.h"
-#include "app/Startup.h"
-#include "devices/Frm_Connect_Set.h"
-#include "ui/FrmMain.h"
-#include "ui/MessageBoxPrompt.h"
-#include "ui/ShellContext.h"
-#include "ui/SoundCues.h"
+#include "core/shell/OperatorSession.h"
+#include "core/shell/Startup.h"
+#include "gui/devices/Frm_Connect_Set.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/MessageBoxPrompt.h"
+#include "gui/shell/ShellContext.h"
+#include "gui/shell/SoundCues.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 #include "TestDataFolder.h"
-#include "contacts/ContactTables.h"
-#include "contacts/cHztoSM.h"
+#include "core/contacts/ContactTables.h"
+#include "core/contacts/cHztoSM.h"
 
 #include <QDir>
 #include <QSqlQuery>

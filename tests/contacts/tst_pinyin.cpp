@@ -1,6 +1,6 @@
-#include "app/Gbk.h"
-#include "app/Startup.h"
-#include "contacts/cHztoSM.h"
+#include "core/base/Gbk.h"
+#include "core/shell/Startup.h"
+#include "core/contacts/cHztoSM.h"
 
 #include <QDir>
 #include <QFile>

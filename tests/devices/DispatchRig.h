@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/SystemSettings.h"
-#include "devices/SendDispatcher.h"
-#include "driver/ScriptedSerialPort.h"
-#include "driver/SmsSDK.h"
-#include "store/MessageStore.h"
+#include "core/base/SystemSettings.h"
+#include "core/devices/SendDispatcher.h"
+#include "core/driver/ScriptedSerialPort.h"
+#include "core/driver/SmsSDK.h"
+#include "core/store/MessageStore.h"
 
 #include "ModemSimulator.h"
 #include "TestDataFolder.h"

@@ -1,10 +1,10 @@
-#include "devices/AAequipment.h"
-#include "devices/DeviceList.h"
-#include "devices/DeviceManager.h"
-#include "devices/Frm_Connect_Set.h"
-#include "driver/PortMap.h"
-#include "ui/FrmMain.h"
-#include "ui/ListSmsModel.h"
+#include "gui/devices/AAequipment.h"
+#include "core/devices/DeviceList.h"
+#include "core/devices/DeviceManager.h"
+#include "gui/devices/Frm_Connect_Set.h"
+#include "core/driver/PortMap.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/ListSmsModel.h"
 
 #include "ShellFixture.h"
 

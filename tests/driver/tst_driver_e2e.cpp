@@ -1,7 +1,7 @@
-#include "app/IniFile.h"
-#include "driver/PortMap.h"
-#include "driver/QtSerialPort.h"
-#include "driver/SmsSDK.h"
+#include "core/base/IniFile.h"
+#include "core/driver/PortMap.h"
+#include "core/driver/QtSerialPort.h"
+#include "core/driver/SmsSDK.h"
 
 #include "SimulatedModem.h"
 #include "TestSql.h"

@@ -1,8 +1,8 @@
-#include "driver/DeliverPdu.h"
-#include "driver/HexConvert.h"
-#include "driver/PduCodec.h"
-#include "driver/PduDecoder.h"
-#include "driver/SmsMessage.h"
+#include "core/driver/DeliverPdu.h"
+#include "core/driver/HexConvert.h"
+#include "core/driver/PduCodec.h"
+#include "core/driver/PduDecoder.h"
+#include "core/driver/SmsMessage.h"
 
 #include <QtTest>
 

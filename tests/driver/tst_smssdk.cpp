@@ -1,5 +1,5 @@
-#include "driver/ScriptedSerialPort.h"
-#include "driver/SmsSDK.h"
+#include "core/driver/ScriptedSerialPort.h"
+#include "core/driver/SmsSDK.h"
 
 #include "FixedClock.h"
 #include "ModemSimulator.h"

@@ -1,6 +1,6 @@
-#include "driver/SmsMessage.h"
-#include "driver/WapEncoder.h"
-#include "driver/cUTF8.h"
+#include "core/driver/SmsMessage.h"
+#include "core/driver/WapEncoder.h"
+#include "core/driver/cUTF8.h"
 
 #include <QtTest>
 

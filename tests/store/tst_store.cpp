@@ -1,7 +1,7 @@
-#include "store/DbTime.h"
-#include "store/MessageCodes.h"
-#include "store/MessageStore.h"
-#include "store/Schema.h"
+#include "core/store/DbTime.h"
+#include "core/store/MessageCodes.h"
+#include "core/store/MessageStore.h"
+#include "core/store/Schema.h"
 
 #include "FixedClock.h"
 #include "TestDataFolder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "core/base/Clock.h"
 
 // Freezes the program's clock for the lifetime of the object.
 class FixedClock final

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Prompt.h"
+#include "gui/shell/Prompt.h"
 
 #include <QList>
 #include <QString>

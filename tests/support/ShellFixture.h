@@ -2,12 +2,12 @@
 
 #include "ScriptedPrompt.h"
 #include "TestDataFolder.h"
-#include "app/OperatorSession.h"
-#include "app/OperatorTable.h"
-#include "app/SystemSettings.h"
-#include "store/MessageStore.h"
-#include "ui/ShellContext.h"
-#include "ui/SoundCues.h"
+#include "core/shell/OperatorSession.h"
+#include "core/shell/OperatorTable.h"
+#include "core/base/SystemSettings.h"
+#include "core/store/MessageStore.h"
+#include "gui/shell/ShellContext.h"
+#include "gui/shell/SoundCues.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "TestDataFolder.h"
 
-#include "store/Database.h"
+#include "core/store/Database.h"
 
 #include <QDir>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppFolder.h"
+#include "core/base/AppFolder.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>

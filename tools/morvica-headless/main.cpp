@@ -2,14 +2,14 @@
 // every device of JointEquipment.DAT, sends the queue, files received messages (with the automatic
 // reply when it is on). For unattended machines and for the crash test in bench/kill_test.sh.
 //   morvica-headless --home DIR [--queue-recipients N] [--exit-when-done] [--quiet]
-#include "app/Startup.h"
-#include "contacts/ContactTables.h"
-#include "store/Schema.h"
-#include "devices/DeviceList.h"
-#include "devices/DeviceManager.h"
-#include "driver/QtSerialPort.h"
-#include "driver/SmsSDK.h"
-#include "store/MessageStore.h"
+#include "core/shell/Startup.h"
+#include "core/contacts/ContactTables.h"
+#include "core/store/Schema.h"
+#include "core/devices/DeviceList.h"
+#include "core/devices/DeviceManager.h"
+#include "core/driver/QtSerialPort.h"
+#include "core/driver/SmsSDK.h"
+#include "core/store/MessageStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 // modem the bytes written after the prompt, as hex). decode prints one JSON object. Bad input ends
 // with status 2 and one line on stderr.
 
-#include "driver/PduDecoder.h"
-#include "driver/SmsMessage.h"
+#include "core/driver/PduDecoder.h"
+#include "core/driver/SmsMessage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

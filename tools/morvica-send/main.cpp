@@ -3,9 +3,9 @@
 //                --to NUMBER --text TEXT [--validity CODE] [--flash] [--trace FILE]
 //   morvica-send --port ... --listen SECONDS [--trace FILE]
 // Exit status: 0 sent, 1 failed or invalid number, 2 no connection (or bad arguments).
-#include "driver/PortMap.h"
-#include "driver/QtSerialPort.h"
-#include "driver/SmsSDK.h"
+#include "core/driver/PortMap.h"
+#include "core/driver/QtSerialPort.h"
+#include "core/driver/SmsSDK.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,0 +1,264 @@
+#include "DeviceManager.h"
+
+#include "DeviceList.h"
+#include "core/base/SystemSettings.h"
+#include "core/driver/SerialPort.h"
+#include "core/driver/SmsSDK.h"
+
+DeviceManager::DeviceManager(QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory,
+                             QObject *parent)
+    : QObject(parent),
+      m_settings(settings),
+      m_listFile(std::move(listFile)),
+      m_portFactory(std::move(portFactory)),
+      m_dispatcher(std::make_unique<SendDispatcher>(db, settings)),
+      m_incoming(std::make_unique<IncomingMessages>(db, settings))
+{
+    connect(m_dispatcher.get(), &SendDispatcher::playSound, this, &DeviceManager::playSound);
+    connect(m_incoming.get(), &IncomingMessages::playSound, this, &DeviceManager::playSound);
+    connect(m_incoming.get(), &IncomingMessages::replyQueued, this,
+            [this] { m_dispatcher->setQueueCount(m_dispatcher->queueCount() + 1); });
+    connect(m_dispatcher.get(), &SendDispatcher::deviceSentOne, this, [this](int n) {
+        if (DeviceEntry *e = find(n)) {
+            ++e->sentCount;
+            emit entryChanged(n);
+        }
+    });
+    connect(m_dispatcher.get(), &SendDispatcher::nightPause, this, [this](int n, const QString &text) {
+        if (DeviceEntry *e = find(n)) {
+            e->lamp = 1;
+            e->state = text;
+            emit entryChanged(n);
+        }
+        if (n == 1)
+            emit mainDeviceState(1, text);
+    });
+}
+
+DeviceManager::~DeviceManager()
+{
+    // Drivers die without reporting anything to a half-destroyed manager.
+    for (auto &[n, sdk] : m_drivers)
+        if (sdk) {
+            sdk->disconnect(this);
+            delete sdk.data();
+        }
+}
+
+DeviceEntry *DeviceManager::find(int n)
+{
+    for (DeviceEntry &e : m_entries)
+        if (e.number == n)
+            return &e;
+    return nullptr;
+}
+
+const DeviceEntry *DeviceManager::entry(int n) const
+{
+    return const_cast<DeviceManager *>(this)->find(n);
+}
+
+int DeviceManager::indexOf(int n) const
+{
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].number == n)
+            return i;
+    return -1;
+}
+
+SmsSDK *DeviceManager::driver(int n) const
+{
+    const auto it = m_drivers.find(n);
+    return it == m_drivers.end() ? nullptr : it->second.data();
+}
+
+void DeviceManager::emitCounts()
+{
+    emit countsChanged(total(), m_connected, unconnectedCount());
+}
+
+void DeviceManager::load()
+{
+    m_entries = DeviceList::read(m_listFile);
+    m_connected = 0;
+    emit entriesReset();
+    emitCounts();
+    m_dispatcher->reset();
+    if (!m_entries.isEmpty() && m_settings && m_settings->generalFlag(QStringLiteral("AutoJoint")))
+        connectAll();
+}
+
+void DeviceManager::Joint_Sub(bool open, int n)
+{
+    DeviceEntry *e = find(n);
+    if (!open) {
+        if (SmsSDK *sdk = driver(n))
+            sdk->CutJoint(SmsSDK::DisconnectedText);
+        return;
+    }
+    if (!e)
+        return;
+    e->checked = true;
+    emit entryChanged(n);
+    auto *sdk = new SmsSDK(m_portFactory(), this);
+    m_drivers[n] = sdk;
+    // Counted from here on, so that a drop reported while the settings are applied balances it.
+    ++m_connected;
+    emitCounts();
+    connect(sdk, &SmsSDK::ComFettle, this, [this, n](qint16 lamp, const QString &text) { onComFettle(n, lamp, text); });
+    connect(sdk, &SmsSDK::InceptSMS, this, [this, n](const QString &number, const QString &text, const QDateTime &time) {
+        onInceptSms(n, number, text, time);
+    });
+    const auto trace = m_traces.find(n);
+    if (trace != m_traces.end())
+        sdk->setTraceFile(trace->second);
+    sdk->setCommPort(qint16(e->comNumber()));
+    if (!sdk->Enabled() && driver(n) != sdk)
+        return; // the port does not exist: already dropped
+    sdk->S_Equipment = e->typeCode;
+    sdk->setPortSpeed(e->speed);
+    sdk->S_SmsC = e->centre;
+    sdk->S_SendSpeed = qint16(e->pause);
+    sdk->S_AutoTautologySend = qint16(e->resendCount());
+    sdk->Send_NET = e->network;
+    sdk->Be_Send = SendDispatcher::FreeDevice;
+    sdk->Tag.clear();
+    m_dispatcher->addDevice(n, sdk);
+    sdk->setEnabled(true);
+}
+
+void DeviceManager::connectAll()
+{
+    const QList<DeviceEntry> rows = m_entries;
+    for (const DeviceEntry &e : rows)
+        if (!e.checked)
+            Joint_Sub(true, e.number);
+}
+
+void DeviceManager::cutAll()
+{
+    const QList<DeviceEntry> rows = m_entries;
+    for (const DeviceEntry &e : rows)
+        if (e.checked)
+            Joint_Sub(false, e.number);
+}
+
+void DeviceManager::onComFettle(int n, qint16 lamp, const QString &text)
+{
+    DeviceEntry *e = find(n);
+    if (!e)
+        return;
+    e->lamp = lamp;
+    if (!text.isEmpty())
+        e->state = text;
+    if (n == 1)
+        emit mainDeviceState(lamp, text);
+
+    if (lamp == 0) {
+        m_dispatcher->deviceDropped(n);
+        emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(text));
+        auto it = m_drivers.find(n);
+        if (it != m_drivers.end()) {
+            // We are inside the driver's own event: it goes once the event has returned.
+            if (it->second)
+                it->second->deleteLater();
+            m_drivers.erase(it);
+        }
+        e->checked = false;
+        --m_connected;
+        const bool fault = text != SmsSDK::DisconnectedText;
+        bool reconnect = false;
+        if (fault && e->reconnectLimit() >= 1 && e->reconnectAttempts < e->reconnectLimit()) {
+            ++e->reconnectAttempts;
+            e->state = ReconnectingText;
+            reconnect = true;
+            if (n == 1)
+                emit mainDeviceState(0, ReconnectingText);
+        }
+        if (fault)
+            emit playSound(QStringLiteral("muff.wav"));
+        emit entryChanged(n);
+        emitCounts();
+        if (reconnect)
+            Joint_Sub(true, n);
+        return;
+    }
+    if (text == SmsSDK::ConnectedText) {
+        if (m_connected == 1)
+            m_dispatcher->acceptWork();
+        emit playSound(QStringLiteral("Notify.wav"));
+        emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(SmsSDK::ConnectedText));
+    }
+    emit entryChanged(n);
+}
+
+void DeviceManager::onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time)
+{
+    const IncomingMessages::Filed filed = m_incoming->handle(n, number, text, time);
+    if (const DeviceEntry *e = find(n))
+        emit mainStatus(QStringLiteral("连接COM%1设备：收到来自“%2”的短信息")
+                                .arg(e->comNumber())
+                                .arg(filed.senderName.isEmpty() ? number : filed.senderName));
+}
+
+bool DeviceManager::SAVE_JointEquipment(QString *error)
+{
+    return DeviceList::write(m_listFile, m_entries, error);
+}
+
+int DeviceManager::addDevice(DeviceEntry entry, bool connectNow)
+{
+    entry.resetFromDialog(DeviceList::nextNumber(m_entries));
+    m_entries.append(entry);
+    emit entriesReset();
+    if (connectNow)
+        Joint_Sub(true, entry.number);
+    emitCounts();
+    SAVE_JointEquipment();
+    return entry.number;
+}
+
+bool DeviceManager::updateDevice(int n, DeviceEntry entry, bool connectNow)
+{
+    DeviceEntry *e = find(n);
+    if (!e || e->checked)
+        return false;
+    entry.resetFromDialog(n);
+    *e = entry;
+    emit entryChanged(n);
+    if (connectNow)
+        Joint_Sub(true, n);
+    emitCounts();
+    SAVE_JointEquipment();
+    return true;
+}
+
+bool DeviceManager::removeDevice(int n)
+{
+    const int i = indexOf(n);
+    if (i < 0 || m_entries[i].checked)
+        return false;
+    m_entries.removeAt(i);
+    m_traces.erase(n);
+    emit entriesReset();
+    emit playSound(QStringLiteral("Del.wav"));
+    emitCounts();
+    SAVE_JointEquipment();
+    return true;
+}
+
+void DeviceManager::setTrace(int n, const QString &file)
+{
+    if (file.isEmpty())
+        m_traces.erase(n);
+    else
+        m_traces[n] = file;
+    if (SmsSDK *sdk = driver(n))
+        sdk->setTraceFile(file);
+}
+
+QString DeviceManager::trace(int n) const
+{
+    const auto it = m_traces.find(n);
+    return it == m_traces.end() ? QString() : it->second;
+}

@@ -1,0 +1,54 @@
+#include "Startup.h"
+
+#include "core/base/Clock.h"
+#include "core/store/Database.h"
+#include "core/store/MessageStore.h"
+
+#include <QFileInfo>
+
+Startup::Startup(QStringList arguments) : m_arguments(std::move(arguments)) { }
+
+Startup::~Startup()
+{
+    if (!m_db.isValid())
+        return;
+    const QString name = m_db.connectionName();
+    m_db = QSqlDatabase(); // the connection can only be removed once no handle refers to it
+    Database::close(name);
+}
+
+Startup::Outcome Startup::run()
+{
+    m_folder = AppFolder(AppFolder::choose(m_arguments));
+
+    QString error;
+    const QString exeDir = m_arguments.isEmpty() ? QString() : QFileInfo(m_arguments.first()).absolutePath();
+    // The lock lives in the folder, so the folder must exist before the lock is taken; copying the
+    // shipped files waits until the lock is held.
+    if (!m_folder.seed(QString(), &error)) {
+        m_message = error;
+        return Outcome::FolderError;
+    }
+    m_instance = std::make_unique<SingleInstance>(m_folder.path());
+    if (!m_instance->tryLock()) {
+        m_message = QString::fromUtf8(SingleInstance::Message);
+        return Outcome::AlreadyRunning;
+    }
+    if (!m_folder.seed(AppFolder::shippedDataDir(exeDir), &error)) {
+        // A missing sound or help file is no reason to stop; the program works without them.
+        qWarning("%s", qPrintable(error));
+    }
+    m_pinyinLoadFailed = !m_pinyin.LoadLibFile(m_folder.filePath(cHztoSM::FileName));
+
+    m_db = Database::open(m_folder.filePath(Database::FileName), &error);
+    if (!m_db.isOpen()) {
+        m_message = error;
+        return Outcome::DatabaseError;
+    }
+
+    m_settings = SystemSettings(m_folder.filePath(SystemSettings::FileName));
+    m_settings.load();
+
+    MessageStore(m_db).startupRepair(Clock::now());
+    return Outcome::Ready;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/base/AppFolder.h"
+#include "SingleInstance.h"
+#include "core/base/SystemSettings.h"
+#include "core/contacts/cHztoSM.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The start-up work that needs no window, in the program's order: refuse a second program on the
+// same data folder, seed the folder, open the database, read the settings and repair what a crash
+// may have left. The caller shows the outcome's message and the windows.
+class Startup final
+{
+    Q_DISABLE_COPY_MOVE(Startup)
+public:
+    enum class Outcome { Ready, AlreadyRunning, FolderError, DatabaseError };
+
+    static inline const QString ApplicationTitle = QStringLiteral("Morvica短信息群发平台(企业版) 2005");
+
+    // `arguments` as given to the program (the first one is the executable).
+    explicit Startup(QStringList arguments);
+    ~Startup();
+
+    Outcome run();
+    // The text to show when run() did not return Ready.
+    QString message() const { return m_message; }
+
+    const AppFolder &folder() const { return m_folder; }
+    SystemSettings &settings() { return m_settings; }
+    QSqlDatabase database() const { return m_db; }
+    // The shared pinyin converter, loaded from AppFolder/SMb.dll. When the load failed the program
+    // goes on without initials; the window layer shows cHztoSM::LoadErrorMessage once.
+    cHztoSM &pinyin() { return m_pinyin; }
+    bool pinyinLoadFailed() const { return m_pinyinLoadFailed; }
+
+private:
+    QStringList m_arguments;
+    AppFolder m_folder;
+    std::unique_ptr<SingleInstance> m_instance;
+    SystemSettings m_settings;
+    cHztoSM m_pinyin;
+    bool m_pinyinLoadFailed = false;
+    QSqlDatabase m_db;
+    QString m_message;
+};

@@ -1,0 +1,331 @@
+#include "MessageStore.h"
+
+#include "DbTime.h"
+#include "SqlTransaction.h"
+#include "core/base/Clock.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace MessageCodes;
+
+namespace {
+
+QVariant textOrNull(const QDateTime &moment)
+{
+    return moment.isValid() ? QVariant(DbTime::toText(moment)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+} // namespace
+
+MessageStore::MessageStore(QSqlDatabase db) : m_db(std::move(db)) { }
+
+bool MessageStore::exec(QSqlQuery &query) const
+{
+    if (query.exec())
+        return true;
+    m_lastError = query.lastError().text();
+    return false;
+}
+
+int MessageStore::execCount(const QString &sql, const QList<QVariant> &values) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!exec(q))
+        return -1;
+    return q.numRowsAffected();
+}
+
+qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
+                             " Timming_Send, Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID,"
+                             " User_Name) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"));
+    q.addBindValue(message.sort);
+    q.addBindValue(message.readState);
+    q.addBindValue(message.text);
+    q.addBindValue(DbTime::toText(message.saved.isValid() ? message.saved : Clock::now()));
+    q.addBindValue(textOrNull(message.timing));
+    q.addBindValue(message.priority);
+    q.addBindValue(message.validity);
+    q.addBindValue(message.flash ? 1 : 0);
+    q.addBindValue(unsent);
+    q.addBindValue(message.userId);
+    q.addBindValue(message.userName);
+    if (!exec(q))
+        return -1;
+    return q.lastInsertId().toLongLong();
+}
+
+qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipient> &recipients)
+{
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    const qint64 id = insertNote(message, recipients.size());
+    if (id < 0 || !insertRecipients(id, recipients))
+        return -1;
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    return id;
+}
+
+bool MessageStore::insertRecipients(qint64 messageId, const QList<Recipient> &recipients)
+{
+    // Many rows per statement: a list of 100,000 recipients is saved in well under a second.
+    constexpr int RowsPerStatement = 200;
+    const QString head = QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
+                                        " SMS_State, Send_DateTime) VALUES ");
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, NULL)");
+    auto statementFor = [&](int rows) {
+        QStringList values(rows, row);
+        return head + values.join(QLatin1Char(','));
+    };
+    QSqlQuery full(m_db);
+    full.prepare(statementFor(RowsPerStatement));
+    for (qsizetype start = 0; start < recipients.size(); start += RowsPerStatement) {
+        const int rows = int(std::min<qsizetype>(RowsPerStatement, recipients.size() - start));
+        QSqlQuery tail(m_db);
+        QSqlQuery &q = rows == RowsPerStatement ? full : tail;
+        if (rows != RowsPerStatement)
+            q.prepare(statementFor(rows));
+        int column = 0;
+        for (int i = 0; i < rows; ++i) {
+            const Recipient &r = recipients[start + i];
+            const QString number = r.number.trimmed();
+            q.bindValue(column++, messageId);
+            q.bindValue(column++, ClassifyNumber(number));
+            q.bindValue(column++, r.name.trimmed());
+            q.bindValue(column++, number);
+            q.bindValue(column++, r.personal.trimmed());
+            q.bindValue(column++, r.state);
+        }
+        if (!exec(q))
+            return false;
+    }
+    return true;
+}
+
+qint64 MessageStore::insertReceived(const QString &number, const QString &senderName, const QString &text,
+                                    const QDateTime &receivedAt, qint64 userId, const QString &userName)
+{
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    NewMessage message;
+    message.sort = Inbox;
+    message.readState = Unread;
+    message.text = text;
+    message.saved = receivedAt;
+    message.userId = userId;
+    message.userName = userName;
+    const qint64 id = insertNote(message, 0);
+    if (id < 0)
+        return -1;
+    const QString trimmed = number.trimmed();
+    QSqlQuery n(m_db);
+    n.prepare(QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
+                             " SMS_State, Send_DateTime) VALUES (?, ?, ?, ?, '', 0, ?)"));
+    n.addBindValue(id);
+    n.addBindValue(ClassifyNumber(trimmed));
+    n.addBindValue(senderName);
+    n.addBindValue(trimmed);
+    n.addBindValue(DbTime::toText(Clock::now()));
+    if (!exec(n))
+        return -1;
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError().text();
+        return -1;
+    }
+    return id;
+}
+
+bool MessageStore::setFolder(qint64 messageId, int infoSort)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=?"), { infoSort, messageId }) >= 0;
+}
+
+bool MessageStore::setReadState(qint64 messageId, int readState)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Read_State=? WHERE ID=?"), { readState, messageId }) >= 0;
+}
+
+bool MessageStore::markDeleted(qint64 messageId, const QString &operatorName)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Del_State=1, User_Name=? WHERE ID=?"),
+                     { operatorName, messageId })
+            >= 0;
+}
+
+bool MessageStore::restore(qint64 messageId)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Del_State=0 WHERE ID=?"), { messageId }) >= 0;
+}
+
+bool MessageStore::deleteForGood(qint64 messageId)
+{
+    return execCount(QStringLiteral("DELETE FROM SJNote WHERE ID=?"), { messageId }) >= 0;
+}
+
+bool MessageStore::claimNumber(qint64 numberId)
+{
+    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"),
+                     { int(WithDevice), numberId, int(Waiting) })
+            == 1;
+}
+
+bool MessageStore::returnNumber(qint64 numberId)
+{
+    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"),
+                     { int(Waiting), numberId, int(WithDevice) })
+            == 1;
+}
+
+bool MessageStore::recordResult(qint64 numberId, qint64 messageId, bool sent, const QDateTime &at)
+{
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError().text();
+        return false;
+    }
+    const int changed = execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?"
+                                                 " WHERE ID=? AND SMS_State IN (?, ?)"),
+                                  { sent ? int(SentOk) : int(SendFailed), DbTime::toText(at), numberId,
+                                    int(WithDevice), int(Waiting) });
+    if (changed < 0)
+        return false;
+    if (changed == 1) {
+        const QString counters = sent ? QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-1, SEND_YF=SEND_YF+1 WHERE ID=?")
+                                      : QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-1, SEND_Err=SEND_Err+1 WHERE ID=?");
+        if (execCount(counters, { messageId }) < 0)
+            return false;
+    }
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+MessageStore::FolderCounts MessageStore::folderCounts(const ListFilter &filter) const
+{
+    // One pass over the folder index instead of three counts.
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT"
+                             " SUM(CASE WHEN Info_Sort=1 AND Info_Read_State=1 THEN 1 ELSE 0 END),"
+                             " SUM(CASE WHEN Info_Sort=2 THEN 1 ELSE 0 END),"
+                             " SUM(CASE WHEN Info_Sort=3 THEN 1 ELSE 0 END)"
+                             " FROM SJNote WHERE Info_Del_State=0 AND Info_Sort IN (1, 2, 3)")
+              + filter.sql());
+    filter.bind(q);
+    FolderCounts counts;
+    if (exec(q) && q.next()) {
+        counts.unreadInbox = q.value(0).toLongLong();
+        counts.pending = q.value(1).toLongLong();
+        counts.queue = q.value(2).toLongLong();
+    }
+    return counts;
+}
+
+int MessageStore::resetInFlight()
+{
+    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE SMS_State=?"),
+                     { int(Waiting), int(WithDevice) });
+}
+
+int MessageStore::expireOverdueOnce(const QDateTime &now)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=?, Info_Read_State=? WHERE Info_Read_State=?"
+                                    " AND Info_Sort=? AND Info_Del_State=0 AND Timming_Send < ?"),
+                     { int(Pending), int(Ordinary), int(TimedOnce), int(Pending), DbTime::toText(now) });
+}
+
+bool MessageStore::RecountQueue()
+{
+    // Every queued message, deleted ones included, gets the counts of its number rows; a message
+    // without number rows gets zeros.
+    QHash<qint64, std::array<qint64, 3>> counts;
+    QSqlQuery ids(m_db);
+    ids.prepare(QStringLiteral("SELECT ID FROM SJNote WHERE Info_Sort=?"));
+    ids.addBindValue(int(Queue));
+    if (!exec(ids))
+        return false;
+    while (ids.next())
+        counts.insert(ids.value(0).toLongLong(), { 0, 0, 0 });
+    if (counts.isEmpty())
+        return true;
+
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT n.NO_Relation, n.SMS_State, COUNT(n.ID) FROM NUM_INFO n"
+                             " JOIN SJNote s ON s.ID = n.NO_Relation"
+                             " WHERE s.Info_Sort=? AND n.SMS_State IN (?, ?, ?)"
+                             " GROUP BY n.NO_Relation, n.SMS_State"));
+    q.addBindValue(int(Queue));
+    q.addBindValue(int(Waiting));
+    q.addBindValue(int(SentOk));
+    q.addBindValue(int(SendFailed));
+    if (!exec(q))
+        return false;
+    while (q.next()) {
+        auto it = counts.find(q.value(0).toLongLong());
+        if (it == counts.end())
+            continue;
+        const int state = q.value(1).toInt();
+        const int slot = state == Waiting ? 0 : state == SentOk ? 1 : 2;
+        (*it)[slot] = q.value(2).toLongLong();
+    }
+
+    SqlTransaction tx(m_db);
+    QSqlQuery u(m_db);
+    u.prepare(QStringLiteral("UPDATE SJNote SET SEND_WF=?, SEND_YF=?, SEND_Err=? WHERE ID=?"));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        u.bindValue(0, it.value()[0]);
+        u.bindValue(1, it.value()[1]);
+        u.bindValue(2, it.value()[2]);
+        u.bindValue(3, it.key());
+        if (!exec(u))
+            return false;
+    }
+    return tx.commit();
+}
+
+void MessageStore::startupRepair(const QDateTime &now)
+{
+    // Each step goes on even when an earlier one failed.
+    resetInFlight();
+    expireOverdueOnce(now);
+    RecountQueue();
+}
+
+int MessageStore::restoreDailyAhead(const QTime &now)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Del_State=0"
+                                    " AND Timming_Send > ?"),
+                     { int(Pending), int(TimedDaily), DbTime::timeOfDay(now) });
+}
+
+int MessageStore::queueDueOnce(const QDateTime &now)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"
+                                    " AND Info_Del_State=0 AND Timming_Send <= ?"),
+                     { int(Queue), int(TimedOnce), int(Pending), DbTime::toText(now) });
+}
+
+int MessageStore::queueDueDaily(const QTime &now)
+{
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"
+                                    " AND Info_Del_State=0 AND Timming_Send <= ?"),
+                     { int(Queue), int(TimedDaily), int(Pending), DbTime::timeOfDay(now) });
+}

@@ -1,0 +1,465 @@
+#include "Frm_Connect_Set.h"
+
+#include "AAequipment.h"
+#include "core/devices/DeviceList.h"
+#include "core/devices/DeviceManager.h"
+#include "core/shell/OperatorSession.h"
+#include "core/base/SystemSettings.h"
+#include "core/driver/QtSerialPort.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/IconSet.h"
+#include "gui/shell/ListSmsModel.h"
+#include "gui/shell/Prompt.h"
+#include "gui/shell/ShellContext.h"
+#include "gui/shell/SoundCues.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("操作错误");
+
+int lampIcon(int lamp)
+{
+    return lamp == 2 ? IconSet::DeviceWorking : lamp == 1 ? IconSet::DeviceIdle : IconSet::DeviceOff;
+}
+
+} // namespace
+
+Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_main(main)
+{
+    setObjectName(QStringLiteral("Frm_Connect_Set"));
+    setWindowTitle(Caption);
+    setWindowIcon(IconSet::icon(IconSet::ToolDevice));
+    const QString ini = context.folder.filePath(SystemSettings::FileName);
+    m_devices = std::make_unique<DeviceManager>(context.db, context.settings, context.folder.filePath(DeviceList::FileName),
+                                                [ini] { return std::make_unique<QtSerialPort>(ini); });
+    buildWindow();
+
+    connect(m_devices.get(), &DeviceManager::entriesReset, this, &Frm_Connect_Set::fillList);
+    connect(m_devices.get(), &DeviceManager::entryChanged, this, &Frm_Connect_Set::updateRow);
+    connect(m_devices.get(), &DeviceManager::countsChanged, this, &Frm_Connect_Set::updateCounts);
+    connect(m_devices.get(), &DeviceManager::mainStatus, &m_main, &FrmMain::showStatus);
+    connect(m_devices.get(), &DeviceManager::mainDeviceState, this, [this](int lamp, const QString &text) {
+        if (!text.isEmpty())
+            m_main.showDeviceStatus(text);
+        if (m_main.Link_Set())
+            m_main.Link_Set()->setIcon(IconSet::icon(lampIcon(lamp)));
+    });
+    connect(m_devices.get(), &DeviceManager::playSound, this, [this](const QString &name) {
+        if (m_context.sounds)
+            m_context.sounds->play(name, m_context.settings && m_context.settings->AUTO_PLAY_WAVE);
+    });
+
+    // The message lists of the main window follow what the dispatcher and the incoming handler do.
+    SendDispatcher &dispatcher = m_devices->dispatcher();
+    connect(&dispatcher, &SendDispatcher::progressChanged, this, [this](qint64 id, const QString &, bool sending) {
+        m_main.listModel()->setSending(id, sending);
+        if (m_main.shownFolder() == 3)
+            m_main.refreshMessageRow(id);
+    });
+    connect(&dispatcher, &SendDispatcher::sendingStarted, this, [this](qint64 id) {
+        m_main.listModel()->setSending(id, true);
+    });
+    connect(&dispatcher, &SendDispatcher::messageLeftQueue, this, [this](qint64 id, int folder) {
+        m_main.listModel()->setSending(id, false);
+        if (m_main.shownFolder() == 3)
+            m_main.removeMessageRow(id);
+        else if (m_main.shownFolder() == folder)
+            m_main.addMessageRow(id);
+        m_main.refreshFolderCounts();
+    });
+    IncomingMessages &incoming = m_devices->incoming();
+    connect(&incoming, &IncomingMessages::messageFiled, this, [this](qint64 id) {
+        if (m_main.shownFolder() == 1)
+            m_main.addMessageRow(id);
+        m_main.refreshFolderCounts();
+    });
+    connect(&incoming, &IncomingMessages::replyQueued, this, [this](qint64 id) {
+        if (m_main.shownFolder() == 3)
+            m_main.addMessageRow(id);
+        m_main.refreshFolderCounts();
+    });
+
+    m_every = new QTimer(this);
+    m_every->setInterval(1000);
+    connect(m_every, &QTimer::timeout, this, &Frm_Connect_Set::everySecond);
+}
+
+Frm_Connect_Set::~Frm_Connect_Set() = default;
+
+void Frm_Connect_Set::buildWindow()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(24, 24));
+    auto button = [&](const char *name, const QString &text, const QString &tip, int icon) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(tip.isEmpty() ? text : tip);
+        b->setIcon(IconSet::icon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    QToolButton *add = button("VsN_Add_Set", QStringLiteral("添加设备"), QStringLiteral("添加连接设备"), IconSet::ToolNew);
+    m_edit = button("VsN_Edit_Set", QStringLiteral("更改设备"), QStringLiteral("编辑连接设备"), IconSet::ToolDevice);
+    m_delete = button("VsN_Del_Set", QStringLiteral("删除设备"), QStringLiteral("删除连接设备"), IconSet::ToolDelete);
+    bar->addSeparator();
+    m_connectAll = button("VsN_Connect_Set", QStringLiteral("连接所有设备"), QString(), IconSet::DeviceIdle);
+    m_cutAll = button("VsN_Cut_Set", QStringLiteral("断开所有设备"), QString(), IconSet::DeviceOff);
+    bar->addSeparator();
+    QToolButton *other = button("VsN_Other", QStringLiteral("其 它"), QString(), IconSet::ToolIdentity);
+    QToolButton *close = button("VsN_Close", QStringLiteral("关 闭"), QString(), IconSet::SideQuit);
+    layout->addWidget(bar);
+
+    auto *menu = new QMenu(other);
+    m_autoJoint = menu->addAction(QStringLiteral("启动软件时自动连接所有设备(&J)"));
+    m_autoJoint->setCheckable(true);
+    m_jointTop = menu->addAction(QStringLiteral("保持本窗口不被其它窗口覆盖(&C)"));
+    m_jointTop->setCheckable(true);
+    menu->addSeparator();
+    QAction *infrared = menu->addAction(QStringLiteral("安装“红外线-->串口”驱动程序(&I)..."));
+    other->setMenu(menu);
+    other->setPopupMode(QToolButton::InstantPopup);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("JointEquipment"));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAlternatingRowColors(true);
+    m_list->setHeaderLabels({ QStringLiteral("连接端口"), QStringLiteral("当前会话状态"), QStringLiteral("成功发送（条）"),
+                              QStringLiteral("设备类型"), QStringLiteral("连接速率"), QStringLiteral("负责发送"),
+                              QStringLiteral("短信服务中心"), QStringLiteral("发送速度"), QStringLiteral("失败重试"),
+                              QStringLiteral("故障重连") });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->installEventFilter(this);
+    const int widths[] = { 115, 280, 100, 170, 70, 100, 130, 90, 70, 70 };
+    for (int i = 0; i < 10; ++i)
+        m_list->setColumnWidth(i, widths[i]);
+    layout->addWidget(m_list, 1);
+
+    auto *status = new QStatusBar(this);
+    status->setSizeGripEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setMinimumWidth(130);
+        status->addWidget(m_panels[i]);
+    }
+    m_panels[1]->setText(QStringLiteral("已连接设备：0"));
+    layout->addWidget(status);
+    resize(880, 300);
+
+    connect(add, &QToolButton::clicked, this, &Frm_Connect_Set::addDevice);
+    connect(m_edit, &QToolButton::clicked, this, &Frm_Connect_Set::editDevice);
+    connect(m_delete, &QToolButton::clicked, this, &Frm_Connect_Set::deleteDevice);
+    connect(m_connectAll, &QToolButton::clicked, this, [this] { m_devices->connectAll(); });
+    connect(m_cutAll, &QToolButton::clicked, this, &Frm_Connect_Set::cutAll);
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_autoJoint, &QAction::toggled, this, [this](bool on) {
+        if (m_context.settings)
+            m_context.settings->setGeneralFlag(QStringLiteral("AutoJoint"), on);
+    });
+    connect(m_jointTop, &QAction::toggled, this, [this](bool on) {
+        if (m_context.settings)
+            m_context.settings->setGeneralFlag(QStringLiteral("JointTop"), on);
+        setTopmost(on);
+    });
+    connect(infrared, &QAction::triggered, this, &Frm_Connect_Set::runInfraredInstaller);
+    connect(m_list, &QTreeWidget::itemChanged, this, &Frm_Connect_Set::itemChanged);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &Frm_Connect_Set::editDevice);
+    connect(m_list, &QTreeWidget::customContextMenuRequested, this, &Frm_Connect_Set::contextMenu);
+}
+
+QString Frm_Connect_Set::panelText(int panel) const
+{
+    return panel >= 1 && panel <= 3 ? m_panels[panel - 1]->text() : QString();
+}
+
+void Frm_Connect_Set::loadHidden()
+{
+    if (m_context.session)
+        m_devices->incoming().setOperator(m_context.session->User_ID, m_context.session->User_Name);
+    if (m_context.settings) {
+        const QSignalBlocker b1(m_autoJoint);
+        const QSignalBlocker b2(m_jointTop);
+        m_autoJoint->setChecked(m_context.settings->generalFlag(QStringLiteral("AutoJoint")));
+        m_jointTop->setChecked(m_context.settings->generalFlag(QStringLiteral("JointTop")));
+        setTopmost(m_jointTop->isChecked());
+    }
+    placeTopRight();
+    m_loaded = true;
+    m_devices->load();
+    m_devices->dispatcher().refreshQueueCount();
+    m_every->start();
+}
+
+void Frm_Connect_Set::everySecond()
+{
+    // The logged-in operator files received messages; after a lock it may be another one.
+    if (m_context.session)
+        m_devices->incoming().setOperator(m_context.session->User_ID, m_context.session->User_Name);
+    m_devices->dispatcher().refreshQueueCount();
+}
+
+void Frm_Connect_Set::showWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Frm_Connect_Set::cutAll()
+{
+    m_devices->cutAll();
+}
+
+void Frm_Connect_Set::unloadForExit()
+{
+    m_exitMark = true;
+    m_every->stop();
+    m_devices->cutAll();
+    QApplication::processEvents();
+    close();
+}
+
+int Frm_Connect_Set::connectedCount() const
+{
+    return m_devices->connectedCount();
+}
+
+void Frm_Connect_Set::closeEvent(QCloseEvent *event)
+{
+    if (m_exitMark) {
+        event->accept();
+        return;
+    }
+    // Closing only hides: the devices keep working.
+    event->ignore();
+    hide();
+}
+
+bool Frm_Connect_Set::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        deleteDevice();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Frm_Connect_Set::fillList()
+{
+    m_filling = true;
+    m_list->clear();
+    for (const DeviceEntry &e : m_devices->entries()) {
+        auto *item = new QTreeWidgetItem(m_list);
+        item->setData(0, Qt::UserRole, e.number);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    }
+    m_filling = false;
+    for (const DeviceEntry &e : m_devices->entries())
+        updateRow(e.number);
+    const bool any = !m_devices->entries().isEmpty();
+    for (QToolButton *b : { m_edit, m_delete, m_connectAll, m_cutAll })
+        b->setEnabled(any);
+    if (any && !m_list->currentItem())
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+}
+
+QTreeWidgetItem *Frm_Connect_Set::itemFor(int n) const
+{
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (m_list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == n)
+            return m_list->topLevelItem(i);
+    return nullptr;
+}
+
+void Frm_Connect_Set::updateRow(int n)
+{
+    const DeviceEntry *e = m_devices->entry(n);
+    QTreeWidgetItem *item = itemFor(n);
+    if (!e || !item)
+        return;
+    m_filling = true;
+    item->setText(0, e->port);
+    item->setIcon(0, IconSet::icon(lampIcon(e->lamp)));
+    item->setCheckState(0, e->checked ? Qt::Checked : Qt::Unchecked);
+    const QStringList cells = { e->state, QString::number(e->sentCount), e->typeText, e->speed, e->network, e->centre,
+                                e->speedText, e->resendText, e->reconnectText };
+    for (int i = 0; i < cells.size(); ++i)
+        item->setText(i + 1, cells[i]);
+    item->setToolTip(1, e->state);
+    item->setToolTip(0, m_devices->trace(n).isEmpty() ? QString() : QStringLiteral("通信日志：%1").arg(m_devices->trace(n)));
+    m_filling = false;
+}
+
+void Frm_Connect_Set::updateCounts(int total, int connected, int unconnected)
+{
+    m_panels[0]->setText(QStringLiteral("设备总数量：%1").arg(total));
+    m_panels[1]->setText(QStringLiteral("已连接设备：%1").arg(connected));
+    m_panels[2]->setText(QStringLiteral("未连接设备：%1").arg(unconnected));
+}
+
+void Frm_Connect_Set::itemChanged(QTreeWidgetItem *item, int column)
+{
+    if (m_filling || column != 0)
+        return;
+    const int n = item->data(0, Qt::UserRole).toInt();
+    const DeviceEntry *e = m_devices->entry(n);
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (!e || e->checked == checked)
+        return;
+    Joint_Sub(checked, n);
+    // The row stays checked until the driver reports the drop.
+    updateRow(n);
+}
+
+void Frm_Connect_Set::Joint_Sub(bool open, int n)
+{
+    m_devices->Joint_Sub(open, n);
+}
+
+bool Frm_Connect_Set::SAVE_JointEquipment()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = m_devices->SAVE_JointEquipment(&error);
+    QApplication::restoreOverrideCursor();
+    if (!ok && m_context.prompt)
+        m_context.prompt->message(this, QStringLiteral("无法保存设备列表：%1").arg(error), Prompt::Icon::Error, ErrorTitle);
+    return ok;
+}
+
+int Frm_Connect_Set::selectedDevice() const
+{
+    const QTreeWidgetItem *item = m_list->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : 0;
+}
+
+void Frm_Connect_Set::addDevice()
+{
+    if (!m_dialog) {
+        m_dialog = new AAequipment(*m_context.prompt, m_context.folder.filePath(SystemSettings::FileName), this);
+        connect(m_dialog, &AAequipment::confirmed, this, &Frm_Connect_Set::dialogConfirmed);
+    }
+    m_dialog->setEntry(DeviceEntry(), false);
+    m_dialog->show();
+    m_dialog->raise();
+}
+
+void Frm_Connect_Set::editDevice()
+{
+    if (m_devices->entries().isEmpty()) {
+        for (QToolButton *b : { m_edit, m_delete, m_connectAll, m_cutAll })
+            b->setEnabled(false);
+        return;
+    }
+    const DeviceEntry *e = m_devices->entry(selectedDevice());
+    if (!e)
+        return;
+    if (e->checked) {
+        m_context.prompt->message(this, QStringLiteral("修改GSM/CDMS设备设置，必须先与设备断开连接。"), Prompt::Icon::Warning,
+                                  ErrorTitle);
+        return;
+    }
+    addDevice();
+    m_dialog->setEntry(*e, true);
+}
+
+void Frm_Connect_Set::dialogConfirmed()
+{
+    const DeviceEntry e = m_dialog->entry();
+    if (m_dialog->isEditing()) {
+        const int n = selectedDevice();
+        m_devices->updateDevice(n, e, m_dialog->connectNow());
+    } else {
+        const int n = m_devices->addDevice(e, m_dialog->connectNow());
+        if (QTreeWidgetItem *item = itemFor(n))
+            m_list->setCurrentItem(item);
+    }
+}
+
+void Frm_Connect_Set::deleteDevice()
+{
+    const DeviceEntry *e = m_devices->entry(selectedDevice());
+    if (!e)
+        return;
+    if (e->checked) {
+        m_context.prompt->message(this, QStringLiteral("删除GSM/CDMS设备，必须先与设备断开连接。"), Prompt::Icon::Warning,
+                                  ErrorTitle);
+        return;
+    }
+    m_devices->removeDevice(e->number);
+}
+
+void Frm_Connect_Set::setTopmost(bool on)
+{
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible)
+        show();
+}
+
+void Frm_Connect_Set::placeTopRight()
+{
+    const QScreen *screen = QApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.right() - frameGeometry().width() + 1, area.top());
+}
+
+void Frm_Connect_Set::runInfraredInstaller()
+{
+    const QString installer = m_context.folder.filePath(QStringLiteral("IrComm2k.exe"));
+    const QFileInfo info(installer);
+    if (info.exists() && info.isExecutable() && QProcess::startDetached(installer, {}, m_context.folder.path()))
+        return;
+    m_context.prompt->information(this, QStringLiteral("本计算机上没有可以运行的“红外线-->串口”驱动程序安装程序（%1）。")
+                                                .arg(QDir::toNativeSeparators(installer)));
+}
+
+void Frm_Connect_Set::contextMenu(const QPoint &pos)
+{
+    const int n = selectedDevice();
+    const DeviceEntry *e = m_devices->entry(n);
+    if (!e)
+        return;
+    QMenu menu(this);
+    QAction *trace = menu.addAction(QStringLiteral("记录通信日志(&T)"));
+    trace->setCheckable(true);
+    trace->setChecked(!m_devices->trace(n).isEmpty());
+    QAction *chosen = menu.exec(m_list->viewport()->mapToGlobal(pos));
+    if (chosen != trace)
+        return;
+    if (trace->isChecked()) {
+        QDir(m_context.folder.path()).mkpath(QStringLiteral("trace"));
+        m_devices->setTrace(n, m_context.folder.filePath(QStringLiteral("trace/%1.log").arg(e->port)));
+    } else {
+        m_devices->setTrace(n, QString());
+    }
+    updateRow(n);
+}

@@ -1,0 +1,89 @@
+#include "Frm_SYSTEM.h"
+
+#include "core/shell/AutoStartEntry.h"
+#include "core/shell/Startup.h"
+#include "core/base/SystemSettings.h"
+#include "Prompt.h"
+#include "ShellContext.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+struct Switch
+{
+    const char *name;
+    const char *caption;
+    const char *key;
+};
+
+constexpr Switch kSwitches[5] = {
+    { "Check1", "电脑启动时自动运行本软件(&A)", "AUTO_SOFT" },
+    { "Check3", "最小化时只显示托盘(&T)", "AUTO_MINIMIZE_VIEW" },
+    { "Check4", "播放音效提示(&S)", "AUTO_PLAY_WAVE" },
+    { "Check5", "自动避开夜间发送（22:00-08:00）(&V)", "AUTO_DAYNIGHT" },
+    { "Check6", "将本软件推荐给您的收件人(&C)", "AUTO_SEND_TO_FRIEND" },
+};
+} // namespace
+
+Frm_SYSTEM::Frm_SYSTEM(ShellContext &context, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("Frm_SYSTEM"));
+    setWindowTitle(QStringLiteral("系统设置"));
+    const SystemSettings &s = *m_context.settings;
+    const bool values[5]
+        = { s.AUTO_SOFT, s.AUTO_MINIMIZE_VIEW, s.AUTO_PLAY_WAVE, s.AUTO_DAYNIGHT, s.AUTO_SEND_TO_FRIEND };
+
+    auto *group = new QGroupBox(this);
+    auto *boxes = new QVBoxLayout(group);
+    boxes->setSpacing(10);
+    for (int i = 0; i < 5; ++i) {
+        m_boxes[i] = new QCheckBox(QString::fromUtf8(kSwitches[i].caption), group);
+        m_boxes[i]->setObjectName(QString::fromLatin1(kSwitches[i].name));
+        m_boxes[i]->setChecked(values[i]);
+        boxes->addWidget(m_boxes[i]);
+    }
+
+    auto *ok = new QPushButton(QStringLiteral("确定(&Y)"), this);
+    ok->setObjectName(QStringLiteral("VsN_OK"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("VsN_Cancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 14);
+    layout->addWidget(group);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+
+    connect(ok, &QPushButton::clicked, this, &Frm_SYSTEM::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Frm_SYSTEM::confirm()
+{
+    QString error;
+    // The entry is written every time, ticked or not; an unticked box leaves it disabled.
+    if (!AutoStartEntry::write(m_boxes[0]->isChecked(), m_context.executable, m_context.folder.path(),
+            Startup::ApplicationTitle, m_context.autostartDir, &error)) {
+        m_context.prompt->error(this, QStringLiteral("无法写入自动运行设置：%1").arg(error));
+    }
+    SystemSettings &settings = *m_context.settings;
+    for (int i = 0; i < 5; ++i) {
+        if (!settings.writeFlag(QString::fromLatin1(kSwitches[i].key), m_boxes[i]->isChecked(), &error)) {
+            m_context.prompt->error(this, QStringLiteral("无法保存设置：%1").arg(error));
+            return;
+        }
+    }
+    settings.load();
+    accept();
+}

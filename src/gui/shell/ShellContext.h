@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/base/AppFolder.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class OperatorSession;
+class Prompt;
+class SoundCues;
+class SystemSettings;
+
+// What the windows of the program share: the one database connection, the data folder, the
+// settings, the logged-in operator and the window services. Created once at start-up and handed
+// to each window's constructor; nothing here is reached through a global.
+struct ShellContext
+{
+    QSqlDatabase db;
+    AppFolder folder;
+    SystemSettings *settings = nullptr;
+    OperatorSession *session = nullptr;
+    Prompt *prompt = nullptr;
+    SoundCues *sounds = nullptr;
+    // Whether the desktop shows a notification area: a minimised window hides only when its tray
+    // icon can bring it back.
+    bool trayAvailable = false;
+    // For the auto-start entry: the program and where the entry goes (empty: the user's folder).
+    QString executable;
+    QString autostartDir;
+};

@@ -1,0 +1,229 @@
+#include "core/base/AppFolder.h"
+#include "core/shell/AutoStartEntry.h"
+#include "core/base/Gbk.h"
+#include "core/base/IniFile.h"
+#include "core/shell/Startup.h"
+#include "core/base/SystemSettings.h"
+#include "core/store/Database.h"
+
+#include "TestDataFolder.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray readAll(const QString &file)
+    {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    static void writeAll(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private slots:
+    void gbkRoundTripAndBadBytes()
+    {
+        const QString text = QStringLiteral("您好，自动回复：已收到！ABC 123");
+        bool ok = false;
+        const QByteArray bytes = Gbk::encode(text, &ok);
+        QVERIFY(ok);
+        QCOMPARE(bytes.mid(0, 2), QByteArray("\xC4\xFA")); // 您
+        QCOMPARE(Gbk::decode(bytes), text);
+        // A stray lead byte and a byte GBK never uses become replacement characters, the rest survives.
+        QCOMPARE(Gbk::decode(QByteArray("A\xFF" "B\x81")), QStringLiteral("A\uFFFDB\uFFFD"));
+        Gbk::encode(QStringLiteral("表情😀"), &ok);
+        QVERIFY(!ok);
+    }
+
+    void iniRoundTripInGbkAfterRestart()
+    {
+        TestDataFolder dir;
+        const QString file = dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
+        const QString reply = QStringLiteral("您好！您的短信已收到，我们会尽快回复。谢谢“惠顾”");
+        QVERIFY(IniFile::WriteIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_Restore_INFO"), reply, file));
+        QVERIFY(IniFile::WriteIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_Restore"),
+                                       QStringLiteral("True"), file));
+        // Stored as GBK bytes with Windows line ends, so files made by the old program keep working.
+        const QByteArray raw = readAll(file);
+        QVERIFY(raw.contains(Gbk::encode(reply)));
+        QVERIFY(raw.contains("\r\n"));
+
+        SystemSettings settings(file);
+        settings.load();
+        QCOMPARE(settings.AUTO_Restore_INFO, reply);
+        QVERIFY(settings.AUTO_Restore);
+        QVERIFY(!settings.AUTO_SOFT);
+    }
+
+    void iniReadRules()
+    {
+        TestDataFolder dir;
+        const QString file = dir.filePath(QStringLiteral("x.ini"));
+        writeAll(file,
+                 "; comment\r\n[Other]\r\nKey=wrong\r\n[system_set_info]\r\n  auto_soft =   yes please  \r\n"
+                 "Empty=\r\n[General Conventions]\r\nAutoJoint=TRUE\r\n");
+        QCOMPARE(IniFile::ReadIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_SOFT"), file),
+                 QStringLiteral("yes please"));
+        QCOMPARE(IniFile::ReadIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("Key"), file), QString());
+        QCOMPARE(IniFile::ReadIniValue(QStringLiteral("Missing"), QStringLiteral("Key"), file), QString());
+        QCOMPARE(IniFile::ReadIniValue(QStringLiteral("Other"), QStringLiteral("Key"), dir.filePath("none.ini")), QString());
+        QVERIFY(SystemSettings(file).generalFlag(QStringLiteral("AutoJoint")));
+        QVERIFY(!SystemSettings(file).generalFlag(QStringLiteral("JointTop")));
+
+        // Replacing a value keeps every other line, including the comment and the other section.
+        QVERIFY(IniFile::WriteIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("Auto_Soft"), QStringLiteral("False"), file));
+        QVERIFY(IniFile::WriteIniValue(QStringLiteral("Other"), QStringLiteral("New"), QStringLiteral("1"), file));
+        const QByteArray raw = readAll(file);
+        QVERIFY(raw.startsWith("; comment\r\n[Other]\r\nKey=wrong\r\nNew=1\r\n"));
+        QCOMPARE(IniFile::ReadIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_SOFT"), file),
+                 QStringLiteral("False"));
+        QCOMPARE(raw.count("auto_soft"), 1);
+
+        // A character GBK cannot hold is refused and the file stays as it was.
+        QString error;
+        QVERIFY(!IniFile::WriteIniValue(QStringLiteral("Other"), QStringLiteral("New"), QStringLiteral("😀"), file, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(file), raw);
+    }
+
+    void iniValueCutAt254Bytes_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("ascii") << QString(300, QLatin1Char('a')) << QString(254, QLatin1Char('a'));
+        QTest::newRow("hanzi even") << QString(200, QChar(0x4E2D)) << QString(127, QChar(0x4E2D));
+        // 1 + 126*2 = 253 bytes; the 127th character would need bytes 254 and 255, so it is dropped whole.
+        QTest::newRow("hanzi odd") << QStringLiteral("a") + QString(200, QChar(0x4E2D))
+                                   << QStringLiteral("a") + QString(126, QChar(0x4E2D));
+        QTest::newRow("short") << QStringLiteral("短") << QStringLiteral("短");
+    }
+    void iniValueCutAt254Bytes()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        TestDataFolder dir;
+        const QString file = dir.filePath(QStringLiteral("cut.ini"));
+        QVERIFY(IniFile::WriteIniValue(QStringLiteral("S"), QStringLiteral("K"), stored, file));
+        QCOMPARE(IniFile::ReadIniValue(QStringLiteral("S"), QStringLiteral("K"), file), read);
+    }
+
+    void flags_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("True") << "True" << true;
+        QTest::newRow("tRUE") << "tRUE" << true;
+        QTest::newRow("False") << "FALSE" << false;
+        QTest::newRow("-1") << "-1" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("5") << "5" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("other") << "yes" << false;
+    }
+    void flags()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, flag);
+        QCOMPARE(IniFile::toFlag(text), flag);
+    }
+
+    void chooseFolder()
+    {
+        TestDataFolder exe;
+        const QString home = QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share")
+                                             + "/morvica-sms");
+        QCOMPARE(AppFolder::choose({ "prog", "--home", "/tmp/a" }, "/tmp/env", exe.path()), QStringLiteral("/tmp/a"));
+        QCOMPARE(AppFolder::choose({ "prog", "--home=/tmp/b" }, QString(), exe.path()), QStringLiteral("/tmp/b"));
+        QCOMPARE(AppFolder::choose({ "prog" }, "/tmp/env", exe.path()), QStringLiteral("/tmp/env"));
+        QCOMPARE(QDir::cleanPath(AppFolder::choose({ "prog" }, QString(), exe.path())), home);
+        // A portable install: the database already sits beside the executable.
+        writeAll(exe.filePath("SMSdb.mdb"), QByteArray());
+        QCOMPARE(AppFolder::choose({ "prog" }, QString(), exe.path()), exe.path());
+    }
+
+    void seedKeepsExistingFiles()
+    {
+        TestDataFolder shipped;
+        QDir(shipped.path()).mkpath("WAV");
+        writeAll(shipped.filePath("SMb.dll"), "shipped");
+        writeAll(shipped.filePath("WAV/SendMsg.wav"), "wave");
+        TestDataFolder target;
+        writeAll(target.filePath("SMb.dll"), "mine");
+        QVERIFY(target.folder().seed(shipped.path()));
+        QCOMPARE(readAll(target.filePath("SMb.dll")), QByteArray("mine"));
+        QCOMPARE(readAll(target.filePath("WAV/SendMsg.wav")), QByteArray("wave"));
+    }
+
+    void secondStartIsRefused()
+    {
+        TestDataFolder dir;
+        Startup first({ "morvica-sms", "--home", dir.path() });
+        QCOMPARE(first.run(), Startup::Outcome::Ready);
+        QVERIFY(QFile::exists(dir.filePath("SMSdb.mdb")));
+
+        Startup second({ "morvica-sms", "--home", dir.path() });
+        QCOMPARE(second.run(), Startup::Outcome::AlreadyRunning);
+        QCOMPARE(second.message(), QStringLiteral("本程序已经运行，不能再次装载！！！"));
+        // The first program keeps its database.
+        QSqlQuery q(first.database());
+        QVERIFY(q.exec("select count(*) from USER_Info") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void badDatabaseIsNotOverwritten()
+    {
+        TestDataFolder dir;
+        const QByteArray junk("This is a spreadsheet, not a database.\n");
+        writeAll(dir.filePath("SMSdb.mdb"), junk);
+        Startup startup({ "morvica-sms", "--home", dir.path() });
+        QCOMPARE(startup.run(), Startup::Outcome::DatabaseError);
+        QVERIFY(startup.message().contains(dir.filePath("SMSdb.mdb")));
+        QCOMPARE(readAll(dir.filePath("SMSdb.mdb")), junk);
+    }
+
+    void foreignSqliteDatabaseIsRefused()
+    {
+        TestDataFolder dir;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(dir.filePath("SMSdb.mdb"));
+            QVERIFY(db.open());
+            QSqlQuery(db).exec("create table Something (a int)");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        QString error;
+        QSqlDatabase db = Database::open(dir.filePath("SMSdb.mdb"), &error, "foreign2");
+        QVERIFY(!db.isOpen());
+        QVERIFY(error.contains("SMSdb.mdb"));
+        Database::close("foreign2");
+    }
+
+    void autoStartEntry()
+    {
+        TestDataFolder dir;
+        const QString title = Startup::ApplicationTitle;
+        QVERIFY(AutoStartEntry::write(true, "/opt/my app/morvica-sms", "/home/u/data", title, dir.path()));
+        QVERIFY(AutoStartEntry::isEnabled(dir.path()));
+        const QString text = QString::fromUtf8(readAll(dir.filePath(AutoStartEntry::fileName())));
+        QVERIFY(text.contains("Exec=\"/opt/my app/morvica-sms\" --home \"/home/u/data\""));
+        QVERIFY(text.contains("Name=" + title));
+        // Unticked: the entry stays, marked disabled.
+        QVERIFY(AutoStartEntry::write(false, "/opt/my app/morvica-sms", "/home/u/data", title, dir.path()));
+        QVERIFY(QFile::exists(dir.filePath(AutoStartEntry::fileName())));
+        QVERIFY(!AutoStartEntry::isEnabled(dir.path()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApp)
+#include "tst_app.moc"

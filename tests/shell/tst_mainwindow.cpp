@@ -1,0 +1,528 @@
+#include "FixedClock.h"
+#include "ShellFixture.h"
+#include "gui/shell/Frm_login.h"
+#include "core/base/IniFile.h"
+#include "core/shell/ShellTexts.h"
+#include "gui/shell/DeviceWindowHook.h"
+#include "gui/shell/FolderTree.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/LauncherPage.h"
+#include "gui/shell/ListSmsModel.h"
+#include "gui/shell/MessageListView.h"
+#include "gui/shell/PreviewPane.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+class FakeDevices final : public DeviceWindowHook
+{
+public:
+    int loaded = 0, shown = 0, cut = 0, unloaded = 0;
+    void loadHidden() override { ++loaded; }
+    void showWindow() override { ++shown; }
+    void cutAll() override { ++cut; }
+    void unloadForExit() override { ++unloaded; }
+    int connectedCount() const override { return 0; }
+};
+
+const QString kQueueKeys = QStringLiteral("正在发送队列中的短信不可以做任何编辑操作，请先“停止发送”！");
+const QString kRefused = QStringLiteral("对不起，你没有该操作的权限！");
+
+struct MainFixture : ShellFixture
+{
+    FakeDevices devices;
+    std::unique_ptr<FrmMain> main;
+
+    void open()
+    {
+        main = std::make_unique<FrmMain>(context);
+        main->setDeviceWindow(&devices);
+        main->resize(1100, 700);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    }
+
+    // Answers the login window the main window is about to show: the operator and password, or a
+    // cancel when `name` is empty. A login that fails is cancelled so that the test never hangs.
+    void answerLogin(const QString &name, const QString &password = QString())
+    {
+        Frm_login *login = main->loginWindow();
+        QTimer::singleShot(0, login, [login, name, password] {
+            if (name.isEmpty()) {
+                login->VsN_Close()->click();
+                return;
+            }
+            login->User()->setCurrentIndex(login->User()->findText(name));
+            login->mima()->setText(password);
+            login->EnterOK()->click();
+            if (login->isVisible())
+                login->reject();
+        });
+    }
+    void login(const QString &name, const QString &password = QString())
+    {
+        answerLogin(name, password);
+        main->quitTimerTick();
+    }
+
+    void chooseFolder(int folder)
+    {
+        FolderTree *tree = main->TreeSMS();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->node(folder)).center());
+    }
+    QAction *action(const QString &name) const { return main->findChild<QAction *>(name); }
+    QString status() const { return main->statusText(2); }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadWorkBeforeLogin()
+    {
+        FixedClock clock(QDateTime(QDate(2005, 3, 12), QTime(14, 5, 9)));
+        MainFixture f;
+        f.addReceived(QStringLiteral("1"), QString(), QStringLiteral("a"), Clock::now(), true, 1);
+        f.addReceived(QStringLiteral("2"), QString(), QStringLiteral("b"), Clock::now(), true, 2);
+        f.addOutgoing(2, 4, QStringLiteral("p"), Clock::now(), 1, 2);
+        f.open();
+        QCOMPARE(f.main->windowTitle(),
+            QStringLiteral("Morvica短信息群发平台(企业版) 2005　V8.2.0 —— FOR：CDMA/GSM　支持 WAP PUSH 短信息发送"));
+        QCOMPARE(f.main->Date_Time()->text(), QStringLiteral("2005年03月12日 星期六 14:05:09"));
+        QCOMPARE(f.main->OP()->text(), QStringLiteral("操作员："));
+        // Before a login the counts cover every operator.
+        QCOMPARE(f.main->TreeSMS()->node(1)->text(0), QStringLiteral("收件箱 (未读2)"));
+        QCOMPARE(f.main->TreeSMS()->node(2)->text(0), QStringLiteral("待发送短信 (1)"));
+        QCOMPARE(f.main->TreeSMS()->node(3)->text(0), QStringLiteral("发送队列中 (0)"));
+        QCOMPARE(f.main->TreeSMS()->node(4)->text(0), QStringLiteral("已发送短信"));
+        QCOMPARE(f.main->TreeSMS()->node(5)->text(0), QStringLiteral("已删除短信"));
+        QCOMPARE(f.main->TreeSMS()->selectedFolder(), 1);
+        QCOMPARE(f.main->listModel()->rowCount(), 0);
+        QVERIFY(!f.main->Timer_Every()->isActive());
+    }
+
+    void firstLoginHandsOver()
+    {
+        FixedClock clock(QDateTime(QDate(2005, 3, 12), QTime(8, 0)));
+        MainFixture f;
+        IniFile::WriteIniValue(QStringLiteral("Userinfo"), QStringLiteral("Unit_Name"), QStringLiteral("莫维卡"),
+            f.data.filePath(QStringLiteral("Intercalate.ini")));
+        f.addReceived(QStringLiteral("13900000000"), QStringLiteral("李四"), QStringLiteral("你好"), Clock::now());
+        // A daily message sent yesterday whose time of day is still ahead goes back to pending.
+        f.addOutgoing(
+            4, 8, QStringLiteral("每日"), Clock::now().addDays(-1), 1, 1, QDateTime(QDate(1899, 12, 30), QTime(9, 0)));
+        f.open();
+        f.main->Quit_Timer()->start();
+        f.login(QStringLiteral("系统管理员"));
+        QVERIFY(!f.main->Quit_Timer()->isActive());
+        QCOMPARE(f.main->OP()->text(), QStringLiteral("操作员：系统管理员"));
+        QCOMPARE(f.session.User_ID, qint64(1));
+        QCOMPARE(f.session.Unit_Name, QStringLiteral("莫维卡"));
+        QCOMPARE(f.main->shownFolder(), 1);
+        QCOMPARE(f.main->listModel()->rowCount(), 1);
+        QCOMPARE(f.main->SMSYL()->Label7()->text(), QStringLiteral("李四 ［13900000000］"));
+        QCOMPARE(f.status(), QStringLiteral("收件箱短信：共 1 封（未读 1 封）"));
+        QVERIFY(f.main->Timer_Every()->isActive());
+        QCOMPARE(f.devices.loaded, 1);
+        QCOMPARE(MessageStore(f.db).folderCounts().pending, qint64(1));
+        QVERIFY(!f.main->hasExitMark());
+    }
+
+    void ordinaryOperatorSeesOnlyOwnMessages()
+    {
+        MainFixture f;
+        const qint64 op = f.addOperator(QStringLiteral("小王"), QStringLiteral("pw"));
+        const QDateTime now = QDateTime::currentDateTime();
+        f.addReceived(QStringLiteral("1"), QString(), QStringLiteral("mine"), now, true, op);
+        f.addReceived(QStringLiteral("2"), QString(), QStringLiteral("admin's"), now, true, 1);
+        f.addReceived(QStringLiteral("3"), QString(), QStringLiteral("admin's too"), now, true, 1);
+        f.open();
+        f.login(QStringLiteral("小王"), QStringLiteral("pw"));
+        QCOMPARE(f.session.User_ID, op);
+        QCOMPARE(f.main->listModel()->rowCount(), 1);
+        QCOMPARE(f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("mine"));
+        QCOMPARE(f.main->TreeSMS()->node(1)->text(0), QStringLiteral("收件箱 (未读1)"));
+        QCOMPARE(f.status(), QStringLiteral("收件箱短信：共 1 封（未读 1 封）"));
+    }
+
+    void cancelledFirstLoginEndsWithoutQuestion()
+    {
+        MainFixture f;
+        f.open();
+        QSignalSpy exited(f.main.get(), &FrmMain::exited);
+        f.answerLogin(QString());
+        f.main->quitTimerTick();
+        QVERIFY(f.main->hasExitMark());
+        QVERIFY(!f.main->isVisible());
+        QCOMPARE(exited.count(), 1);
+        QVERIFY(!f.prompt.asked());
+        QCOMPARE(f.devices.loaded, 0);
+    }
+
+    void lockThenCancelEndsWithoutQuestion()
+    {
+        MainFixture f;
+        f.addReceived(QStringLiteral("1"), QString(), QStringLiteral("a"), QDateTime::currentDateTime());
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        bool clearedWhileLocked = false;
+        Frm_login *login = f.main->loginWindow();
+        QTimer::singleShot(0, login, [&f, login, &clearedWhileLocked] {
+            clearedWhileLocked = f.main->listModel()->rowCount() == 0 && f.main->SMSYL()->Label7()->text().isEmpty()
+                && f.main->SMSYL()->SMStxt()->toPlainText().isEmpty() && login->mima()->text().isEmpty();
+            login->reject();
+        });
+        f.main->lock();
+        QVERIFY(clearedWhileLocked);
+        // The operator label still names the locked operator; the quit timer ends the program.
+        QCOMPARE(f.main->OP()->text(), QStringLiteral("操作员：系统管理员"));
+        QVERIFY(f.main->hasExitMark());
+        QVERIFY(f.main->Quit_Timer()->isActive());
+        QVERIFY(f.main->isVisible());
+        f.main->quitTimerTick();
+        QVERIFY(!f.main->isVisible());
+        QVERIFY(!f.prompt.asked());
+        QCOMPARE(f.devices.cut, 0);
+        QCOMPARE(f.devices.unloaded, 1);
+    }
+
+    void lockThenLoginAsAnotherOperator()
+    {
+        MainFixture f;
+        const qint64 op = f.addOperator(QStringLiteral("小王"), QString());
+        f.addReceived(QStringLiteral("1"), QString(), QStringLiteral("admin's"), QDateTime::currentDateTime(), true, 1);
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        QCOMPARE(f.main->listModel()->rowCount(), 1);
+        f.answerLogin(QStringLiteral("小王"));
+        f.main->lock();
+        QCOMPARE(f.session.User_ID, op);
+        QCOMPARE(f.main->OP()->text(), QStringLiteral("操作员：小王"));
+        QCOMPARE(f.main->listModel()->rowCount(), 0);
+        QVERIFY(!f.main->hasExitMark());
+    }
+
+    void exitAsksFirst()
+    {
+        MainFixture f;
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.prompt.answers = { false };
+        f.main->close();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("确定要退出本系统吗?"));
+        QVERIFY(f.main->isVisible());
+        QCOMPARE(f.devices.cut, 0);
+        f.prompt.answers = { true };
+        f.main->close();
+        QVERIFY(!f.main->isVisible());
+        QCOMPARE(f.devices.cut, 1);
+        QCOMPARE(f.devices.unloaded, 1);
+        QVERIFY(!f.main->Timer_Every()->isActive());
+    }
+
+    void emptyFolders_data()
+    {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("partyCaption");
+        QTest::newRow("pending") << 2 << QStringLiteral("待发送短信：共 0 封") << QStringLiteral("收 件 人：");
+        QTest::newRow("queue") << 3 << QStringLiteral("发送对列中短信：共 0 封") << QStringLiteral("收 件 人：");
+        QTest::newRow("sent") << 4 << QStringLiteral("已发送短信：共 0 封") << QStringLiteral("收 件 人：");
+        QTest::newRow("deleted") << 5 << QStringLiteral("已删除短信：共 0 封") << QStringLiteral("收/发件人：");
+        QTest::newRow("inbox") << 1 << QStringLiteral("收件箱短信：共 0 封（未读 0 封）")
+                               << QStringLiteral("发 件 人：");
+    }
+    void emptyFolders()
+    {
+        QFETCH(int, folder);
+        QFETCH(QString, status);
+        QFETCH(QString, partyCaption);
+        MainFixture f;
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.chooseFolder(folder == 1 ? 2 : 1);
+        f.chooseFolder(folder);
+        QCOMPARE(f.main->shownFolder(), folder);
+        QCOMPARE(f.status(), status);
+        QCOMPARE(f.main->SMSYL()->Label7()->text(), QString());
+        QCOMPARE(f.main->SMSYL()->Label8()->text(), QString());
+        QCOMPARE(f.main->SMSYL()->SMStxt()->toPlainText(), QString());
+        QCOMPARE(f.main->findChild<QLabel *>(QStringLiteral("SMStxtFJR"))->text(), partyCaption);
+    }
+
+    void inboxWithUnreadMessages()
+    {
+        MainFixture f;
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        for (int i = 0; i < 12; ++i)
+            f.addReceived(QString::number(13900000000LL + i), QString(), QStringLiteral("m%1").arg(i),
+                base.addSecs(i * 60), i < 3);
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        QCOMPARE(f.status(), QStringLiteral("收件箱短信：共 12 封（未读 3 封）"));
+        QCOMPARE(f.main->TreeSMS()->node(1)->text(0), QStringLiteral("收件箱 (未读3)"));
+        // Newest first, and the first row shown in the preview.
+        QCOMPARE(f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("m11"));
+        QCOMPARE(f.main->SMSYL()->Label7()->text(), QStringLiteral("13900000011"));
+    }
+
+    void wapAndDailyRowsInPending()
+    {
+        MainFixture f;
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        f.addOutgoing(2, 4, QStringLiteral("[WAP]wap.example.com§本周新闻"), base, 2);
+        f.addOutgoing(
+            2, 8, QStringLiteral("早安"), base.addSecs(60), 1, 1, QDateTime(QDate(1899, 12, 30), QTime(9, 0)));
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.chooseFolder(2);
+        ListSmsModel *model = f.main->listModel();
+        QCOMPARE(model->rowCount(), 2);
+        // Newest first: the daily message, then the WAP push.
+        QCOMPARE(model->data(model->index(0, 0), FolderModel::IconRole).toInt(), 7);
+        QCOMPARE(model->data(model->index(1, 0), FolderModel::IconRole).toInt(), 19);
+        QCOMPARE(model->data(model->index(1, model->sectionOf(FolderModel::ContentColumn))).toString(),
+            QStringLiteral("WAP主题：本周新闻　WAP网址：wap.example.com"));
+        // After the load the time label is the time alone; a click adds the daily time.
+        const QString created = f.main->SMSYL()->Label8()->text();
+        QVERIFY(!created.contains(QLatin1String("［")));
+        MessageListView *list = f.main->ListSMS();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(0, 2)).center());
+        QCOMPARE(f.main->SMSYL()->Label8()->text(), created + QStringLiteral("［每天定时发送的时间：09:00:00］"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(1, 2)).center());
+        QCOMPARE(
+            f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("WAP主题：本周新闻　WAP网址：wap.example.com"));
+    }
+
+    void commandsPerFolder_data()
+    {
+        QTest::addColumn<int>("folder");
+        for (int folder = 1; folder <= 5; ++folder)
+            QTest::addRow("folder %d", folder) << folder;
+    }
+    void commandsPerFolder()
+    {
+        QFETCH(int, folder);
+        // The enabled commands of each folder, 1 to 5.
+        const QList<QPair<QStringList, QString>> table = {
+            { { "VsN_Del_Note", "list_Del" }, "11011" },
+            { { "VsN_Revert_Note", "list_Huan" }, "00001" },
+            { { "VsN_Restore_Note", "list_Hui" }, "10000" },
+            { { "VsN_ZhFa_Note", "list_ZhFa" }, "11011" },
+            { { "Vs_addTXB", "addTXB_menu" }, "10000" },
+            { { "VsN_Degree", "list_Send_Men" }, "10000" },
+            { { "VsN_Call", "Call_Linker_menu" }, "10000" },
+            { { "list_UnRead", "list_Read", "list_HuiF" }, "10000" },
+            { { "list_See" }, "11010" },
+            { { "list_Send1" }, "01000" },
+            { { "list_Send2" }, "11111" },
+            { { "list_Stop1" }, "00100" },
+            { { "VsN_Send_Note", "VsN_Stop_Note", "VsN_New_Note", "VsN_Of_Adress", "VsN_Out_data", "VsN_Print_data",
+                  "VsN_Link_Set" },
+                "11111" },
+        };
+        MainFixture f;
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.chooseFolder(folder == 1 ? 2 : 1);
+        f.chooseFolder(folder);
+        for (const auto &[controls, flags] : table) {
+            for (const QString &control : controls) {
+                QAction *a = f.action(control);
+                QVERIFY2(a, qPrintable(control));
+                QVERIFY2(a->isEnabled() == (flags.at(folder - 1) == QLatin1Char('1')), qPrintable(control));
+                if (auto *button = f.main->findChild<QToolButton *>(control))
+                    QCOMPARE(button->isEnabled(), a->isEnabled());
+            }
+        }
+    }
+
+    void headerClicks()
+    {
+        MainFixture f;
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        const qint64 normal = f.addOutgoing(4, 4, QStringLiteral("a"), base, 1, 1, {}, 1);
+        const qint64 emergency = f.addOutgoing(4, 4, QStringLiteral("b"), base.addSecs(60), 1, 1, {}, 3);
+        const qint64 urgent = f.addOutgoing(4, 4, QStringLiteral("c"), base.addSecs(120), 1, 1, {}, 2);
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.chooseFolder(4);
+        ListSmsModel *model = f.main->listModel();
+        QHeaderView *header = f.main->ListSMS()->horizontalHeader();
+        auto click = [header](int section) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, 5));
+        };
+        QCOMPARE(model->idAt(0), urgent); // newest first after the load
+        const int priority = model->sectionOf(FolderModel::PriorityColumn);
+        click(priority);
+        QCOMPARE(model->idAt(0), emergency);
+        QCOMPARE(model->idAt(2), normal);
+        click(priority);
+        QCOMPARE(model->idAt(0), normal);
+        // Each header remembers its own direction: the time header starts newest first again.
+        const int time = model->sectionOf(FolderModel::TimeColumn);
+        click(time);
+        QCOMPARE(model->idAt(0), urgent);
+        click(time);
+        QCOMPARE(model->idAt(0), normal);
+        click(priority);
+        QCOMPARE(model->idAt(0), emergency);
+
+        // The queue keeps its order.
+        MessageStore(f.db).setFolder(normal, 3);
+        MessageStore(f.db).setFolder(urgent, 3);
+        f.chooseFolder(3);
+        QCOMPARE(model->idAt(0), urgent);
+        click(model->sectionOf(FolderModel::TimeColumn));
+        click(model->sectionOf(FolderModel::PriorityColumn));
+        QCOMPARE(model->idAt(0), urgent);
+        QCOMPARE(model->idAt(1), normal);
+    }
+
+    void minimising_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("only the tray") << true << true;
+        QTest::newRow("stays on the task bar") << false << false;
+    }
+    void minimising()
+    {
+        QFETCH(bool, setting);
+        QFETCH(bool, hidden);
+        MainFixture f;
+        f.settings.writeFlag(QStringLiteral("AUTO_MINIMIZE_VIEW"), setting);
+        f.settings.load();
+        f.context.trayAvailable = true;
+        f.open();
+        f.main->showMinimized();
+        QCoreApplication::processEvents();
+        QCOMPARE(!f.main->isVisible(), hidden);
+    }
+
+    void keysInTheQueue()
+    {
+        MainFixture f;
+        f.addOutgoing(3, 4, QStringLiteral("q"), QDateTime::currentDateTime());
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.chooseFolder(3);
+        QCOMPARE(f.status(), QStringLiteral("发送对列中短信：共 1 封"));
+        f.main->ListSMS()->setFocus();
+        QTest::keyClick(f.main->ListSMS(), Qt::Key_Delete);
+        QCOMPARE(f.status(), kQueueKeys);
+        QVERIFY(!f.prompt.asked());
+    }
+
+    void rightsAreTestedWhenChosen()
+    {
+        MainFixture f;
+        OperatorRights::Flags rights {};
+        rights[int(Right::Send_Snote_OR)] = true;
+        f.addOperator(QStringLiteral("能发"), QString(), rights);
+        f.addOperator(QStringLiteral("不能"), QString());
+        f.addReceived(QStringLiteral("1"), QString(), QStringLiteral("a"), QDateTime::currentDateTime(), true, 3);
+        f.open();
+        f.login(QStringLiteral("不能"));
+        f.action(QStringLiteral("list_Hui"))->trigger();
+        QCOMPARE(f.prompt.lastText(), kRefused);
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Warning);
+        QCOMPARE(f.prompt.shown.last().title, QStringLiteral("提示信息"));
+        QVERIFY(!f.main->TimerMENU()->isActive());
+        f.action(QStringLiteral("SYS_Operators"))->trigger();
+        QCOMPARE(f.prompt.count(kRefused), 2);
+
+        f.answerLogin(QStringLiteral("能发"));
+        f.main->lock();
+        f.chooseFolder(1);
+        f.action(QStringLiteral("list_Hui"))->trigger();
+        QCOMPARE(f.prompt.count(kRefused), 2);
+        QVERIFY(f.main->TimerMENU()->isActive());
+        QCOMPARE(f.main->timerMenuTag(), QStringLiteral("回复短信"));
+        f.main->timerMenuTick();
+        QVERIFY(!f.main->TimerMENU()->isActive());
+        QCOMPARE(f.main->timerMenuTag(), QString());
+    }
+
+    void toolbarHints()
+    {
+        MainFixture f;
+        f.open();
+        auto hover = [&f](const QString &name, QEvent::Type type) {
+            QEvent event(type);
+            QCoreApplication::sendEvent(f.main->findChild<QToolButton *>(name), &event);
+        };
+        hover(QStringLiteral("VsN_Del_Note"), QEvent::Enter);
+        QCOMPARE(f.status(), QStringLiteral("删除所选定的短信息"));
+        hover(QStringLiteral("VsN_Del_Note"), QEvent::Leave);
+        QCOMPARE(f.status(), QStringLiteral("就绪"));
+        hover(QStringLiteral("VsN_Send_Note"), QEvent::Enter);
+        hover(QStringLiteral("VsN_Send_Note"), QEvent::Leave);
+        QCOMPARE(f.status(), QStringLiteral("发送短信息"));
+    }
+
+    void fullScreenAndSidePages()
+    {
+        MainFixture f;
+        f.open();
+        auto *fullScreen = f.main->findChild<QToolButton *>(QStringLiteral("Full_Screen"));
+        auto *sideBar = f.main->findChild<QWidget *>(QStringLiteral("SideBar"));
+        QCOMPARE(fullScreen->toolTip(), QStringLiteral("全屏模式"));
+        fullScreen->click();
+        QVERIFY(!f.main->isStandardMode());
+        QCOMPARE(fullScreen->toolTip(), QStringLiteral("标准模式"));
+        QVERIFY(!sideBar->isVisible());
+        fullScreen->click();
+        QVERIFY(sideBar->isVisible());
+
+        f.main->findChild<QToolButton *>(QStringLiteral("VsN_Affair_Message"))->click();
+        auto *launcher = f.main->findChild<LauncherPage *>(QStringLiteral("PicCOM"));
+        QVERIFY(launcher->isVisible());
+        QVERIFY(!f.main->findChild<QWidget *>(QStringLiteral("PicSMS"))->isVisible());
+        QCOMPARE(launcher->button(0)->text(), QStringLiteral("待办事务"));
+        QCOMPARE(launcher->button(3)->text(), QStringLiteral("万年历"));
+        f.main->findChild<QToolButton *>(QStringLiteral("VsN_Snote_Message"))->click();
+        QVERIFY(f.main->findChild<QWidget *>(QStringLiteral("PicSMS"))->isVisible());
+    }
+
+    void servicesKeepTheShownFolderCurrent()
+    {
+        MainFixture f;
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        f.addReceived(QStringLiteral("1"), QString(), QStringLiteral("old"), base);
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        const qint64 id
+            = f.addReceived(QStringLiteral("2"), QStringLiteral("王五"), QStringLiteral("new"), base.addSecs(60));
+        QCOMPARE(f.main->addMessageRow(id), 0);
+        QCOMPARE(f.status(), QStringLiteral("收件箱短信：共 2 封（未读 1 封）"));
+
+        // The scheduler's tick recounts and reloads a shown pending folder whose count changed.
+        f.chooseFolder(2);
+        QCOMPARE(f.main->listModel()->rowCount(), 0);
+        f.addOutgoing(2, 4, QStringLiteral("p"), base);
+        f.main->timerEveryTick();
+        QCOMPARE(f.main->TreeSMS()->node(2)->text(0), QStringLiteral("待发送短信 (1)"));
+        QCOMPARE(f.main->TreeSMS()->node(1)->text(0), QStringLiteral("收件箱 (未读2)"));
+        QCOMPARE(f.main->listModel()->rowCount(), 1);
+        QCOMPARE(f.status(), QStringLiteral("待发送短信：共 1 封"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,403 @@
+#include "ShellFixture.h"
+#include "core/shell/AutoStartEntry.h"
+#include "gui/shell/Frm_MIMA.h"
+#include "gui/shell/Frm_SYSTEM.h"
+#include "gui/shell/Frm_User.h"
+#include "gui/shell/Frm_login.h"
+#include "core/base/IniFile.h"
+#include "core/shell/PasswordHash.h"
+#include "gui/shell/FrmJDT.h"
+#include "gui/shell/PrintPreview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+QVariant storedPassword(QSqlDatabase db, qint64 id)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT User_Password FROM USER_Info WHERE ID=?"));
+    q.addBindValue(id);
+    q.exec();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int operatorCount(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM USER_Info"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+class TestShellWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loginWindow()
+    {
+        ShellFixture f;
+        f.addOperator(QStringLiteral("小王"), QStringLiteral("pw"));
+        Frm_login login(f.context);
+        login.prepare();
+        login.show();
+        QCOMPARE(login.windowTitle(), QStringLiteral("Morvica短信息群发平台(企业版) 2005　V8.2.0"));
+        QCOMPARE(login.User()->count(), 2);
+        QCOMPARE(login.User()->itemText(0), QStringLiteral("系统管理员"));
+        QCOMPARE(login.User()->currentIndex(), -1);
+        QCOMPARE(login.mima()->echoMode(), QLineEdit::Password);
+
+        login.EnterOK()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("请选择用户！"));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Information);
+        QVERIFY(login.isVisible());
+
+        // No password: typing anything fails, the empty box logs in.
+        login.User()->setCurrentIndex(0);
+        login.mima()->setText(QStringLiteral("x"));
+        login.EnterOK()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("密码或用户名有误！"));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Error);
+        QVERIFY(login.isVisible());
+        QVERIFY(!f.session.loggedIn());
+        login.mima()->clear();
+        login.EnterOK()->click();
+        QVERIFY(!login.isVisible());
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(f.session.User_ID, qint64(1));
+        QVERIFY(f.session.superUser);
+    }
+
+    void passwordDialog()
+    {
+        ShellFixture f;
+        const qint64 id = f.addOperator(QStringLiteral("小王"), QStringLiteral("old"));
+        OperatorTable(f.db).login(QStringLiteral("小王"), QStringLiteral("old"), &f.session);
+        const QString before = storedPassword(f.db, id).toString();
+        Frm_MIMA dialog(f.context);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("用户密码维护"));
+
+        dialog.oldmima()->setText(QStringLiteral("wrong"));
+        dialog.newmima()->setText(QStringLiteral("new"));
+        dialog.rebliud()->setText(QStringLiteral("new"));
+        dialog.MimaOK()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("旧密码有误！"));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Error);
+
+        dialog.oldmima()->setText(QStringLiteral("old"));
+        dialog.rebliud()->setText(QStringLiteral("newer"));
+        dialog.MimaOK()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("密码输入不一致！"));
+        QCOMPARE(storedPassword(f.db, id).toString(), before);
+        QVERIFY(dialog.isVisible());
+
+        dialog.rebliud()->setText(QStringLiteral("new"));
+        dialog.MimaOK()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("密码修改成功！"));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Information);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(PasswordHash::isHash(storedPassword(f.db, id).toString()));
+        QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小王"), QStringLiteral("new"), nullptr),
+            OperatorTable::LoginResult::Ok);
+    }
+
+    void operatorsWindowAddsAndEdits()
+    {
+        ShellFixture f;
+        const qint64 wang = f.addOperator(QStringLiteral("小王"), QStringLiteral("secret"));
+        const QString wangHash = storedPassword(f.db, wang).toString();
+        Frm_User window(f.context);
+        window.show();
+        QTreeWidget *list = window.ListView1();
+        QCOMPARE(window.windowTitle(), QStringLiteral("操作员及权限维护"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("001"));
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("小王"));
+        QVERIFY(!window.User()->isEnabled());
+        QVERIFY(!window.VsN_Save_data()->isEnabled());
+
+        // A stored password is never shown.
+        list->setCurrentItem(list->topLevelItem(1));
+        QCOMPARE(window.User()->text(), QStringLiteral("小王"));
+        QCOMPARE(window.User_PWD()->text(), QString());
+        QVERIFY(!window.User_PWD()->placeholderText().isEmpty());
+
+        // Adding with a blank name writes nothing.
+        window.VsN_Add_data()->click();
+        QCOMPARE(window.VsN_Add_data()->text(), QStringLiteral("取消(&C)"));
+        QVERIFY(!list->isEnabled());
+        QVERIFY(!window.VsN_Edit_data()->isEnabled());
+        QVERIFY(window.VsN_Save_data()->isEnabled());
+        window.User()->setText(QStringLiteral("   "));
+        window.VsN_Save_data()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("用户名没设置好！"));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Error);
+        QCOMPARE(operatorCount(f.db), 2);
+
+        window.User()->setText(QStringLiteral(" 小李 "));
+        window.User_PWD()->setText(QStringLiteral("abc"));
+        window.findChild<QPushButton *>(QStringLiteral("Vsall1"))->click();
+        window.VsN_Save_data()->click();
+        QCOMPARE(operatorCount(f.db), 3);
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(list->currentItem()->text(0), QStringLiteral("003"));
+        QCOMPARE(list->currentItem()->text(1), QStringLiteral("小李"));
+        QVERIFY(!window.VsN_Save_data()->isEnabled());
+        QCOMPARE(window.VsN_Add_data()->text(), QStringLiteral("添加(&A)"));
+        OperatorSession li;
+        QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小李"), QStringLiteral("abc"), &li),
+            OperatorTable::LoginResult::Ok);
+        QVERIFY(li.has(Right::Shuju_YJX));
+        QVERIFY(!li.superUser);
+
+        // Editing with the password box left empty keeps the password.
+        list->setCurrentItem(list->topLevelItem(1));
+        window.VsN_Edit_data()->click();
+        QCOMPARE(window.VsN_Edit_data()->text(), QStringLiteral("取消(&C)"));
+        QCOMPARE(window.User_PWD()->text(), QString());
+        window.User()->setText(QStringLiteral("王经理"));
+        window.rightBox(Right::Send_Snote_OR)->setChecked(true);
+        window.VsN_Save_data()->click();
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("王经理"));
+        QCOMPARE(storedPassword(f.db, wang).toString(), wangHash);
+        QVERIFY(OperatorTable(f.db).byId(wang)->rights[int(Right::Send_Snote_OR)]);
+    }
+
+    void operatorsWindowDeletes()
+    {
+        ShellFixture f;
+        f.addOperator(QStringLiteral("小王"), QString());
+        Frm_User window(f.context);
+        window.show();
+        QTreeWidget *list = window.ListView1();
+
+        window.VsN_Edit_data()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("请选择要修改的用户名！"));
+
+        list->setCurrentItem(list->topLevelItem(0));
+        window.VsN_Del_data()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("不可删除超级用户！"));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Warning);
+        QCOMPARE(operatorCount(f.db), 2);
+
+        list->setCurrentItem(list->topLevelItem(1));
+        f.prompt.answers = { false };
+        window.VsN_Del_data()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("确定要删除该用户?"));
+        QCOMPARE(operatorCount(f.db), 2);
+        f.prompt.answers = { true };
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(operatorCount(f.db), 1);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(window.User()->text(), QString());
+    }
+
+    void operatorsWindowAsksBeforeClosingUnsaved()
+    {
+        ShellFixture f;
+        Frm_User window(f.context);
+        window.show();
+        window.findChild<QToolButton *>(QStringLiteral("VsN_Close"))->click();
+        QVERIFY(!window.isVisible());
+        QVERIFY(!f.prompt.asked());
+
+        window.show();
+        window.VsN_Add_data()->click();
+        f.prompt.answers = { false };
+        window.findChild<QToolButton *>(QStringLiteral("VsN_Close"))->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("你还没有保存,确定要关闭该窗口吗?"));
+        QVERIFY(window.isVisible());
+        f.prompt.answers = { true };
+        window.findChild<QToolButton *>(QStringLiteral("VsN_Close"))->click();
+        QVERIFY(!window.isVisible());
+    }
+
+    void settingsDialog_data()
+    {
+        QTest::addColumn<bool>("autoStart");
+        QTest::newRow("auto-start ticked") << true;
+        QTest::newRow("auto-start unticked") << false;
+    }
+    void settingsDialog()
+    {
+        QFETCH(bool, autoStart);
+        ShellFixture f;
+        f.settings.writeFlag(QStringLiteral("AUTO_DAYNIGHT"), true);
+        f.settings.load();
+        Frm_SYSTEM dialog(f.context);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("系统设置"));
+        QVERIFY(dialog.Check5()->isChecked());
+        QVERIFY(!dialog.Check4()->isChecked());
+        QCOMPARE(dialog.Check3()->text(), QStringLiteral("最小化时只显示托盘(&T)"));
+
+        dialog.Check1()->setChecked(autoStart);
+        dialog.Check4()->setChecked(true);
+        dialog.Check5()->setChecked(false);
+        dialog.confirm();
+        QVERIFY(!dialog.isVisible());
+        const QString ini = f.settings.iniFile();
+        auto key = [&ini](const char *name) {
+            return IniFile::ReadIniValue(QStringLiteral("SYSTEM_SET_INFO"), QString::fromLatin1(name), ini);
+        };
+        QCOMPARE(key("AUTO_SOFT"), autoStart ? QStringLiteral("True") : QStringLiteral("False"));
+        QCOMPARE(key("AUTO_MINIMIZE_VIEW"), QStringLiteral("False"));
+        QCOMPARE(key("AUTO_PLAY_WAVE"), QStringLiteral("True"));
+        QCOMPARE(key("AUTO_DAYNIGHT"), QStringLiteral("False"));
+        QCOMPARE(key("AUTO_SEND_TO_FRIEND"), QStringLiteral("False"));
+        QVERIFY(f.settings.AUTO_PLAY_WAVE);
+        QVERIFY(!f.settings.AUTO_DAYNIGHT);
+        // The entry is written either way; unticked it stays, disabled.
+        QVERIFY(QFileInfo::exists(QDir(f.context.autostartDir).filePath(AutoStartEntry::fileName())));
+        QCOMPARE(AutoStartEntry::isEnabled(f.context.autostartDir), autoStart);
+
+        // The switch counts at the moment of each cue.
+        f.sounds.play(SoundCues::Del, f.settings.AUTO_PLAY_WAVE);
+        QCOMPARE(f.sounds.played.size(), 1);
+    }
+
+    void settingsDialogCancelWritesNothing()
+    {
+        ShellFixture f;
+        Frm_SYSTEM dialog(f.context);
+        dialog.show();
+        dialog.Check4()->setChecked(true);
+        dialog.findChild<QPushButton *>(QStringLiteral("VsN_Cancel"))->click();
+        QVERIFY(!QFileInfo::exists(f.settings.iniFile()));
+        QVERIFY(!QFileInfo::exists(QDir(f.context.autostartDir).filePath(AutoStartEntry::fileName())));
+    }
+
+    void progressWindowHoldsTheMainWindow()
+    {
+        QWidget main;
+        auto *button = new QPushButton(QStringLiteral("go"), &main);
+        button->resize(100, 30);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        {
+            FrmJDT progress(&main);
+            progress.start(QStringLiteral("正在导出EXCEL中…………"), 250);
+            progress.setValue(120);
+            QCOMPARE(progress.windowTitle(), QStringLiteral("进度提示"));
+            QCOMPARE(progress.TStxt()->text(), QStringLiteral("正在导出EXCEL中…………"));
+            QCOMPARE(progress.ProgressBar1()->maximum(), 250);
+            QCOMPARE(progress.ProgressBar1()->value(), 120);
+            QVERIFY(!main.isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(clicked.count(), 0);
+            progress.unload();
+            QVERIFY(main.isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(clicked.count(), 1);
+            progress.start(QStringLiteral("正在打开短信中…………"), 10);
+            QVERIFY(!main.isEnabled());
+        }
+        // Destroying it gives the input back as well.
+        QVERIFY(main.isEnabled());
+    }
+
+    void soundCues()
+    {
+        ShellFixture f;
+        QFile wav(f.data.filePath(QStringLiteral("WAV/Del.wav")));
+        QVERIFY(wav.open(QIODevice::WriteOnly));
+        wav.write("RIFF");
+        wav.close();
+        f.sounds.play(SoundCues::Del, false);
+        QVERIFY(f.sounds.played.isEmpty());
+        f.sounds.play(SoundCues::Del, true);
+        f.sounds.play(SoundCues::Notify, true);
+        // Only a name within the WAV folder is played.
+        f.sounds.play(QStringLiteral("../SMSdb.mdb"), true);
+        QCOMPARE(f.sounds.played,
+            (QStringList { QStringLiteral("Del.wav"), QStringLiteral("(default)"), QStringLiteral("(default)") }));
+    }
+
+    void printFacilityWritesPdf()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        PrintGrid grid;
+        grid.setSize(3, 1);
+        grid.setText(0, 0, QStringLiteral("发件号码"));
+        grid.setText(0, 1, QStringLiteral("短信内容"));
+        grid.setText(0, 2, QStringLiteral("接收时间"));
+        for (int r = 0; r < 80; ++r)
+            grid.appendRow({ QStringLiteral("1390000%1").arg(1000 + r), QStringLiteral("第%1条").arg(r + 1),
+                QStringLiteral("05-03-12 10:00:00") });
+        QCOMPARE(grid.rows(), 81);
+        PrintPreview print;
+        print.newJob();
+        print.setGrid(grid);
+        print.setTitle(QStringLiteral("收件箱短信"));
+        print.setBodyFont();
+        print.setHeader(PrintPreview::headerLine(QStringLiteral("莫维卡贸易"), QStringLiteral("系统管理员")));
+        print.setAlignments({ Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter });
+        print.setFooter();
+        const QString file = dir.filePath(QStringLiteral("inbox.pdf"));
+        QVERIFY(print.printToPdf(file));
+        QProcess process;
+        process.start(pdftotext, { file, QStringLiteral("-") });
+        QVERIFY(process.waitForFinished(30000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("收件箱短信")), qPrintable(text.left(300)));
+        QVERIFY(text.contains(QStringLiteral("单位：莫维卡贸易")));
+        QVERIFY(text.contains(QStringLiteral("操作员：系统管理员")));
+        QVERIFY(text.contains(QStringLiteral("13900001079")));
+        QVERIFY(text.count(QLatin1Char('\f')) >= 2); // pdftotext ends every page with a form feed
+        QCOMPARE(PrintPreview::titleFont().pointSize(), 18);
+        QVERIFY(PrintPreview::titleFont().bold());
+        QCOMPARE(PrintPreview::titleFont().families().first(), QStringLiteral("宋体"));
+    }
+
+    void printPreviewReportsItsClosing()
+    {
+        PrintPreview print;
+        PrintGrid grid;
+        grid.setSize(1, 2);
+        grid.setText(1, 0, QStringLiteral("x"));
+        print.setGrid(grid);
+        QSignalSpy exit(print.gridExit(), &GridExit::ExitAlarm);
+        QTimer::singleShot(0, qApp, [] {
+            if (QWidget *preview = QApplication::activeModalWidget())
+                preview->close();
+        });
+        print.showPreview(nullptr);
+        QCOMPARE(exit.count(), 1);
+    }
+
+    void printGridKeepsItsCells()
+    {
+        PrintGrid grid;
+        grid.setSize(2, 2);
+        grid.setText(1, 1, QStringLiteral("b"));
+        grid.setText(5, 5, QStringLiteral("ignored"));
+        grid.setSize(3, 3);
+        QCOMPARE(grid.text(1, 1), QStringLiteral("b"));
+        QCOMPARE(grid.text(2, 2), QString());
+        grid.setColumnWidth(2, 1800);
+        QCOMPARE(grid.columnWidth(2), 1800);
+        QCOMPARE(grid.columnWidth(7), 0);
+    }
+};
+
+QTEST_MAIN(TestShellWindows)
+#include "tst_shellwindows.moc"
