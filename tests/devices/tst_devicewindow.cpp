@@ -254,8 +254,11 @@ private slots:
 
         const QRect screen = window.screen()->availableGeometry();
         QVERIFY2(screen.contains(window.frameGeometry()), "the window reaches past the screen");
-        const QRect menus(main.menuBar()->mapToGlobal(QPoint()), main.menuBar()->size());
-        QVERIFY2(!window.frameGeometry().intersects(menus), "the window hides the main window's menus");
+        for (QWidget *bar :
+            { static_cast<QWidget *>(main.menuBar()), main.findChild<QWidget *>(QStringLiteral("VTBar")) }) {
+            const QRect menus(bar->mapToGlobal(QPoint()), bar->size());
+            QVERIFY2(!window.frameGeometry().intersects(menus), qPrintable(bar->objectName()));
+        }
 
         // At the default size every column shows all of its caption: no scroll bar hides one.
         QTreeWidget *list = window.JointEquipment();

@@ -8,6 +8,7 @@
 #include "core/shell/OperatorTable.h"
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
+#include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/memo/ctlKalender.h"
 #include "gui/shell/AboutBox.h"

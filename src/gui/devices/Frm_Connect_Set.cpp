@@ -9,6 +9,7 @@
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/IconSet.h"
+#include "gui/shell/MainMenus.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 
@@ -166,7 +167,7 @@ void Frm_Connect_Set::fitColumns()
         + m_list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_list) + 8;
     const QStringList samples[ColumnCount] = {
         { QStringLiteral("COM66") },
-        { SmsSDK::ConnectedText },
+        { SmsSDK::ConnectedText, DeviceManager::ConnectingText },
         { QStringLiteral("99999") },
         DeviceEntry::deviceTypes(),
         DeviceEntry::speeds(),
@@ -447,9 +448,13 @@ void Frm_Connect_Set::place()
 
     // The top right corner of the main window's work area, under its menus and tool bar.
     QRect outer(QPoint(), size().grownBy(frame));
-    if (besideMain)
-        outer.moveTopRight(QPoint(mainFrame.right(), m_main.centralWidget()->mapToGlobal(QPoint()).y()));
-    else
+    if (besideMain) {
+        int top = m_main.centralWidget()->mapToGlobal(QPoint()).y();
+        const QToolBar *bar = m_main.menus() ? m_main.menus()->toolBar() : nullptr;
+        if (bar && bar->isVisible())
+            top = qMax(top, bar->mapToGlobal(QPoint(0, bar->height())).y());
+        outer.moveTopRight(QPoint(mainFrame.right(), top));
+    } else
         outer.moveTopRight(area.topRight());
     outer.moveRight(qMin(outer.right(), area.right()));
     outer.moveBottom(qMin(outer.bottom(), area.bottom()));
