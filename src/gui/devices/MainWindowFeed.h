@@ -15,7 +15,7 @@ class MainWindowFeed final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindowFeed)
 public:
-    // Both must outlive the feed.
+    // The engine, the window and the context must outlive the feed.
     MainWindowFeed(SendingEngine &engine, FrmMain &main, ShellContext &context);
 
 private:
