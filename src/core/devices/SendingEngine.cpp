@@ -2,6 +2,7 @@
 
 #include "DeviceList.h"
 #include "core/base/AppFolder.h"
+#include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/driver/QtSerialPort.h"
 
@@ -49,6 +50,8 @@ void SendingEngine::wire()
 void SendingEngine::start()
 {
     m_devices->load();
+    // Parts of long messages left from before that have waited long enough are filed now.
+    m_devices->incoming().fileOverdueParts(Clock::now());
     m_devices->dispatcher().refreshQueueCount();
     m_timer.start();
 }
@@ -67,7 +70,9 @@ void SendingEngine::setOperator(qint64 userId, const QString &userName)
 void SendingEngine::tick()
 {
     // The scheduler's steps (timed messages, memo reminders, birthday greetings) belong here, before
-    // the count, so that what they queue is sent at once.
+    // the count, so that what they queue is sent at once. Long messages whose parts waited too long
+    // are filed here too (their automatic reply is queued with them).
+    m_devices->incoming().fileOverdueParts(Clock::now());
     //
     // The queue count is all the dispatcher looks at before it reads the queue: messages queued by
     // other windows or other programs are picked up here.
