@@ -35,7 +35,7 @@ private slots:
         QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
         QVERIFY(rig.devices[1].sent.isEmpty());
         QCOMPARE(rig.devices[2].sent.size(), 4);
-        QCOMPARE(rig.dispatcher->beSend(1), SendDispatcher::FreeDevice);
+        QCOMPARE(rig.dispatcher->workState(1), SendDispatcher::WorkState::Free);
         QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
                  QStringLiteral("0,4,0"));
         QCOMPARE(rig.dispatcher->queueCount(), 0);
@@ -80,8 +80,8 @@ private slots:
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(normal, SentOk) >= 4; }));
         const qint64 urgent = rig.queue(numbers("138", 6), Emergency, QStringLiteral("紧急"));
         // Both finish their number and park before anyone starts on the new head.
-        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->beSend(1) == SendDispatcher::ParkedDevice; }));
-        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->beSend(2) == SendDispatcher::ParkedDevice
+        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->workState(1) == SendDispatcher::WorkState::Parked; }));
+        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->workState(2) == SendDispatcher::WorkState::Parked
                                             || rig.stateCount(urgent, WithDevice) > 0; }));
         const int normalSentWhenParked = rig.stateCount(normal, SentOk);
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(urgent, SentOk) == 6; }));
@@ -123,10 +123,10 @@ private slots:
         rig.devices[1].sim->control({ { "cmd", "silence" }, { "on", true } });
         const qint64 id = rig.queue(numbers("139", 6));
         QVERIFY(rig.tickUntil([&] { return rig.devices[1].sdk->currentStep() == QStringLiteral("发送Step1"); }));
-        const QString inFlight = rig.dispatcher->tag(1);
-        QVERIFY(!inFlight.isEmpty());
+        const qint64 inFlight = rig.dispatcher->numberInFlight(1);
+        QVERIFY(inFlight > 0);
         rig.drop(1);
-        QCOMPARE(rig.scalar("select SMS_State from NUM_INFO where ID=?", { inFlight.toLongLong() }).toInt(), int(Waiting));
+        QCOMPARE(rig.scalar("select SMS_State from NUM_INFO where ID=?", { inFlight }).toInt(), int(Waiting));
         QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
         QCOMPARE(rig.stateCount(id, SentOk), 6);
         QCOMPARE(rig.devices[2].sent.size(), 6);

@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
     // As the main window's one-second timer does: keep the queue count current.
     QTimer every;
     QObject::connect(&every, &QTimer::timeout, &app, [&] {
-        devices.dispatcher().refreshQueueCount();
+        devices.dispatcher().tick();
         if (parser.isSet(QStringLiteral("exit-when-done")) && devices.dispatcher().queueCount() == 0
             && devices.dispatcher().ActiveAssignments() == 0) {
             devices.cutAll();

@@ -121,8 +121,6 @@ void DeviceManager::Joint_Sub(bool open, int n)
     sdk->S_SendSpeed = qint16(e->pause);
     sdk->S_AutoTautologySend = qint16(e->resendCount());
     sdk->Send_NET = e->network;
-    sdk->Be_Send = SendDispatcher::FreeDevice;
-    sdk->Tag.clear();
     m_dispatcher->addDevice(n, sdk);
     sdk->setEnabled(true);
 }

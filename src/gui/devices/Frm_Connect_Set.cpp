@@ -220,7 +220,7 @@ void Frm_Connect_Set::everySecond()
     // The logged-in operator files received messages; after a lock it may be another one.
     if (m_context.session)
         m_devices->incoming().setOperator(m_context.session->User_ID, m_context.session->User_Name);
-    m_devices->dispatcher().refreshQueueCount();
+    m_devices->dispatcher().tick();
 }
 
 void Frm_Connect_Set::showWindow()
