@@ -119,14 +119,18 @@ void SendDispatcher::refreshQueueCount()
 void SendDispatcher::tick()
 {
     refreshQueueCount();
-    bool unsaved = false;
-    for (const SendSlot &s : std::as_const(m_slots))
-        unsaved = unsaved || s.unsavedSent != 0 || s.unsavedFailed != 0;
-    if (unsaved) {
+    QList<int> unsaved;
+    for (int i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].unsavedSent != 0 || m_slots[i].unsavedFailed != 0)
+            unsaved << i;
+    if (!unsaved.isEmpty()) {
         SqlTransaction work(m_store.database(), m_store.transactionStatements());
-        for (SendSlot &s : m_slots)
-            saveCounts(s);
+        for (int i : std::as_const(unsaved))
+            saveCounts(m_slots[i]);
         work.commit();
+        // Whoever shows the message's row from the table reads it again.
+        for (int i : std::as_const(unsaved))
+            emitProgress(m_slots[i], m_slots[i].Workers > 0);
     }
     // Between events, so the copy never delays a result.
     if (m_wroteSinceCheckpoint) {
@@ -219,6 +223,7 @@ void SendDispatcher::saveCounts(SendSlot &s)
     if (m_store.addCounts(s.MessageID, s.unsavedSent, s.unsavedFailed)) {
         s.unsavedSent = 0;
         s.unsavedFailed = 0;
+        s.savedSecond = Clock::secsSinceEpoch();
     }
 }
 
@@ -351,6 +356,10 @@ void SendDispatcher::recordResult(int n, SendSlot &s, qint64 numberId, bool sent
             ++s.SEND_Err;
             ++s.unsavedFailed;
         }
+        // Written with the result when the last write is a second old: a slow run keeps its row
+        // exact, a fast one writes it once a second instead of once per number.
+        if (Clock::secsSinceEpoch() != s.savedSecond)
+            saveCounts(s);
     }
     if (sent) {
         emit deviceSentOne(n);

@@ -19,8 +19,9 @@ class SystemSettings;
 // its send network; when a new message comes to the head, busy devices finish their number, park,
 // and all start on the new head together.
 // Each event (a result and the next number claimed) is one transaction, written before the number
-// goes to the device. A message's counters are written when devices stop working on it and by the
-// one-second work (tick), not per result; the signals carry the live counts.
+// goes to the device. A message's counters are written at most once a second while devices send it
+// (the one-second work, tick, writes what is left) and when they stop; the signals carry the live
+// counts, and a start-up recount rebuilds them after a crash.
 class SendDispatcher : public QObject
 {
     Q_OBJECT
