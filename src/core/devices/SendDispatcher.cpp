@@ -133,10 +133,7 @@ void SendDispatcher::tick()
             emitProgress(m_slots[i], m_slots[i].Workers > 0);
     }
     // Between events, so the copy never delays a result.
-    if (m_wroteSinceCheckpoint) {
-        m_store.checkpoint();
-        m_wroteSinceCheckpoint = false;
-    }
+    m_store.checkpoint();
 }
 
 void SendDispatcher::adjustQueueCount(qint64 delta)
@@ -335,7 +332,6 @@ void SendDispatcher::onSendResult(int n, qint64 id, qint16 result)
         handle(n, d, id, result);
         written = work.commit();
     }
-    m_wroteSinceCheckpoint = true;
     if (const std::optional<Handover> h = std::exchange(m_handover, std::nullopt)) {
         if (written)
             handOver(*h);

@@ -139,5 +139,4 @@ private:
     QList<qint64> m_stopIds;
     qint64 m_queueCount = 0;
     std::optional<Handover> m_handover;
-    bool m_wroteSinceCheckpoint = false;
 };

@@ -125,35 +125,45 @@ QList<DispatchStore::Number> DispatchStore::waitingNumbers(
 
 DispatchStore::Claim DispatchStore::claim(qint64 numberId)
 {
-    if (!run(m_claim, { int(WithDevice), numberId, int(Waiting) }))
+    if (!write(m_claim, { int(WithDevice), numberId, int(Waiting) }))
         return Claim::Failed;
     return m_claim.query()->numRowsAffected() == 1 ? Claim::Claimed : Claim::Taken;
 }
 
 bool DispatchStore::giveBack(qint64 numberId)
 {
-    return run(m_giveBack, { int(Waiting), numberId, int(WithDevice) }) && m_giveBack.query()->numRowsAffected() == 1;
+    return write(m_giveBack, { int(Waiting), numberId, int(WithDevice) }) && m_giveBack.query()->numRowsAffected() == 1;
 }
 
 int DispatchStore::recordResult(qint64 numberId, bool sent)
 {
-    if (!run(m_result, { int(sent ? SentOk : SendFailed), nowText(), numberId, int(WithDevice), int(Waiting) }))
+    if (!write(m_result, { int(sent ? SentOk : SendFailed), nowText(), numberId, int(WithDevice), int(Waiting) }))
         return -1;
     return m_result.query()->numRowsAffected() == 1 ? 1 : 0;
 }
 
 bool DispatchStore::addCounts(qint64 messageId, qint64 sent, qint64 failed)
 {
-    return run(m_counts, { sent + failed, sent, failed, messageId });
+    return write(m_counts, { sent + failed, sent, failed, messageId });
 }
 
 bool DispatchStore::moveFromQueue(qint64 messageId, InfoSort to)
 {
-    return run(m_move, { int(to), messageId, int(Queue) }) && m_move.query()->numRowsAffected() == 1;
+    return write(m_move, { int(to), messageId, int(Queue) }) && m_move.query()->numRowsAffected() == 1;
+}
+
+bool DispatchStore::write(PreparedStatement &statement, std::initializer_list<QVariant> values)
+{
+    const bool ok = run(statement, values);
+    m_written = m_written || ok;
+    return ok;
 }
 
 void DispatchStore::checkpoint()
 {
+    if (!m_written)
+        return;
+    m_written = false;
     if (run(m_checkpoint, {}))
         m_checkpoint.query()->finish();
 }

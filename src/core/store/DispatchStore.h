@@ -66,13 +66,15 @@ public:
     bool addCounts(qint64 messageId, qint64 sent, qint64 failed);
     // Moves a message that is still queued (and not deleted) to another folder; true if it moved.
     bool moveFromQueue(qint64 messageId, MessageCodes::InfoSort to);
-    // Copies the write-ahead log into the database file, without waiting for other programs.
+    // Copies the write-ahead log into the database file, without waiting for other programs, when
+    // this store wrote anything since the last time.
     void checkpoint();
 
     QString lastError() const { return m_lastError; }
 
 private:
     bool run(PreparedStatement &statement, std::initializer_list<QVariant> values);
+    bool write(PreparedStatement &statement, std::initializer_list<QVariant> values);
     const QString &nowText();
 
     QSqlDatabase m_db;
@@ -90,5 +92,6 @@ private:
     PreparedStatement m_checkpoint;
     qint64 m_nowSecond = -1;
     QString m_nowText;
+    bool m_written = false;
     QString m_lastError;
 };

@@ -137,11 +137,12 @@ qint64 MessageStore::insertReceived(const QString &number, const QString &sender
     const QString trimmed = number.trimmed();
     QSqlQuery n(m_db);
     n.prepare(QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
-                             " SMS_State, Send_DateTime) VALUES (?, ?, ?, ?, '', 0, ?)"));
+                             " SMS_State, Send_DateTime) VALUES (?, ?, ?, ?, '', ?, ?)"));
     n.addBindValue(id);
     n.addBindValue(ClassifyNumber(trimmed));
     n.addBindValue(senderName);
     n.addBindValue(trimmed);
+    n.addBindValue(int(SenderRow));
     n.addBindValue(DbTime::toText(Clock::now()));
     if (!exec(n))
         return -1;
