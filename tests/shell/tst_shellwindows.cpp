@@ -282,6 +282,24 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(f.context.autostartDir).filePath(AutoStartEntry::fileName())));
     }
 
+    // A save that cannot be written says so, keeps the dialog open and leaves the program on what
+    // the file holds, not on switches it only had in memory.
+    void settingsDialogFailedSaveReloads()
+    {
+        ShellFixture f;
+        f.settings = SystemSettings(f.data.filePath(QStringLiteral("gone/SYSTEM_SET.ini")));
+        f.settings.AUTO_PLAY_WAVE = true;
+        Frm_SYSTEM dialog(f.context);
+        dialog.show();
+        dialog.Check5()->setChecked(true);
+        dialog.confirm();
+        QVERIFY(f.prompt.lastText().startsWith(QStringLiteral("无法保存设置：")));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Error);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!f.settings.AUTO_PLAY_WAVE);
+        QVERIFY(!f.settings.AUTO_DAYNIGHT);
+    }
+
     void progressWindowHoldsTheMainWindow()
     {
         QWidget main;

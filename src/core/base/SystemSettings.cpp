@@ -38,6 +38,13 @@ void SystemSettings::load()
     }
 }
 
+bool SystemSettings::save(const QList<IniFile::KeyValue> &values, QString *error)
+{
+    const bool saved = IniFile::WriteIniValues(Section, values, m_iniFile, error);
+    load();
+    return saved;
+}
+
 bool SystemSettings::writeFlag(const QString &key, bool value, QString *error) const
 {
     return writeText(key, IniFile::fromFlag(value), error);
