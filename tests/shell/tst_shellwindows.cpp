@@ -82,11 +82,40 @@ private slots:
         QVERIFY(f.session.superUser);
     }
 
+    // Of two operators with one name (a table from the old program), the chosen entry logs in as
+    // itself, with its own password.
+    void loginByTheChosenEntry()
+    {
+        ShellFixture f;
+        f.addOperator(QStringLiteral("小王"), QStringLiteral("one"));
+        const qint64 second = f.addOperator(QStringLiteral("临时"), QStringLiteral("two"));
+        QSqlQuery rename(f.db);
+        rename.prepare(QStringLiteral("UPDATE USER_Info SET User_Name=? WHERE ID=?"));
+        rename.addBindValue(QStringLiteral("小王"));
+        rename.addBindValue(second);
+        QVERIFY(rename.exec());
+
+        Frm_login login(f.context);
+        login.prepare();
+        login.show();
+        QCOMPARE(login.User()->itemText(2), QStringLiteral("小王"));
+        login.User()->setCurrentIndex(2);
+        login.mima()->setText(QStringLiteral("one"));
+        login.EnterOK()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("密码或用户名有误！"));
+        QVERIFY(!f.session.loggedIn());
+        login.mima()->setText(QStringLiteral("two"));
+        login.EnterOK()->click();
+        QVERIFY(!login.isVisible());
+        QCOMPARE(f.session.User_ID, second);
+        QCOMPARE(f.session.User_Name, QStringLiteral("小王"));
+    }
+
     void passwordDialog()
     {
         ShellFixture f;
         const qint64 id = f.addOperator(QStringLiteral("小王"), QStringLiteral("old"));
-        OperatorTable(f.db).login(QStringLiteral("小王"), QStringLiteral("old"), &f.session);
+        OperatorTable(f.db).login(id, QStringLiteral("old"), &f.session);
         const QString before = storedPassword(f.db, id).toString();
         Frm_MIMA dialog(f.context);
         dialog.show();
@@ -112,7 +141,7 @@ private slots:
         QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Information);
         QVERIFY(!dialog.isVisible());
         QVERIFY(PasswordHash::isHash(storedPassword(f.db, id).toString()));
-        QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小王"), QStringLiteral("new"), nullptr),
+        QCOMPARE(OperatorTable(f.db).login(id, QStringLiteral("new"), nullptr),
             OperatorTable::LoginResult::Ok);
     }
 
@@ -160,7 +189,7 @@ private slots:
         QVERIFY(!window.VsN_Save_data()->isEnabled());
         QCOMPARE(window.VsN_Add_data()->text(), QStringLiteral("添加(&A)"));
         OperatorSession li;
-        QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小李"), QStringLiteral("abc"), &li),
+        QCOMPARE(OperatorTable(f.db).login(3, QStringLiteral("abc"), &li),
             OperatorTable::LoginResult::Ok);
         QVERIFY(li.has(Right::Shuju_YJX));
         QVERIFY(!li.superUser);
@@ -198,13 +227,70 @@ private slots:
         list->setCurrentItem(list->topLevelItem(1));
         f.prompt.answers = { false };
         window.VsN_Del_data()->click();
-        QCOMPARE(f.prompt.lastText(), QStringLiteral("确定要删除该用户?"));
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("确定要删除该用户“小王”（用户编号：002）?"));
         QCOMPARE(operatorCount(f.db), 2);
         f.prompt.answers = { true };
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(operatorCount(f.db), 1);
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(window.User()->text(), QString());
+    }
+
+    // While a new operator is typed, "删除(&D)" is off and does nothing: the row chosen before
+    // "添加" is not the one on the screen.
+    void operatorsWindowDoesNotDeleteWhileAdding()
+    {
+        ShellFixture f;
+        f.addOperator(QStringLiteral("小王"), QString());
+        Frm_User window(f.context);
+        window.show();
+        window.ListView1()->setCurrentItem(window.ListView1()->topLevelItem(1));
+        QVERIFY(window.VsN_Del_data()->isEnabled());
+        window.VsN_Add_data()->click();
+        window.User()->setText(QStringLiteral("小李"));
+        QVERIFY(!window.VsN_Del_data()->isEnabled());
+        f.prompt.defaultAnswer = true;
+        window.removeSelected();
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(operatorCount(f.db), 2);
+        window.VsN_Add_data()->click(); // "取消(&C)"
+        QVERIFY(window.VsN_Del_data()->isEnabled());
+        // Editing keeps it: the operator on the screen is the chosen row.
+        window.VsN_Edit_data()->click();
+        QVERIFY(window.VsN_Del_data()->isEnabled());
+    }
+
+    void operatorsWindowRefusesANameInUse()
+    {
+        ShellFixture f;
+        f.addOperator(QStringLiteral("小王"), QString());
+        const qint64 li = f.addOperator(QStringLiteral("小李"), QString());
+        Frm_User window(f.context);
+        window.show();
+        QTreeWidget *list = window.ListView1();
+
+        window.VsN_Add_data()->click();
+        window.User()->setText(QStringLiteral(" 小王 "));
+        window.VsN_Save_data()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("用户名已存在！"));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Error);
+        QCOMPARE(operatorCount(f.db), 3);
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QVERIFY(window.VsN_Save_data()->isEnabled()); // still adding: the name can be corrected
+        window.VsN_Add_data()->click();
+
+        list->setCurrentItem(list->topLevelItem(2));
+        window.VsN_Edit_data()->click();
+        window.User()->setText(QStringLiteral("小王"));
+        window.VsN_Save_data()->click();
+        QCOMPARE(f.prompt.count(QStringLiteral("用户名已存在！")), 2);
+        QCOMPARE(OperatorTable(f.db).byId(li)->name, QStringLiteral("小李"));
+        // Saving an operator under his own name is no conflict.
+        window.User()->setText(QStringLiteral("小李"));
+        window.rightBox(Right::Forget_OR)->setChecked(true);
+        window.VsN_Save_data()->click();
+        QCOMPARE(f.prompt.shown.size(), 2);
+        QVERIFY(OperatorTable(f.db).byId(li)->rights[int(Right::Forget_OR)]);
     }
 
     void operatorsWindowAsksBeforeClosingUnsaved()

@@ -152,14 +152,13 @@ QString IniFile::ReadIniValue(const QString &section, const QString &key, const 
     return QString();
 }
 
-bool IniFile::WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file,
-                            QString *error)
+bool IniFile::WriteIniValue(
+    const QString &section, const QString &key, const QString &value, const QString &file, QString *error)
 {
     return WriteIniValues(section, { { key, value } }, file, error);
 }
 
-bool IniFile::WriteIniValues(const QString &section, const QList<KeyValue> &values, const QString &file,
-                             QString *error)
+bool IniFile::WriteIniValues(const QString &section, const QList<KeyValue> &values, const QString &file, QString *error)
 {
     const auto refuse = [error](const QString &reason) {
         if (error)

@@ -23,10 +23,10 @@ public:
     // or value would not read back as itself: a line break would end the value early and turn the
     // rest into a line of its own, "=" in a key would move text into the value.
     static bool WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file,
-                              QString *error = nullptr);
+        QString *error = nullptr);
     // Several keys of one section in one replacement of the file: all of them or none.
-    static bool WriteIniValues(const QString &section, const QList<KeyValue> &values, const QString &file,
-                               QString *error = nullptr);
+    static bool WriteIniValues(
+        const QString &section, const QList<KeyValue> &values, const QString &file, QString *error = nullptr);
 
     // "True"/"False" in any case; a number counts as false when it is 0 and true otherwise;
     // anything else (including a missing key) is false.

@@ -1,11 +1,11 @@
 #include "Frm_SYSTEM.h"
 
-#include "core/shell/AutoStartEntry.h"
-#include "core/shell/Startup.h"
-#include "core/base/IniFile.h"
-#include "core/base/SystemSettings.h"
 #include "Prompt.h"
 #include "ShellContext.h"
+#include "core/base/IniFile.h"
+#include "core/base/SystemSettings.h"
+#include "core/shell/AutoStartEntry.h"
+#include "core/shell/Startup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
