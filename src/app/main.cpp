@@ -3,6 +3,7 @@
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/MessageBoxPrompt.h"
+#include "gui/shell/ProgramIdentity.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
 
@@ -15,8 +16,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("morvica-sms"));
-    QApplication::setApplicationDisplayName(Startup::ApplicationTitle);
+    ProgramIdentity::apply();
     // A window hidden in the tray is not a reason to end: only the main window's exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

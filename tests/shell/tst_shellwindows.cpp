@@ -6,7 +6,10 @@
 #include "gui/shell/Frm_login.h"
 #include "core/base/IniFile.h"
 #include "core/shell/PasswordHash.h"
+#include "gui/shell/AboutBox.h"
 #include "gui/shell/FrmJDT.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/ProgramIdentity.h"
 #include "gui/shell/PrintPreview.h"
 
 #include <QApplication>
@@ -48,6 +51,53 @@ class TestShellWindows : public QObject
     Q_OBJECT
 
 private slots:
+    // Every window's title is exactly its own text. On X11 Qt appends the application's display
+    // name to every title once one is set, so the program sets none: the display name stays the
+    // plain application name and follows it.
+    void windowTitles_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        const QString versioned = QStringLiteral("Morvica短信息群发平台(企业版) 2005　V8.2.0");
+        QTest::newRow("main") << "FrmMain" << versioned + QStringLiteral(" —— FOR：CDMA/GSM　支持 WAP PUSH 短信息发送");
+        QTest::newRow("login") << "Frm_login" << versioned;
+        QTest::newRow("settings") << "Frm_SYSTEM" << QStringLiteral("系统设置");
+        QTest::newRow("operators") << "Frm_User" << QStringLiteral("操作员及权限维护");
+        QTest::newRow("password") << "Frm_MIMA" << QStringLiteral("用户密码维护");
+        QTest::newRow("about") << "frmAbout" << QStringLiteral("关于　") + versioned;
+        QTest::newRow("progress") << "FrmJDT" << QStringLiteral("进度提示");
+    }
+    void windowTitles()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        ProgramIdentity::apply();
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        ProgramIdentity::apply();
+        QCOMPARE(displayName, QStringLiteral("probe"));
+
+        ShellFixture f;
+        FrmMain main(f.context);
+        std::unique_ptr<QWidget> dialog;
+        if (window == QLatin1String("Frm_SYSTEM"))
+            dialog = std::make_unique<Frm_SYSTEM>(f.context, &main);
+        else if (window == QLatin1String("Frm_User"))
+            dialog = std::make_unique<Frm_User>(f.context, &main);
+        else if (window == QLatin1String("Frm_MIMA"))
+            dialog = std::make_unique<Frm_MIMA>(f.context, &main);
+        else if (window == QLatin1String("frmAbout"))
+            dialog = std::make_unique<AboutBox>(&main);
+        else if (window == QLatin1String("FrmJDT"))
+            dialog = std::make_unique<FrmJDT>(&main);
+        QWidget *shown = window == QLatin1String("FrmMain") ? static_cast<QWidget *>(&main)
+            : window == QLatin1String("Frm_login")           ? main.loginWindow()
+                                                              : dialog.get();
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), window);
+        QCOMPARE(shown->windowTitle(), title);
+    }
+
     void loginWindow()
     {
         ShellFixture f;
