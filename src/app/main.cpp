@@ -6,6 +6,7 @@
 #include "gui/shell/ProgramIdentity.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
+#include "gui/shell/StartupNotices.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -40,12 +41,15 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    StartupNotices::show(startup, prompt);
+
     OperatorSession session;
     SoundCues sounds(startup.folder().filePath(QStringLiteral("WAV")));
     ShellContext context;
     context.db = startup.database();
     context.folder = startup.folder();
     context.settings = &startup.settings();
+    context.pinyin = &startup.pinyin();
     context.session = &session;
     context.prompt = &prompt;
     context.sounds = &sounds;

@@ -10,6 +10,8 @@
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/ProgramIdentity.h"
+#include "gui/shell/StartupNotices.h"
+#include "core/shell/Startup.h"
 #include "gui/shell/PrintPreview.h"
 
 #include <QApplication>
@@ -96,6 +98,42 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(shown->objectName(), window);
         QCOMPARE(shown->windowTitle(), title);
+    }
+
+    // A pinyin table that does not load is reported once, at start-up, and the program goes on;
+    // a table that loads says nothing.
+    void pinyinLoadFailureIsReported_data()
+    {
+        QTest::addColumn<bool>("tableLoads");
+        QTest::newRow("table loads") << true;
+        QTest::newRow("table unreadable") << false;
+    }
+    void pinyinLoadFailureIsReported()
+    {
+        QFETCH(bool, tableLoads);
+        TestDataFolder dir;
+        if (tableLoads) {
+            QFile table(dir.filePath(cHztoSM::FileName));
+            QVERIFY(table.open(QIODevice::WriteOnly));
+            table.write("AAAA\r\n");
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir(cHztoSM::FileName)); // a folder where the table should be
+        }
+        Startup startup({ QStringLiteral("morvica-sms"), QStringLiteral("--home"), dir.path() });
+        QCOMPARE(startup.run(), Startup::Outcome::Ready);
+        QCOMPARE(startup.pinyin().LoadLibSuccess(), tableLoads);
+        ScriptedPrompt prompt;
+        StartupNotices::show(startup, prompt);
+        if (tableLoads) {
+            QVERIFY(prompt.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.lastText(),
+            QStringLiteral("初始化“拼音首字母算法”失败，可能算法文件已损坏或被移除！(汉字已无法自动转换为拼音首字母)  "
+                           "重新安装本程序将自动修复"));
+        QCOMPARE(prompt.shown.last().title, QStringLiteral("发生错误"));
+        QCOMPARE(prompt.lastIcon(), Prompt::Icon::Error);
     }
 
     void loginWindow()

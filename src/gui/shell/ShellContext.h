@@ -6,6 +6,7 @@
 #include <QString>
 
 class OperatorSession;
+class cHztoSM;
 class Prompt;
 class SoundCues;
 class SystemSettings;
@@ -18,6 +19,10 @@ struct ShellContext
     QSqlDatabase db;
     AppFolder folder;
     SystemSettings *settings = nullptr;
+    // The one pinyin converter, loaded at start-up (loaded or not: a failed load gives empty
+    // initials). Windows that store or search initials use this one and never load a table of
+    // their own.
+    const cHztoSM *pinyin = nullptr;
     OperatorSession *session = nullptr;
     Prompt *prompt = nullptr;
     SoundCues *sounds = nullptr;
