@@ -270,6 +270,9 @@ QToolButton *MainMenus::toolButton(const QString &name, const QString &text, con
     b->setAutoRaise(true);
     b->setIconSize(QSize(26, 26));
     b->setMinimumWidth(58);
+    // A mouse tool: the keyboard reaches these commands through the menus and their shortcuts, and
+    // Tab stays with the panes.
+    b->setFocusPolicy(Qt::NoFocus);
     b->installEventFilter(&m_main);
     m_toolBar->addWidget(b);
     return b;

@@ -4,8 +4,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 class OperatorSession;
+class QUrl;
 class cHztoSM;
 class Prompt;
 class SoundCues;
@@ -29,6 +31,9 @@ struct ShellContext
     // Whether the desktop shows a notification area: a minimised window hides only when its tray
     // icon can bring it back.
     bool trayAvailable = false;
+    // Hands a file or address to the desktop's program for it; false when none could be started.
+    // Empty: the desktop services. Tests put a double here.
+    std::function<bool(const QUrl &)> openUrl;
     // For the auto-start entry: the program and where the entry goes (empty: the user's folder).
     QString executable;
     QString autostartDir;
