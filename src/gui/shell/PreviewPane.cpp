@@ -1,6 +1,7 @@
 #include "PreviewPane.h"
 
 #include "IconSet.h"
+#include "MainMenus.h"
 #include "core/store/FolderModel.h"
 #include "core/store/FolderQuery.h"
 #include "core/store/MessageCodes.h"
@@ -158,5 +159,5 @@ void PreviewPane::clearContent()
 
 void PreviewPane::setStateMenu(QMenu *menu)
 {
-    m_state->setMenu(menu);
+    MainMenus::attachDropDown(m_state, menu);
 }
