@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].key(), QStringLiteral("M1"));
         QCOMPARE(list[1].key(), QStringLiteral("M2"));
-        QCOMPARE(list[0].typeCode, 1);
+        QCOMPARE(list[0].typeCode, DeviceKind::CdmaModem);
         QCOMPARE(list[0].pause, 60);
         QCOMPARE(list[0].comNumber(), 3);
         QCOMPARE(list[0].reconnectLimit(), 3);
@@ -54,6 +54,12 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("\r\n"));
         QVERIFY(DeviceList::read(file).isEmpty());
         QVERIFY(DeviceList::read(dir.filePath("missing.DAT")).isEmpty());
+
+        // A type code that is not a kind's number: the type text decides.
+        for (const QString &code : { QStringLiteral("7"), QStringLiteral("x") }) {
+            const QString line = QStringLiteral("COM5|CDMA MODEM(模块)|%1|115200|所有网络用户||最快速度|0|0|0").arg(code);
+            QCOMPARE(DeviceList::parse(line, 1).typeCode, DeviceKind::CdmaModem);
+        }
     }
 
     void pauses_data()

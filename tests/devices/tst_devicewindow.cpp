@@ -62,7 +62,7 @@ private slots:
         const QList<DeviceEntry> saved = DeviceList::read(f.data.filePath(DeviceList::FileName));
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved[0].pause, 38);
-        QCOMPARE(saved[0].typeCode, 1);
+        QCOMPARE(saved[0].typeCode, DeviceKind::CdmaModem);
 
         // A connected device can be neither changed nor deleted. (The port only has to exist: no
         // tick runs here, so nothing is opened.)

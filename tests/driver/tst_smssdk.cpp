@@ -20,31 +20,32 @@ struct Event
 class Harness
 {
 public:
-    explicit Harness(int kind = 0)
+    explicit Harness(DeviceKind kind = DeviceKind::GsmPhone)
     {
         auto port = std::make_unique<ScriptedSerialPort>();
         m_port = port.get();
         sdk = std::make_unique<SmsSDK>(std::move(port));
         sdk->S_Equipment = kind;
         sdk->S_SmsC = QStringLiteral("+8613800100500");
-        QObject::connect(sdk.get(), &SmsSDK::SmsSendResult, [this](qint32 id, qint16 r) {
-            if (id != 0 || r != 0)
-                events.append({ QStringLiteral("result"), id, r, {} });
+        QObject::connect(sdk.get(), &SmsSDK::SmsSendResult, [this](qint64 id, SendResult r) {
+            if (id != 0 || r != SendResult::IdlePoll)
+                events.append({ QStringLiteral("result"), id, qint64(r), {} });
             else
                 ++idlePolls;
         });
-        QObject::connect(sdk.get(), &SmsSDK::ComFettle, [this](qint16 lamp, const QString &t) {
-            events.append({ QStringLiteral("fettle"), lamp, 0, t });
+        QObject::connect(sdk.get(), &SmsSDK::ComFettle, [this](LinkState lamp, const QString &t) {
+            events.append({ QStringLiteral("fettle"), qint64(lamp), 0, t });
         });
-        QObject::connect(sdk.get(), &SmsSDK::InceptSMS, [this](const QString &from, const QString &text, const QDateTime &) {
-            events.append({ QStringLiteral("incept"), 0, 0, from + QLatin1Char('|') + text });
-        });
+        QObject::connect(
+            sdk.get(), &SmsSDK::InceptSMS, [this](const QString &from, const QString &text, const QDateTime &) {
+                events.append({ QStringLiteral("incept"), 0, 0, from + QLatin1Char('|') + text });
+            });
     }
 
     // Answers like a modem, through the simulator's protocol code.
     void useSimulator()
     {
-        sim = std::make_unique<ModemSimulator>(sdk->S_Equipment);
+        sim = std::make_unique<ModemSimulator>(int(sdk->S_Equipment));
         sim->control({ { "cmd", "delay" }, { "ms", 0 } });
         QObject::connect(sim.get(), &ModemSimulator::output, [this](const QByteArray &b) { m_port->pushInput(b); });
         m_port->setResponder([this](const QByteArray &b) { sim->feed(b); });
@@ -131,14 +132,14 @@ private slots:
         Harness h;
         h.port().setResponder([&h](const QByteArray &) { h.port().pushInput("\r\nOK\r\n"); });
         QVERIFY(h.connectNow());
-        QCOMPARE(h.commands(), QStringList({ "ATe", "AT+CMGF=0", "AT+CSCA=\"+8613800100500\"", "AT+CPMS=\"SM\"",
-                                             "AT+CMGL=4", "AT+CNMI=1,1,0,2,1" }));
-        QCOMPARE(h.texts(), QStringList({ "初始化计算机COM口中……", "初始化计算机COM口中………", "初始化计算机COM口中…………",
-                                          "初始化计算机COM口中……………", "初始化计算机COM口中………………",
-                                          "与GSM/CDMA设备建立连接中……", "与GSM/CDMA设备建立连接中…………",
-                                          "设置GSM/CDMA设备通信参数中…………", "正在设置GSM/CDMA设备中的内存区……",
-                                          "正在读取GSM/CDMA设备中已存短信…………", "启动GSM/CDMA设备即时接收短信功能…………",
-                                          "GSM/CDMA设备已连接" }));
+        QCOMPARE(h.commands(),
+            QStringList({ "ATe", "AT+CMGF=0", "AT+CSCA=\"+8613800100500\"", "AT+CPMS=\"SM\"", "AT+CMGL=4",
+                "AT+CNMI=1,1,0,2,1" }));
+        QCOMPARE(h.texts(),
+            QStringList({ "初始化计算机COM口中……", "初始化计算机COM口中………", "初始化计算机COM口中…………",
+                "初始化计算机COM口中……………", "初始化计算机COM口中………………", "与GSM/CDMA设备建立连接中……",
+                "与GSM/CDMA设备建立连接中…………", "设置GSM/CDMA设备通信参数中…………", "正在设置GSM/CDMA设备中的内存区……",
+                "正在读取GSM/CDMA设备中已存短信…………", "启动GSM/CDMA设备即时接收短信功能…………", "GSM/CDMA设备已连接" }));
         const int polls = h.idlePolls;
         h.run(3);
         QCOMPARE(h.idlePolls, polls + 3); // an idle driver asks for work on every tick
@@ -146,12 +147,13 @@ private slots:
 
     void commandsByKind()
     {
-        Harness cdma(1);
+        Harness cdma(DeviceKind::CdmaModem);
         cdma.port().setResponder([&cdma](const QByteArray &) { cdma.port().pushInput("\r\nOK\r\n"); });
         QVERIFY(cdma.connectNow());
-        QCOMPARE(cdma.commands(), QStringList({ "ATe0", "AT+CMGF=1", "AT+WSCL=6,4", "AT+CPMS=\"SM\"", "AT+CMGL=\"ALL\"",
-                                                "AT+CNMI=2,1,0,1" }));
-        Harness nokia(2);
+        QCOMPARE(cdma.commands(),
+            QStringList(
+                { "ATe0", "AT+CMGF=1", "AT+WSCL=6,4", "AT+CPMS=\"SM\"", "AT+CMGL=\"ALL\"", "AT+CNMI=2,1,0,1" }));
+        Harness nokia(DeviceKind::NokiaPhone);
         nokia.port().setResponder([&nokia](const QByteArray &) { nokia.port().pushInput("\r\nOK\r\n"); });
         QVERIFY(nokia.connectNow());
         QCOMPARE(nokia.commands().at(4), QStringLiteral("AT+CMGL"));
@@ -160,9 +162,8 @@ private slots:
     void echoFailureIsNotFatal()
     {
         Harness h;
-        h.port().setResponder([&h](const QByteArray &b) {
-            h.port().pushInput(b.startsWith("ATe") ? "\r\nERROR\r\n" : "\r\nOK\r\n");
-        });
+        h.port().setResponder(
+            [&h](const QByteArray &b) { h.port().pushInput(b.startsWith("ATe") ? "\r\nERROR\r\n" : "\r\nOK\r\n"); });
         QVERIFY(h.connectNow());
         const QStringList commands = h.commands();
         QCOMPARE(commands.count("ATe"), 4); // first try and three retries
@@ -175,7 +176,8 @@ private slots:
         h.start();
         h.run(25);
         QVERIFY(!h.sdk->isRunning());
-        QCOMPARE(h.texts().last(), QStringLiteral("连接设备超时，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查"));
+        QCOMPARE(
+            h.texts().last(), QStringLiteral("连接设备超时，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查"));
         QCOMPARE(h.take("fettle").last().a, 0);
     }
 
@@ -218,10 +220,11 @@ private slots:
     void storedMessagesAreListedAndDeletedAtStart()
     {
         FixedClock clock(QStringLiteral("2026-05-10T12:00:00"));
-        for (int kind : { 0, 1 }) {
+        for (DeviceKind kind : { DeviceKind::GsmPhone, DeviceKind::CdmaModem }) {
             Harness h(kind);
             h.useSimulator();
-            h.sim->control({ { "cmd", "store" }, { "from", kind == 1 ? "13312345678" : "13912345678" }, { "text", "不要回复" } });
+            h.sim->control({ { "cmd", "store" },
+                { "from", kind == DeviceKind::CdmaModem ? "13312345678" : "13912345678" }, { "text", "不要回复" } });
             QVERIFY(h.connectNow());
             const QList<Event> in = h.take("incept");
             QCOMPARE(in.size(), 1);
@@ -303,8 +306,9 @@ private slots:
         const int counted = h.sdk->speedTicks();
         QVERIFY(h.sdk->AddSMSsend(2, "13912345678", "two", "", "", 15, 0));
         h.run(1);
-        QCOMPARE(h.texts().last(), QStringLiteral("发送速度被限制，设备休息中……（%1秒）")
-                                           .arg(QString::number((50 - (counted + 1)) * 0.2, 'g', 15)));
+        QCOMPARE(h.texts().last(),
+            QStringLiteral("发送速度被限制，设备休息中……（%1秒）")
+                .arg(QString::number((50 - (counted + 1)) * 0.2, 'g', 15)));
         h.run(60);
         const QList<Event> results = h.take("result");
         QCOMPARE(results.size(), 1);
@@ -317,7 +321,7 @@ private slots:
 
     void cdmaSendsWithoutPromptAfterTwoSeconds()
     {
-        Harness h(1);
+        Harness h(DeviceKind::CdmaModem);
         h.useSimulator();
         h.sim->control({ { "cmd", "prompt" }, { "on", false } });
         QVERIFY(h.connectNow());

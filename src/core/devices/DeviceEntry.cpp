@@ -10,21 +10,21 @@ int DeviceEntry::comNumber() const
 QStringList DeviceEntry::deviceTypes()
 {
     return { QStringLiteral("西门子 GSM手机"), QStringLiteral("爱立信 GSM手机"), QStringLiteral("三星 GSM手机"),
-             QStringLiteral("松下 GSM手机"), QStringLiteral("诺基亚 GSM手机(红外线连接)"),
-             QStringLiteral("诺基亚 GSM手机(数据线连接)"), QStringLiteral("GSM MODEM(模块)"), CdmaType,
-             QStringLiteral("其他品牌手机") };
+        QStringLiteral("松下 GSM手机"), QStringLiteral("诺基亚 GSM手机(红外线连接)"),
+        QStringLiteral("诺基亚 GSM手机(数据线连接)"), QStringLiteral("GSM MODEM(模块)"), CdmaType,
+        QStringLiteral("其他品牌手机") };
 }
 
 QStringList DeviceEntry::speeds()
 {
     return { QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
-             QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200") };
+        QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200") };
 }
 
 QStringList DeviceEntry::networks()
 {
     return { QStringLiteral("所有网络用户"), QStringLiteral("移动GSM用户"), QStringLiteral("联通所有用户"),
-             QStringLiteral("联通GSM用户"), QStringLiteral("联通CDMA用户") };
+        QStringLiteral("联通GSM用户"), QStringLiteral("联通CDMA用户") };
 }
 
 QStringList DeviceEntry::ports()
@@ -35,13 +35,13 @@ QStringList DeviceEntry::ports()
     return out;
 }
 
-int DeviceEntry::typeCodeFor(const QString &typeText)
+DeviceKind DeviceEntry::typeCodeFor(const QString &typeText)
 {
     if (typeText == CdmaType)
-        return 1;
+        return DeviceKind::CdmaModem;
     if (typeText.startsWith(QStringLiteral("诺基亚")))
-        return 2;
-    return 0;
+        return DeviceKind::NokiaPhone;
+    return DeviceKind::GsmPhone;
 }
 
 QString DeviceEntry::defaultSpeedFor(const QString &typeText)
@@ -75,15 +75,15 @@ void DeviceEntry::resetFromDialog(int deviceNumber)
     sentCount = 0;
     reconnectAttempts = 0;
     checked = false;
-    lamp = 0;
+    lamp = LinkState::Disconnected;
     typeCode = typeCodeFor(typeText);
 }
 
-DeviceEntry::DialogProblem DeviceEntry::checkDialog(const QString &typeText, const QString &centre, bool limitOn,
-                                                    const QString &limitText)
+DeviceEntry::DialogProblem DeviceEntry::checkDialog(
+    const QString &typeText, const QString &centre, bool limitOn, const QString &limitText)
 {
     // A CDMA modem needs no service centre; every other device does.
-    if (typeText != CdmaType && (centre.isEmpty() || centre == QLatin1String("+86")))
+    if (typeCodeFor(typeText) != DeviceKind::CdmaModem && (centre.isEmpty() || centre == QLatin1String("+86")))
         return DialogProblem::CentreMissing;
     if (limitOn && (limitText.isEmpty() || limitText.toInt() < 10))
         return DialogProblem::LimitTooLow;

@@ -7,7 +7,7 @@
 
 QString DeviceList::line(const DeviceEntry &e)
 {
-    return QStringList { e.port,        e.typeText, QString::number(e.typeCode), e.speed,         e.network,
+    return QStringList { e.port,        e.typeText, QString::number(int(e.typeCode)), e.speed,         e.network,
                          e.centre,      e.speedText, QString::number(e.pause),   e.resendText, e.reconnectText }
             .join(QLatin1Char('|'));
 }
@@ -19,7 +19,10 @@ DeviceEntry DeviceList::parse(const QString &text, int number)
     e.number = number;
     e.port = f.value(0);
     e.typeText = f.value(1);
-    e.typeCode = f.value(2).toInt();
+    // A type code that is not one falls back to what the type text says.
+    bool numeric = false;
+    const int code = f.value(2).toInt(&numeric);
+    e.typeCode = deviceKindFromCode(numeric ? code : -1).value_or(DeviceEntry::typeCodeFor(e.typeText));
     e.speed = f.value(3);
     e.network = f.value(4);
     e.centre = f.value(5);

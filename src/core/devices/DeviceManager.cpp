@@ -26,12 +26,12 @@ DeviceManager::DeviceManager(QSqlDatabase db, SystemSettings *settings, QString 
     });
     connect(m_dispatcher.get(), &SendDispatcher::nightPause, this, [this](int n, const QString &text) {
         if (DeviceEntry *e = find(n)) {
-            e->lamp = 1;
+            e->lamp = LinkState::Connected;
             e->state = text;
             emit entryChanged(n);
         }
         if (n == 1)
-            emit mainDeviceState(1, text);
+            emit mainDeviceState(LinkState::Connected, text);
     });
 }
 
@@ -105,7 +105,8 @@ void DeviceManager::Joint_Sub(bool open, int n)
     // Counted from here on, so that a drop reported while the settings are applied balances it.
     ++m_connected;
     emitCounts();
-    connect(sdk, &SmsSDK::ComFettle, this, [this, n](qint16 lamp, const QString &text) { onComFettle(n, lamp, text); });
+    connect(sdk, &SmsSDK::ComFettle, this, [this, n](LinkState lamp, const QString &text) { onComFettle(n, lamp, text); });
+    connect(sdk, &SmsSDK::linkReady, this, [this, n] { onLinkReady(n); });
     connect(sdk, &SmsSDK::InceptSMS, this, [this, n](const QString &number, const QString &text, const QDateTime &time) {
         onInceptSms(n, number, text, time);
     });
@@ -143,7 +144,7 @@ void DeviceManager::cutAll()
             Joint_Sub(false, e.number);
 }
 
-void DeviceManager::onComFettle(int n, qint16 lamp, const QString &text)
+void DeviceManager::onComFettle(int n, LinkState lamp, const QString &text)
 {
     DeviceEntry *e = find(n);
     if (!e)
@@ -154,26 +155,29 @@ void DeviceManager::onComFettle(int n, qint16 lamp, const QString &text)
     if (n == 1)
         emit mainDeviceState(lamp, text);
 
-    if (lamp == 0) {
+    if (lamp == LinkState::Disconnected) {
         m_dispatcher->deviceDropped(n);
         emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(text));
+        // Only a device that failed is reconnected, never one the operator disconnected.
+        bool fault = true;
         auto it = m_drivers.find(n);
         if (it != m_drivers.end()) {
             // We are inside the driver's own event: it goes once the event has returned.
-            if (it->second)
+            if (it->second) {
+                fault = it->second->dropCause() == DropCause::Fault;
                 it->second->deleteLater();
+            }
             m_drivers.erase(it);
         }
         e->checked = false;
         --m_connected;
-        const bool fault = text != SmsSDK::DisconnectedText;
         bool reconnect = false;
         if (fault && e->reconnectLimit() >= 1 && e->reconnectAttempts < e->reconnectLimit()) {
             ++e->reconnectAttempts;
             e->state = ReconnectingText;
             reconnect = true;
             if (n == 1)
-                emit mainDeviceState(0, ReconnectingText);
+                emit mainDeviceState(LinkState::Disconnected, ReconnectingText);
         }
         if (fault)
             emit playSound(QStringLiteral("muff.wav"));
@@ -183,13 +187,18 @@ void DeviceManager::onComFettle(int n, qint16 lamp, const QString &text)
             Joint_Sub(true, n);
         return;
     }
-    if (text == SmsSDK::ConnectedText) {
-        if (m_connected == 1)
-            m_dispatcher->acceptWork();
-        emit playSound(QStringLiteral("Notify.wav"));
-        emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(SmsSDK::ConnectedText));
-    }
     emit entryChanged(n);
+}
+
+void DeviceManager::onLinkReady(int n)
+{
+    const DeviceEntry *e = find(n);
+    if (!e)
+        return;
+    if (m_connected == 1)
+        m_dispatcher->acceptWork();
+    emit playSound(QStringLiteral("Notify.wav"));
+    emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(SmsSDK::ConnectedText));
 }
 
 void DeviceManager::onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time)

@@ -71,11 +71,12 @@ signals:
     // Texts for the main window: its status panel 2, and device 1's state in panel 4 and on the
     // device button.
     void mainStatus(const QString &text);
-    void mainDeviceState(int lamp, const QString &text);
+    void mainDeviceState(LinkState lamp, const QString &text);
     void playSound(const QString &name);
 
 private:
-    void onComFettle(int n, qint16 lamp, const QString &text);
+    void onComFettle(int n, LinkState lamp, const QString &text);
+    void onLinkReady(int n);
     void onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time);
     void emitCounts();
     DeviceEntry *find(int n);

@@ -51,7 +51,7 @@ void SendDispatcher::addDevice(int n, SmsSDK *sdk)
     m_devices[n] = d;
     sdk->Be_Send = FreeDevice;
     sdk->Tag.clear();
-    connect(sdk, &SmsSDK::SmsSendResult, this, [this, n](qint32 id, qint16 result) { onSendResult(n, id, result); });
+    connect(sdk, &SmsSDK::SmsSendResult, this, [this, n](qint64 id, SendResult result) { onSendResult(n, id, result); });
 }
 
 int SendDispatcher::beSend(int n) const
@@ -251,7 +251,7 @@ void SendDispatcher::processStopRequests(int n)
         emit queueCountChanged(m_queueCount);
 }
 
-void SendDispatcher::onSendResult(int n, qint32 id, qint16 result)
+void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
 {
     auto found = m_devices.find(n);
     if (found == m_devices.end())
@@ -271,7 +271,7 @@ void SendDispatcher::onSendResult(int n, qint32 id, qint16 result)
     work.commit();
 }
 
-void SendDispatcher::handle(int n, DeviceWork &d, qint32 id, qint16 result)
+void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
 {
 
     // 1. The result of the number in flight.
@@ -279,9 +279,9 @@ void SendDispatcher::handle(int n, DeviceWork &d, qint32 id, qint16 result)
         const int index = d.beSend;
         SendSlot &s = m_slots[index];
         const qint64 numberId = d.inFlight() ? d.tag.toLongLong() : 0;
-        if (numberId > 0 && (result == 1 || result == 2 || result == 3)) {
+        if (numberId > 0 && result != SendResult::IdlePoll) {
             --s.SEND_WF;
-            const bool sent = result == 1;
+            const bool sent = result == SendResult::Sent;
             MessageStore(m_db).recordResult(numberId, s.MessageID, sent, Clock::now());
             if (sent) {
                 ++s.SEND_YF;

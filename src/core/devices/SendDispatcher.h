@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SendSlot.h"
+#include "core/driver/SendResult.h"
 
 #include <QList>
 #include <QObject>
@@ -51,7 +52,7 @@ public:
     QString StopSend_SMS_IDs() const;
 
     // The handler of SmsSendResult of device n.
-    void onSendResult(int n, qint32 id, qint16 result);
+    void onSendResult(int n, qint64 id, SendResult result);
 
     // Views for the device window and tests.
     int ActiveAssignments() const { return m_activeAssignments; }
@@ -96,7 +97,7 @@ private:
         qint64 wf = 0, yf = 0, err = 0;
     };
 
-    void handle(int n, DeviceWork &d, qint32 id, qint16 result);
+    void handle(int n, DeviceWork &d, qint64 id, SendResult result);
     bool inSlot(const DeviceWork &d) const { return d.beSend >= 0 && d.beSend < m_slots.size(); }
     QList<QueuedMessage> queryQueue(bool headOnly) const;
     int createSlot(const QueuedMessage &message, bool replace);

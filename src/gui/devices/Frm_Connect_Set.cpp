@@ -34,9 +34,17 @@ namespace {
 
 const QString ErrorTitle = QStringLiteral("操作错误");
 
-int lampIcon(int lamp)
+int lampIcon(LinkState lamp)
 {
-    return lamp == 2 ? IconSet::DeviceWorking : lamp == 1 ? IconSet::DeviceIdle : IconSet::DeviceOff;
+    switch (lamp) {
+    case LinkState::Working:
+        return IconSet::DeviceWorking;
+    case LinkState::Connected:
+        return IconSet::DeviceIdle;
+    case LinkState::Disconnected:
+        break;
+    }
+    return IconSet::DeviceOff;
 }
 
 } // namespace
@@ -56,7 +64,7 @@ Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, QWidget *
     connect(m_devices.get(), &DeviceManager::entryChanged, this, &Frm_Connect_Set::updateRow);
     connect(m_devices.get(), &DeviceManager::countsChanged, this, &Frm_Connect_Set::updateCounts);
     connect(m_devices.get(), &DeviceManager::mainStatus, &m_main, &FrmMain::showStatus);
-    connect(m_devices.get(), &DeviceManager::mainDeviceState, this, [this](int lamp, const QString &text) {
+    connect(m_devices.get(), &DeviceManager::mainDeviceState, this, [this](LinkState lamp, const QString &text) {
         if (!text.isEmpty())
             m_main.showDeviceStatus(text);
         if (m_main.Link_Set())
