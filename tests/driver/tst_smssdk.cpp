@@ -308,7 +308,7 @@ private slots:
         h.run(1);
         QCOMPARE(h.texts().last(),
             QStringLiteral("发送速度被限制，设备休息中……（%1秒）")
-                .arg(QString::number((50 - (counted + 1)) * 0.2, 'g', 15)));
+                .arg(QString::number((50 - (counted + 1)) / 10.0, 'g', 15)));
         h.run(60);
         const QList<Event> results = h.take("result");
         QCOMPARE(results.size(), 1);
@@ -317,6 +317,48 @@ private slots:
         // Idle for a long time: the counter stops at the limit.
         h.run(1000);
         QCOMPARE(h.sdk->speedTicks(), qint16(50));
+    }
+
+    void sendPauseTickByTick_data()
+    {
+        QTest::addColumn<int>("pause");
+        QTest::newRow("36 ticks") << 36;
+        QTest::newRow("120 ticks (300 an hour)") << 120;
+    }
+    // The next send command comes exactly `pause` ticks after the previous one: not a tick earlier,
+    // not a tick later; the remaining time counts down in 0.1 s.
+    void sendPauseTickByTick()
+    {
+        QFETCH(int, pause);
+        Harness h;
+        h.useSimulator();
+        h.sdk->S_SendSpeed = qint16(pause);
+        QVERIFY(h.connectNow());
+        h.commands();
+        h.events.clear();
+        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", "one", "", "", 15, 0));
+        QList<int> sendTicks;
+        bool handedOver = false;
+        for (int tick = 1; tick <= 2 * pause && sendTicks.size() < 2; ++tick) {
+            h.run(1);
+            for (const QString &command : h.commands())
+                if (command.startsWith(QLatin1String("AT+CMGS=")))
+                    sendTicks << tick;
+            if (!handedOver && !h.take("result").isEmpty()) {
+                handedOver = true;
+                QVERIFY(h.sdk->AddSMSsend(2, "13912345678", "two", "", "", 15, 0));
+            }
+        }
+        QCOMPARE(sendTicks.size(), 2);
+        QCOMPARE(sendTicks[1] - sendTicks[0], pause);
+        // One text per waiting tick, down to "0.1秒" on the tick before the send.
+        const QStringList waits = h.texts().filter(QStringLiteral("发送速度被限制"));
+        QVERIFY(waits.size() > pause / 2);
+        for (qsizetype i = 0; i < waits.size(); ++i)
+            QCOMPARE(waits[i],
+                QStringLiteral("发送速度被限制，设备休息中……（%1秒）")
+                    .arg(QString::number((waits.size() - i) / 10.0, 'g', 15)));
+        QCOMPARE(waits.last(), QStringLiteral("发送速度被限制，设备休息中……（0.1秒）"));
     }
 
     void cdmaSendsWithoutPromptAfterTwoSeconds()

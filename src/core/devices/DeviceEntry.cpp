@@ -1,6 +1,24 @@
 #include "DeviceEntry.h"
 
+#include <QtGlobal>
+
 #include <cmath>
+#include <limits>
+
+namespace {
+
+// The pause per message, in ticks of a counter that ticks `ticksPerHour` times an hour.
+int ticksPerMessage(double ticksPerHour, int perHour)
+{
+    if (perHour <= 0)
+        return 0;
+    // The default rounding mode rounds halves to the even neighbour. The driver's counter is 16
+    // bits wide; only a limit below 2 an hour (the dialog allows no less than 10) would pass it.
+    const double ticks = std::nearbyint(ticksPerHour / perHour);
+    return int(qMin(ticks, double(std::numeric_limits<qint16>::max())));
+}
+
+} // namespace
 
 int DeviceEntry::comNumber() const
 {
@@ -51,10 +69,12 @@ QString DeviceEntry::defaultSpeedFor(const QString &typeText)
 
 int DeviceEntry::pauseFor(int perHour)
 {
-    if (perHour <= 0)
-        return 0;
-    // The default rounding mode rounds halves to the even neighbour.
-    return int(std::nearbyint(18000.0 / perHour));
+    return ticksPerMessage(36000.0, perHour);
+}
+
+int DeviceEntry::storedPauseFor(int perHour)
+{
+    return ticksPerMessage(18000.0, perHour);
 }
 
 void DeviceEntry::setHourlyLimit(int perHour)

@@ -21,7 +21,7 @@ struct DeviceEntry
     QString network = networks().first();
     QString centre = QStringLiteral("+86");
     QString speedText = FastestText; // "最快速度" or e.g. "300条/小时"
-    int pause = 0; // ticks between two sends, 0 = no limit
+    int pause = 0; // the driver's S_SendSpeed: 100 ms ticks between two send commands, 0 = no limit
     QString resendText = QStringLiteral("0");
     QString reconnectText = QStringLiteral("0");
 
@@ -46,8 +46,13 @@ struct DeviceEntry
     static DeviceKind typeCodeFor(const QString &typeText);
     // The speed a device type is usually run at.
     static QString defaultSpeedFor(const QString &typeText);
-    // 18000 / messages per hour, halves to the even neighbour: 480 → 38, 160 → 112, 999 → 18.
+    // The pause between two send commands in the driver's 100 ms ticks: 36000 / messages per hour,
+    // halves to the even neighbour (960 → 38, 320 → 112); 0 for no limit.
     static int pauseFor(int perHour);
+    // The pause as JointEquipment.DAT keeps it, in units of 0.2 s: 18000 / messages per hour,
+    // halves to the even neighbour (480 → 38, 160 → 112, 999 → 18). Files written by earlier
+    // versions and by this one stay interchangeable; the driver never counts in these units.
+    static int storedPauseFor(int perHour);
     static QString speedTextFor(int perHour)
     {
         return perHour > 0 ? QStringLiteral("%1条/小时").arg(perHour) : FastestText;

@@ -26,6 +26,9 @@ const QString CentreDropText
 
 constexpr int KeepValue = 99;
 
+// The send pause counts the 100 ms ticks of the driver's timer; its remainder is shown in seconds.
+constexpr double TicksPerSecond = 10.0;
+
 
 QString quoted(const QString &text)
 {
@@ -309,7 +312,7 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
         m_stepTicks = qint16(seconds * 10);
 
     if (step == Step::Send1 && S_SendSpeed != 0 && m_speedTicks < S_SendSpeed) {
-        const double wait = (S_SendSpeed - m_speedTicks) * 0.2;
+        const double wait = (S_SendSpeed - m_speedTicks) / TicksPerSecond;
         emit ComFettle(LinkState::Connected,
             QStringLiteral("发送速度被限制，设备休息中……（%1秒）").arg(QString::number(wait, 'g', 15)));
         m_step = Step::None;

@@ -34,7 +34,7 @@ public:
     QString PortSpeed() const; // the settings text up to the first comma
     QString portSettings() const { return m_settings; }
     QString S_SmsC; // service centre for AT+CSCA
-    qint16 S_SendSpeed = 0; // minimum ticks between two send commands; 0 = no limit
+    qint16 S_SendSpeed = 0; // minimum 100 ms ticks between two send commands; 0 = no limit
     qint16 S_AutoTautologySend = 0; // automatic resends after a failed send
     void setEnabled(bool enabled);
     bool Enabled() const { return m_timer.isActive(); }
