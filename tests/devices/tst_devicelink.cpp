@@ -134,6 +134,88 @@ private slots:
         QCOMPARE(sends[0].msecsTo(sends[1]), qint64(msecs));
         QCOMPARE(sends[1].msecsTo(sends[2]), qint64(msecs));
     }
+
+    // A received message that the database does not take stays on the device, read once and not
+    // deleted; the device list says why. At the next start-up listing it is filed, with its
+    // automatic reply, exactly once and deleted.
+    void storeFailureKeepsTheMessageOnTheDevice()
+    {
+        FixedClock clock(QStringLiteral("2026-05-10T09:00:00"));
+        Rig rig;
+        rig.settings.AUTO_Restore = true;
+        rig.settings.AUTO_Restore_INFO = QStringLiteral("您好，已收到。");
+        const int n = rig.devices.addDevice(DeviceEntry(), false);
+        QVERIFY(rig.connectDevice(n));
+        QSignalSpy status(&rig.devices, &DeviceManager::mainStatus);
+
+        // Another program holds the write lock, and this connection does not wait for it.
+        QVERIFY(QSqlQuery(rig.db).exec(QStringLiteral("PRAGMA busy_timeout = 0")));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            other.setDatabaseName(rig.dir.filePath(Database::FileName));
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+            rig.sim.control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "在吗？" } });
+            rig.tick(n, 50);
+            QCOMPARE(rig.commandTimes("AT+CMGR=").size(), 1); // read once, not again on every tick
+            QVERIFY(rig.commandTimes("AT+CMGD=").isEmpty());
+            QCOMPARE(rig.sim.storedCount(), 1);
+            const QString why = DeviceManager::NotStoredText.arg(QStringLiteral("数据库正被其他程序占用"));
+            QCOMPARE(rig.devices.entry(n)->state, why);
+            QVERIFY(!status.isEmpty());
+            QCOMPARE(status.last().at(0).toString(), QStringLiteral("连接COM1设备：") + why);
+            other.rollback();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        QCOMPARE(rig.scalar(QStringLiteral("select count(*) from SJNote")).toInt(), 0);
+
+        rig.devices.Joint_Sub(false, n);
+        QVERIFY(rig.connectDevice(n));
+        rig.tick(n, 20);
+        QCOMPARE(rig.scalar(QStringLiteral("select count(*) from SJNote where Info_Sort=? and Send_Info=?"),
+                        { MessageCodes::Inbox, QStringLiteral("在吗？") })
+                     .toInt(),
+            1);
+        QCOMPARE(
+            rig.scalar(QStringLiteral("select count(*) from SJNote where Info_Read_State=?"), { MessageCodes::Reply })
+                .toInt(),
+            1);
+        QCOMPARE(rig.commandTimes("AT+CMGD=1").size(), 1);
+        QCOMPARE(rig.sim.storedCount(), 0);
+    }
+
+    // A record that cannot be decoded is filed in the inbox as it came, then deleted from the
+    // device, so that nothing is lost and the SIM card does not fill up.
+    void unreadableRecordIsFiledRawAndDeleted_data()
+    {
+        QTest::addColumn<QString>("pdu");
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("cut short after the sender") << "0891683108200105F0040D91683119325476F8"
+                                                    << "13912345678";
+        QTest::newRow("not hex") << "0891683108200105F0040D91683119325476F80008ZZ"
+                                 << "13912345678";
+        QTest::newRow("no sender") << "0004008100006250219000000000"
+                                   << "";
+    }
+    void unreadableRecordIsFiledRawAndDeleted()
+    {
+        QFETCH(QString, pdu);
+        QFETCH(QString, sender);
+        FixedClock clock(QStringLiteral("2026-05-10T09:00:00"));
+        Rig rig;
+        const int n = rig.devices.addDevice(DeviceEntry(), false);
+        QVERIFY(rig.connectDevice(n));
+        rig.sim.control({ { "cmd", "deliver" }, { "pdu", pdu } });
+        rig.tick(n, 30);
+        QCOMPARE(rig.scalar(QStringLiteral("select Send_Info from SJNote where Info_Sort=?"), { MessageCodes::Inbox })
+                     .toString(),
+            SmsSDK::UnreadableText + pdu);
+        QCOMPARE(rig.scalar(QStringLiteral("select HandSet_NO from NUM_INFO")).toString(), sender);
+        QCOMPARE(rig.commandTimes("AT+CMGD=1").size(), 1);
+        QCOMPARE(rig.sim.storedCount(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDeviceLink)

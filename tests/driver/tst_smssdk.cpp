@@ -234,6 +234,39 @@ private slots:
         }
     }
 
+    // A message its host could not store (listed at start-up or announced later) is neither deleted
+    // nor read again; the next start-up listing reports it again.
+    void keptMessagesStayOnTheDevice()
+    {
+        Harness h;
+        h.useSimulator();
+        bool keep = true;
+        QObject::connect(h.sdk.get(), &SmsSDK::InceptSMS, [&] {
+            if (keep)
+                h.sdk->keepOnDevice();
+        });
+        h.sim->control({ { "cmd", "store" }, { "from", "13912345678" }, { "text", "早就到了" } });
+        QVERIFY(h.connectNow());
+        h.sim->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "刚到" } });
+        h.run(40);
+        QStringList commands = h.commands();
+        QCOMPARE(commands.filter("AT+CMGR=").size(), 1);
+        QVERIFY(commands.filter("AT+CMGD=").isEmpty());
+        QCOMPARE(h.take("incept").size(), 2);
+        QCOMPARE(h.sim->storedCount(), 2);
+        // The host says why; the driver does not claim it received them.
+        QVERIFY(h.texts().filter(QStringLiteral("收到来自")).isEmpty());
+
+        keep = false;
+        h.sdk->CutJoint(SmsSDK::DisconnectedText);
+        h.events.clear();
+        QVERIFY(h.connectNow());
+        commands = h.commands();
+        QVERIFY(commands.contains("AT+CMGD=1") && commands.contains("AT+CMGD=2"));
+        QCOMPARE(h.take("incept").size(), 2);
+        QCOMPARE(h.sim->storedCount(), 0);
+    }
+
     void sendResults_data()
     {
         QTest::addColumn<QString>("answer");

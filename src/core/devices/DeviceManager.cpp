@@ -204,6 +204,16 @@ void DeviceManager::onLinkReady(int n)
 void DeviceManager::onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time)
 {
     const IncomingMessages::Filed filed = m_incoming->handle(n, number, text, time);
+    if (!filed.stored()) {
+        // The driver is inside its own event: told now, it leaves the message on the device.
+        if (SmsSDK *sdk = driver(n))
+            sdk->keepOnDevice();
+        const QString why = NotStoredText.arg(filed.failure);
+        onComFettle(n, LinkState::Connected, why);
+        if (const DeviceEntry *e = find(n))
+            emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(why));
+        return;
+    }
     if (const DeviceEntry *e = find(n))
         emit mainStatus(QStringLiteral("连接COM%1设备：收到来自“%2”的短信息")
                                 .arg(e->comNumber())

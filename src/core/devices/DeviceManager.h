@@ -27,6 +27,8 @@ public:
     using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
     static inline const QString ReconnectingText = QStringLiteral("GSM/CDMA设备故障断开，正在尝试重新建立连接……");
+    // A received message the database did not take (%1 says why) stays on the device.
+    static inline const QString NotStoredText = QStringLiteral("收到的短信息未能保存（%1），已保留在设备中");
 
     DeviceManager(QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory,
                   QObject *parent = nullptr);

@@ -4,9 +4,15 @@
 #include "core/contacts/ContactTables.h"
 #include "core/store/MessageCodes.h"
 #include "core/store/MessageStore.h"
+#include "core/store/SqlTransaction.h"
+#include "core/store/StoreFailure.h"
+
+#include <QSqlError>
 
 IncomingMessages::IncomingMessages(QSqlDatabase db, const SystemSettings *settings, QObject *parent)
-    : QObject(parent), m_db(std::move(db)), m_settings(settings)
+    : QObject(parent)
+    , m_db(std::move(db))
+    , m_settings(settings)
 {
 }
 
@@ -16,7 +22,8 @@ void IncomingMessages::setOperator(qint64 userId, const QString &userName)
     m_userName = userName;
 }
 
-IncomingMessages::Filed IncomingMessages::handle(int n, const QString &number, const QString &text, const QDateTime &time)
+IncomingMessages::Filed IncomingMessages::handle(
+    int n, const QString &number, const QString &text, const QDateTime &time)
 {
     Q_UNUSED(n)
     Filed filed;
@@ -24,12 +31,18 @@ IncomingMessages::Filed IncomingMessages::handle(int n, const QString &number, c
     const std::optional<ContactTables::NumberOwner> owner = ContactTables(m_db).ownerOfNumber(number);
     const QString name = owner ? owner->name : QString();
     const QString senderNumber = owner ? owner->number.trimmed() : number;
-    MessageStore store(m_db);
-    filed.messageId = store.insertReceived(senderNumber, name, text, time, m_userId, m_userName);
     filed.senderName = name;
-    emit messageFiled(filed.messageId, name.isEmpty() ? number : name, number);
-    emit playSound(QStringLiteral("InceptSMS.wav"));
-
+    MessageStore store(m_db);
+    SqlTransaction work(m_db);
+    if (!work.isOpen()) {
+        filed.failure = StoreFailure::describe(m_db.lastError());
+        return filed;
+    }
+    const qint64 messageId = store.insertReceived(senderNumber, name, text, time, m_userId, m_userName);
+    if (messageId < 0) {
+        filed.failure = StoreFailure::describe(store.lastSqlError());
+        return filed;
+    }
     if (m_settings && m_settings->AUTO_Restore) {
         MessageStore::NewMessage reply;
         reply.sort = MessageCodes::Queue;
@@ -40,8 +53,20 @@ IncomingMessages::Filed IncomingMessages::handle(int n, const QString &number, c
         reply.userId = m_userId;
         reply.userName = m_userName;
         filed.replyId = store.insertMessage(reply, { { name, senderNumber, QString() } });
-        if (filed.replyId > 0)
-            emit replyQueued(filed.replyId);
+        if (filed.replyId < 0) {
+            filed.failure = StoreFailure::describe(store.lastSqlError());
+            return filed;
+        }
     }
+    if (!work.commit()) {
+        filed.replyId = -1;
+        filed.failure = StoreFailure::describe(m_db.lastError());
+        return filed;
+    }
+    filed.messageId = messageId;
+    emit messageFiled(filed.messageId, name.isEmpty() ? number : name, number);
+    emit playSound(QStringLiteral("InceptSMS.wav"));
+    if (filed.replyId > 0)
+        emit replyQueued(filed.replyId);
     return filed;
 }

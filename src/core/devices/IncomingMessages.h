@@ -19,12 +19,17 @@ public:
 
     struct Filed
     {
-        qint64 messageId = -1;
+        qint64 messageId = -1; // -1 when the message could not be stored
         QString senderName; // contact name, or "" for an unknown sender
         qint64 replyId = -1; // the queued reply, or -1
+        QString failure; // why it could not be stored (short, for the user); empty when stored
+
+        bool stored() const { return messageId > 0; }
     };
 
-    // Received by device n. Values from the modem are bound, never joined into SQL.
+    // Received by device n. Values from the modem are bound, never joined into SQL. The message
+    // and its automatic reply are stored together or not at all: a message that is not stored
+    // can be handed in again later without leaving a reply or a copy behind.
     Filed handle(int n, const QString &number, const QString &text, const QDateTime &time);
 
 signals:

@@ -353,7 +353,12 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
             writePort(m_message.PduText.toLatin1() + '\x1a');
         return;
     case Step::ListAll:
+        m_keptIndexes.clear();
+        if (S_Equipment == DeviceKind::CdmaModem)
+            setBinaryInput(true);
+        break;
     case Step::ReadNew:
+        m_recordIndex = m_readList.value(0);
         if (S_Equipment == DeviceKind::CdmaModem)
             setBinaryInput(true);
         break;
@@ -515,6 +520,9 @@ void SmsSDK::applyRules(const QString &line)
     case Step::ListAll:
         setBinaryInput(false);
         if (isOk) {
+            // A message the host could not store stays on the device.
+            for (const QString &kept : std::as_const(m_keptIndexes))
+                m_deleteList.removeAll(kept);
             if (!m_deleteList.isEmpty())
                 SendStep(Step::DeleteStored, LinkState::Working, DeleteStoredText, 3, 3);
             else
@@ -551,7 +559,7 @@ void SmsSDK::applyRules(const QString &line)
         setBinaryInput(false);
         if (isOk) {
             if (!m_readList.isEmpty())
-                m_deleteList.append(m_readList.takeFirst());
+                queueDelete(m_readList.takeFirst());
             SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
         } else {
             retry(ReadRetryText);
@@ -586,7 +594,8 @@ void SmsSDK::listingLine(const QString &line)
 {
     const bool cdma = S_Equipment == DeviceKind::CdmaModem;
     if (line.startsWith(QLatin1String("+CMGL"))) {
-        m_deleteList.append(line.mid(6).section(QLatin1Char(','), 0, 0).trimmed());
+        m_recordIndex = line.mid(6).section(QLatin1Char(','), 0, 0).trimmed();
+        m_deleteList.append(m_recordIndex);
         if (cdma) {
             const QDateTime now = Clock::now();
             m_cdmaHeader = withoutQuotes(field(line, 3)) + QLatin1Char(',') + now.toString(QStringLiteral("yyyy-MM-dd"))
@@ -617,12 +626,27 @@ void SmsSDK::listingLine(const QString &line)
 
 void SmsSDK::ParseReceived(const QString &record)
 {
-    const ReceivedSms sms = S_Equipment == DeviceKind::CdmaModem ? PduDecoder::decodeCdmaRecord(record)
-                                                                 : PduDecoder::decodePdu(record);
-    if (sms.sender.isEmpty())
+    const ReceivedSms sms
+        = S_Equipment == DeviceKind::CdmaModem ? PduDecoder::decodeCdmaRecord(record) : PduDecoder::decodePdu(record);
+    // A record that cannot be read is still reported, raw, so that deleting it loses nothing.
+    const bool readable = sms.complete() && !sms.sender.isEmpty();
+    m_keepRequested = false;
+    emit InceptSMS(sms.sender, readable ? sms.text : UnreadableText + record.trimmed(), sms.timeStamp());
+    if (m_keepRequested) {
+        // The host has said why; the record is neither deleted nor read again in this session.
+        m_keepRequested = false;
+        m_keptIndexes.append(m_recordIndex);
         return;
-    emit InceptSMS(sms.sender, sms.text, sms.timeStamp());
+    }
+    if (!m_timer.isActive())
+        return; // the host dropped the device from inside the event
     emit ComFettle(LinkState::Connected, QStringLiteral("收到来自“%1”的短信").arg(sms.sender));
+}
+
+void SmsSDK::queueDelete(const QString &index)
+{
+    if (!m_keptIndexes.contains(index))
+        m_deleteList.append(index);
 }
 
 void SmsSDK::sendResult(const QString &rawLine)

@@ -51,6 +51,10 @@ public:
     // Why the driver last dropped; the host reads it when the Disconnected report arrives.
     DropCause dropCause() const { return m_dropCause; }
 
+    // Called by the handler of InceptSMS, from inside it, when the host could not store the
+    // message: it is not deleted from the device, so the next start-up listing reports it again.
+    void keepOnDevice() { m_keepRequested = true; }
+
     // Timer work; the program's timers call these, tests call them directly.
     void tick();
     void tickStop();
@@ -75,6 +79,8 @@ public:
     static inline const QString DisconnectedText = QStringLiteral("GSM/CDMA设备已断开");
     static inline const QString PortInUseText = QStringLiteral("连接端口被占用，无法与设备建立连接！");
     static inline const QString PortMissingText = QStringLiteral("连接端口在本计算机中无效，无法与设备建立连接！");
+    // Filed in place of the text of a received record that cannot be decoded, followed by the record.
+    static inline const QString UnreadableText = QStringLiteral("无法识别的短信息：");
 
 signals:
     void SmsSendResult(qint64 ID, SendResult Result);
@@ -111,6 +117,7 @@ private:
     void connected();
     void finish(SendResult result, const QString &text);
     void drop(const QString &reason) { CutJoint(reason, DropCause::Fault); }
+    void queueDelete(const QString &index);
     void prompt();
     void openPort();
     void writePort(const QByteArray &bytes);
@@ -144,6 +151,11 @@ private:
     qint16 m_initCountdown = 0;
     qint16 m_speedTicks = 0;
     DropCause m_dropCause = DropCause::Requested;
+    // The storage index of the record being listed or read, whether its host asked to keep it,
+    // and the indexes kept on the device in this session (never deleted, never read again).
+    QString m_recordIndex;
+    bool m_keepRequested = false;
+    QStringList m_keptIndexes;
 
     // The message in hand.
     qint64 m_id = 0;

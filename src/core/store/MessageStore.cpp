@@ -26,7 +26,7 @@ bool MessageStore::exec(QSqlQuery &query) const
 {
     if (query.exec())
         return true;
-    m_lastError = query.lastError().text();
+    m_lastError = query.lastError();
     return false;
 }
 
@@ -67,14 +67,14 @@ qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipi
 {
     SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return -1;
     }
     const qint64 id = insertNote(message, recipients.size());
     if (id < 0 || !insertRecipients(id, recipients))
         return -1;
     if (!tx.commit()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return -1;
     }
     return id;
@@ -121,7 +121,7 @@ qint64 MessageStore::insertReceived(const QString &number, const QString &sender
 {
     SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return -1;
     }
     NewMessage message;
@@ -146,7 +146,7 @@ qint64 MessageStore::insertReceived(const QString &number, const QString &sender
     if (!exec(n))
         return -1;
     if (!tx.commit()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return -1;
     }
     return id;
@@ -197,7 +197,7 @@ bool MessageStore::recordResult(qint64 numberId, qint64 messageId, bool sent, co
 {
     SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return false;
     }
     const int changed = execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?"
@@ -213,7 +213,7 @@ bool MessageStore::recordResult(qint64 numberId, qint64 messageId, bool sent, co
             return false;
     }
     if (!tx.commit()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return false;
     }
     return true;
