@@ -205,6 +205,7 @@ private slots:
         QFETCH(QString, sender);
         FixedClock clock(QStringLiteral("2026-05-10T09:00:00"));
         Rig rig;
+        rig.settings.AUTO_Restore = true;
         const int n = rig.devices.addDevice(DeviceEntry(), false);
         QVERIFY(rig.connectDevice(n));
         rig.sim.control({ { "cmd", "deliver" }, { "pdu", pdu } });
@@ -212,7 +213,15 @@ private slots:
         QCOMPARE(rig.scalar(QStringLiteral("select Send_Info from SJNote where Info_Sort=?"), { MessageCodes::Inbox })
                      .toString(),
             SmsSDK::UnreadableText + pdu);
-        QCOMPARE(rig.scalar(QStringLiteral("select HandSet_NO from NUM_INFO")).toString(), sender);
+        QCOMPARE(
+            rig.scalar(QStringLiteral("select HandSet_NO from NUM_INFO where SMS_State=?"), { MessageCodes::SenderRow })
+                .toString(),
+            sender);
+        // A sender that could be read is answered; no sender, no reply.
+        QCOMPARE(
+            rig.scalar(QStringLiteral("select count(*) from SJNote where Info_Read_State=?"), { MessageCodes::Reply })
+                .toInt(),
+            sender.isEmpty() ? 0 : 1);
         QCOMPARE(rig.commandTimes("AT+CMGD=1").size(), 1);
         QCOMPARE(rig.sim.storedCount(), 0);
     }

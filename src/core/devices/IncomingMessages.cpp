@@ -43,7 +43,8 @@ IncomingMessages::Filed IncomingMessages::handle(
         filed.failure = StoreFailure::describe(store.lastSqlError());
         return filed;
     }
-    if (m_settings && m_settings->AUTO_Restore) {
+    // A record that came without a sender (filed unread) has nobody to answer.
+    if (m_settings && m_settings->AUTO_Restore && !senderNumber.trimmed().isEmpty()) {
         MessageStore::NewMessage reply;
         reply.sort = MessageCodes::Queue;
         reply.readState = MessageCodes::Reply;
