@@ -1,6 +1,8 @@
+#include "core/devices/SendingEngine.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
 #include "gui/devices/Frm_Connect_Set.h"
+#include "gui/devices/MainWindowFeed.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/MessageBoxPrompt.h"
 #include "gui/shell/ShellContext.h"
@@ -54,8 +56,11 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
+        // Sending and receiving start with the device window, after the first login.
+        SendingEngine engine(context.db, context.settings, context.folder);
         FrmMain window(context);
-        Frm_Connect_Set devices(context, window);
+        MainWindowFeed feed(engine, window, context);
+        Frm_Connect_Set devices(context, window, engine);
         window.setDeviceWindow(&devices);
         QObject::connect(&window, &FrmMain::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         window.start();

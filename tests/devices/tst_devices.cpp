@@ -4,13 +4,18 @@
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
 #include "core/devices/IncomingMessages.h"
+#include "core/devices/SendingEngine.h"
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/driver/SmsSDK.h"
+#include "core/store/MessageStore.h"
 
+#include "ModemSimulator.h"
+#include "SimulatedPorts.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -179,6 +184,158 @@ private slots:
         DeviceManager devices(db, &settings, dir.filePath(DeviceList::FileName), [] { return std::make_unique<ScriptedSerialPort>(); });
         devices.load();
         QCOMPARE(devices.connectedCount(), 2);
+    }
+
+    void firstFreePort_data()
+    {
+        QTest::addColumn<QStringList>("used");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("empty list") << QStringList() << QStringLiteral("COM1");
+        QTest::newRow("gap") << QStringList { QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM4") }
+                             << QStringLiteral("COM3");
+        QTest::newRow("out of order") << QStringList { QStringLiteral("COM2"), QStringLiteral("COM1") }
+                                      << QStringLiteral("COM3");
+        QTest::newRow("all taken") << DeviceEntry::ports() << QStringLiteral("COM1");
+    }
+    void firstFreePort()
+    {
+        QFETCH(QStringList, used);
+        QFETCH(QString, proposed);
+        TestDataFolder dir;
+        QList<DeviceEntry> entries;
+        for (const QString &port : used) {
+            DeviceEntry e;
+            e.port = port;
+            entries << e;
+        }
+        QVERIFY(DeviceList::write(dir.filePath(DeviceList::FileName), entries));
+        DeviceManager devices(dir.openDatabase(), nullptr, dir.filePath(DeviceList::FileName),
+            [] { return std::make_unique<ScriptedSerialPort>(); });
+        devices.load();
+        QCOMPARE(devices.firstFreePort(), proposed);
+    }
+
+    // A device counts as connected from the moment its connection starts; its row says so at the
+    // same moment, and the count always follows the rows.
+    void rowsAndCountsAgreeWhileConnecting()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        DeviceList::write(dir.filePath(DeviceList::FileName), { DeviceEntry(), DeviceEntry() });
+        bool busy = false;
+        DeviceManager devices(db, nullptr, dir.filePath(DeviceList::FileName), [&] {
+            auto port = std::make_unique<ScriptedSerialPort>();
+            if (busy)
+                port->setOpenError(SerialPort::OpenError::InUse);
+            return port;
+        });
+        devices.load();
+        QList<QList<QVariant>> counts;
+        connect(&devices, &DeviceManager::countsChanged, this, [&](int total, int connected, int unconnected) {
+            counts.append({ total, connected, unconnected });
+        });
+        auto checkedRows = [&] {
+            return int(std::count_if(
+                devices.entries().begin(), devices.entries().end(), [](const DeviceEntry &e) { return e.checked; }));
+        };
+
+        devices.cutAll();
+        devices.connectAll();
+        for (const DeviceEntry &e : devices.entries()) {
+            QVERIFY(e.checked);
+            QCOMPARE(e.state, DeviceManager::ConnectingText);
+        }
+        QCOMPARE(devices.connectedCount(), 2);
+        QCOMPARE(counts.last(), (QList<QVariant> { 2, 2, 0 }));
+
+        // An operator's disconnect, then connect all again: no row keeps the old "disconnected".
+        devices.cutAll();
+        QCOMPARE(devices.entry(1)->state, SmsSDK::DisconnectedText);
+        QCOMPARE(counts.last(), (QList<QVariant> { 2, 0, 2 }));
+        devices.connectAll();
+        QCOMPARE(devices.entry(1)->state, DeviceManager::ConnectingText);
+
+        // A busy port drops on its first tick: row, count and panels follow together.
+        devices.cutAll();
+        busy = true;
+        devices.Joint_Sub(true, 2);
+        QCOMPARE(counts.last(), (QList<QVariant> { 2, 1, 1 }));
+        devices.driver(2)->tick();
+        QVERIFY(!devices.entry(2)->checked);
+        QCOMPARE(devices.entry(2)->state, SmsSDK::PortInUseText);
+        QCOMPARE(devices.connectedCount(), checkedRows());
+        QCOMPARE(counts.last(), (QList<QVariant> { 2, 0, 2 }));
+    }
+
+    // The engine that the windowed program and morvica-headless share, without any window: a queued
+    // message goes out once a tick has counted the queue, a received message is filed under the
+    // operator and answered, and the engine reports when there is nothing left to do.
+    void engineSendsAndReceivesWithoutWindows()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        settings.setGeneralFlag(QStringLiteral("AutoJoint"), true);
+        settings.AUTO_Restore = true;
+        settings.AUTO_Restore_INFO = QStringLiteral("您好，已收到。");
+        QSqlDatabase db = dir.openDatabase();
+        DeviceEntry device;
+        device.typeText = QStringLiteral("GSM MODEM(模块)");
+        device.speed = QStringLiteral("115200");
+        device.centre = QStringLiteral("+8613800100500");
+        QVERIFY(DeviceList::write(dir.filePath(DeviceList::FileName), { device }));
+
+        SimulatedPorts ports;
+        SendingEngine engine(db, &settings, dir.filePath(DeviceList::FileName), ports.factory());
+        QSignalSpy left(&engine, &SendingEngine::messageLeftQueue);
+        QSignalSpy filed(&engine, &SendingEngine::messageFiled);
+        QSignalSpy idle(&engine, &SendingEngine::idle);
+        engine.setOperator(7, QStringLiteral("值班员"));
+        engine.start();
+        QVERIFY(engine.isStarted());
+        QCOMPARE(engine.devices().connectedCount(), 1);
+        engine.tick();
+        QCOMPARE(idle.count(), 1);
+
+        MessageStore store(db);
+        MessageStore::NewMessage m;
+        m.sort = MessageCodes::Queue;
+        m.text = QStringLiteral("#N#您好，本周六店庆。");
+        const qint64 id = store.insertMessage(m,
+            { { QStringLiteral("张三"), QStringLiteral("13912345678"), {} },
+                { QStringLiteral("李四"), QStringLiteral("13012345678"), {} } });
+        QVERIFY(id > 0);
+        QList<QJsonObject> sent;
+        connect(ports.modem(0), &ModemSimulator::recorded, this, [&](const QJsonObject &r) { sent << r; });
+        engine.tick();
+        QCOMPARE(engine.queueCount(), 1);
+        QVERIFY(!engine.isIdle());
+        QVERIFY(SimulatedPorts::run(engine.devices(), [&] { return !left.isEmpty(); }));
+        QCOMPARE(left.first().at(0).toLongLong(), id);
+        QCOMPARE(left.first().at(1).value<MessageCodes::InfoSort>(), MessageCodes::Sent);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(store.folderCounts().queue, 0);
+
+        ports.modem(0)->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "请问地址在哪里？" } });
+        QVERIFY(SimulatedPorts::run(engine.devices(), [&] { return filed.size() == 2; }));
+        QCOMPARE(filed.at(0).at(1).value<MessageCodes::InfoSort>(), MessageCodes::Inbox);
+        QCOMPARE(filed.at(1).at(1).value<MessageCodes::InfoSort>(), MessageCodes::Queue);
+        const qint64 inbox = filed.at(0).at(0).toLongLong();
+        QCOMPARE(scalar(db,
+                     QStringLiteral("select Send_Info || '|' || User_ID || '|' || User_Name from SJNote where ID=%1")
+                         .arg(inbox))
+                     .toString(),
+            QStringLiteral("请问地址在哪里？|7|值班员"));
+        // The reply goes out through the same engine, with no tick needed: it counted it.
+        QVERIFY(SimulatedPorts::run(engine.devices(), [&] { return left.size() == 2; }));
+        QCOMPARE(sent.last()["to"].toString(), QStringLiteral("13800138000"));
+        QCOMPARE(sent.last()["text"].toString(), settings.AUTO_Restore_INFO);
+
+        engine.tick();
+        QVERIFY(engine.isIdle());
+        QCOMPARE(idle.count(), 2);
+        engine.stop();
+        QVERIFY(!engine.isStarted());
+        QCOMPARE(engine.devices().connectedCount(), 0);
     }
 
     void incomingMessagesAndAutoReply()

@@ -1,17 +1,27 @@
-#include "gui/devices/AAequipment.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
-#include "gui/devices/Frm_Connect_Set.h"
+#include "core/devices/SendingEngine.h"
 #include "core/driver/PortMap.h"
+#include "core/driver/SmsSDK.h"
+#include "gui/devices/AAequipment.h"
+#include "gui/devices/Frm_Connect_Set.h"
+#include "gui/devices/MainWindowFeed.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/ListSmsModel.h"
 
+#include "ModemSimulator.h"
 #include "ShellFixture.h"
+#include "SimulatedPorts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -28,13 +38,29 @@ class TestDeviceWindow : public QObject
     {
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("EnterOK")), Qt::LeftButton);
     }
+    static void writeDevices(ShellFixture &f, const QStringList &ports)
+    {
+        QList<DeviceEntry> entries;
+        for (const QString &port : ports) {
+            DeviceEntry e;
+            e.port = port;
+            entries << e;
+        }
+        QVERIFY(DeviceList::write(f.data.filePath(DeviceList::FileName), entries));
+    }
+    static QToolButton *button(QWidget *window, const char *name)
+    {
+        return window->findChild<QToolButton *>(QLatin1String(name));
+    }
 
 private slots:
     void dialogChecksAndSavesTheList()
     {
         ShellFixture f;
         FrmMain main(f.context);
-        Frm_Connect_Set window(f.context, main);
+        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        Frm_Connect_Set window(f.context, main, engine);
+        QCOMPARE(window.windowTitle(), QStringLiteral("GSM/CDMA设备管理"));
         window.loadHidden();
         QCOMPARE(window.panelText(1), QStringLiteral("设备总数量：0"));
 
@@ -110,14 +136,221 @@ private slots:
     {
         ShellFixture f;
         FrmMain main(f.context);
-        Frm_Connect_Set window(f.context, main);
+        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        Frm_Connect_Set window(f.context, main, engine);
         window.loadHidden();
+        QVERIFY(engine.isStarted());
         window.showWindow();
         QVERIFY(window.isVisible());
         window.close();
         QVERIFY(!window.isVisible());
         window.unloadForExit();
         QVERIFY(!window.isVisible());
+        QVERIFY(!engine.isStarted());
+    }
+
+    void addProposesTheFirstFreePort()
+    {
+        ShellFixture f;
+        writeDevices(f, { QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM4") });
+        FrmMain main(f.context);
+        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        Frm_Connect_Set window(f.context, main, engine);
+        window.loadHidden();
+        QTest::mouseClick(button(&window, "VsN_Add_Set"), Qt::LeftButton);
+        QCOMPARE(window.dialog()->findChild<QComboBox *>(QStringLiteral("Combo_Port"))->currentText(),
+            QStringLiteral("COM3"));
+        // Editing keeps the row's own port.
+        window.dialog()->reject();
+        window.JointEquipment()->setCurrentItem(window.JointEquipment()->topLevelItem(2));
+        window.editDevice();
+        QCOMPARE(window.dialog()->findChild<QComboBox *>(QStringLiteral("Combo_Port"))->currentText(),
+            QStringLiteral("COM4"));
+    }
+
+    // A click in the service centre completes the number after its country code; a click in a
+    // number field selects the whole number, so that typing replaces it.
+    void clicksInTheDialogsFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("centre +86") << "Text_SmsC"
+                                    << "+86" << 3 << "";
+        QTest::newRow("centre typed") << "Text_SmsC"
+                                      << "+8613800100500" << 14 << "+8613800100500";
+        QTest::newRow("limit") << "Text_Speed"
+                               << "480" << 3 << "480";
+        QTest::newRow("resend") << "Text_Resend"
+                                << "12" << 2 << "12";
+        QTest::newRow("reconnect") << "Text_Reconnect"
+                                   << "3" << 1 << "3";
+    }
+    void clicksInTheDialogsFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(QString, selected);
+        ScriptedPrompt prompt;
+        AAequipment dialog(prompt, QString());
+        for (const char *box : { "Check_Speed", "Check_Resend", "Check_Reconnect" })
+            dialog.findChild<QCheckBox *>(QLatin1String(box))->setChecked(true);
+        dialog.show();
+        auto *edit = dialog.findChild<QLineEdit *>(field);
+        edit->setText(text);
+        edit->setCursorPosition(0);
+        // Left of the text, where a plain line edit would put the caret at 0.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+        QCOMPARE(edit->cursorPosition(), cursor);
+        QCOMPARE(edit->selectedText(), selected);
+    }
+
+    void dialogLayout()
+    {
+        // Its window sits in a corner; the dialog still comes up in the middle of the screen.
+        QWidget owner;
+        owner.setGeometry(10, 10, 300, 200);
+        owner.show();
+        ScriptedPrompt prompt;
+        AAequipment dialog(prompt, QString(), &owner);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect screen = dialog.screen()->availableGeometry();
+        QVERIFY2(
+            (dialog.frameGeometry().center() - screen.center()).manhattanLength() <= 2, "not centred on the screen");
+
+        // The number sits inside its caption's bracket: text before, the box, text after, one row.
+        auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("Check_Speed"));
+        auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("Text_Speed"));
+        QLabel *after = nullptr;
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("条/小时”]"))
+                after = label;
+        QVERIFY(after);
+        QVERIFY(box->text().endsWith(QStringLiteral("[限制为“")));
+        const auto inDialog = [&](QWidget *w) { return QRect(w->mapTo(&dialog, QPoint()), w->size()); };
+        QVERIFY(inDialog(box).right() < inDialog(field).left());
+        QVERIFY(inDialog(field).right() < inDialog(after).left());
+        QVERIFY(inDialog(field).top() <= inDialog(box).center().y()
+            && inDialog(box).center().y() <= inDialog(field).bottom());
+        QVERIFY(inDialog(field).top() <= inDialog(after).center().y()
+            && inDialog(after).center().y() <= inDialog(field).bottom());
+    }
+
+    void windowPlacementAndColumns()
+    {
+        ShellFixture f;
+        writeDevices(f, { QStringLiteral("COM12") });
+        FrmMain main(f.context);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        Frm_Connect_Set window(f.context, main, engine);
+        window.loadHidden();
+        window.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY2(screen.contains(window.frameGeometry()), "the window reaches past the screen");
+        for (QWidget *bar :
+            { static_cast<QWidget *>(main.menuBar()), main.findChild<QWidget *>(QStringLiteral("VTBar")) }) {
+            const QRect menus(bar->mapToGlobal(QPoint()), bar->size());
+            QVERIFY2(!window.frameGeometry().intersects(menus), qPrintable(bar->objectName()));
+        }
+
+        // At the default size every column shows all of its caption: no scroll bar hides one.
+        QTreeWidget *list = window.JointEquipment();
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        for (int column = 0; column < Frm_Connect_Set::ColumnCount; ++column) {
+            if (column != Frm_Connect_Set::StateColumn)
+                QVERIFY2(list->columnWidth(column) >= list->header()->sectionSizeHint(column),
+                    qPrintable(QString::number(column)));
+        }
+        const int centre = list->columnWidth(Frm_Connect_Set::CentreColumn);
+        QVERIFY(centre >= list->fontMetrics().horizontalAdvance(QStringLiteral("+8613800100500")));
+        window.unloadForExit();
+    }
+
+    // After "连接所有设备" the rows, the window's panels and the main window's device panel describe
+    // the same moment: every row checked and connecting, and the count saying so.
+    void connectAllRowsCountsAndPanelsAgree()
+    {
+        ShellFixture f;
+        writeDevices(f, { QStringLiteral("COM1"), QStringLiteral("COM2") });
+        FrmMain main(f.context);
+        SimulatedPorts ports;
+        SendingEngine engine(f.db, &f.settings, f.data.filePath(DeviceList::FileName), ports.factory());
+        Frm_Connect_Set window(f.context, main, engine);
+        window.loadHidden();
+        QTreeWidget *list = window.JointEquipment();
+
+        auto rowsSay = [&](Qt::CheckState check, const QString &state) {
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                if (list->topLevelItem(i)->checkState(0) != check
+                    || list->topLevelItem(i)->text(Frm_Connect_Set::StateColumn) != state)
+                    return false;
+            }
+            return true;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(button(&window, "VsN_Connect_Set"), Qt::LeftButton);
+            QVERIFY(rowsSay(Qt::Checked, DeviceManager::ConnectingText));
+            QCOMPARE(window.panelText(2), QStringLiteral("已连接设备：2"));
+            QCOMPARE(window.panelText(3), QStringLiteral("未连接设备：0"));
+            QCOMPARE(main.statusText(4), DeviceManager::ConnectingText);
+            QTest::mouseClick(button(&window, "VsN_Cut_Set"), Qt::LeftButton);
+            QVERIFY(rowsSay(Qt::Unchecked, SmsSDK::DisconnectedText));
+            QCOMPARE(window.panelText(2), QStringLiteral("已连接设备：0"));
+            QCOMPARE(main.statusText(4), SmsSDK::DisconnectedText);
+        }
+
+        QTest::mouseClick(button(&window, "VsN_Connect_Set"), Qt::LeftButton);
+        QVERIFY(SimulatedPorts::run(engine.devices(), [&] { return rowsSay(Qt::Checked, SmsSDK::ConnectedText); }));
+        QCOMPARE(window.panelText(2), QStringLiteral("已连接设备：2"));
+        QCOMPARE(main.statusText(4), SmsSDK::ConnectedText);
+        window.unloadForExit();
+    }
+
+    // The text about a received message is the inbox's: in another folder that folder's own status
+    // text stays.
+    void receivedMessageStatusOnlyInTheInbox_data()
+    {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("inbox") << int(MessageCodes::Inbox) << true;
+        QTest::newRow("pending") << int(MessageCodes::Pending) << false;
+        QTest::newRow("queue") << int(MessageCodes::Queue) << false;
+        QTest::newRow("sent") << int(MessageCodes::Sent) << false;
+    }
+    void receivedMessageStatusOnlyInTheInbox()
+    {
+        QFETCH(int, folder);
+        QFETCH(bool, shown);
+        ShellFixture f;
+        writeDevices(f, { QStringLiteral("COM3") });
+        f.addReceived(QStringLiteral("13900000000"), QString(), QStringLiteral("早"), QDateTime::currentDateTime());
+        FrmMain main(f.context);
+        SimulatedPorts ports;
+        SendingEngine engine(f.db, &f.settings, f.data.filePath(DeviceList::FileName), ports.factory());
+        MainWindowFeed feed(engine, main, f.context);
+        Frm_Connect_Set window(f.context, main, engine);
+        window.loadHidden();
+        engine.devices().connectAll();
+        QVERIFY(SimulatedPorts::run(
+            engine.devices(), [&] { return engine.devices().entry(1)->state == SmsSDK::ConnectedText; }));
+
+        main.Load_SMS(folder);
+        const QString before = main.statusText(2);
+        const int rows = main.listModel()->rowCount();
+        ports.modem(0)->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "在吗？" } });
+        MessageStore store(f.db);
+        QVERIFY(SimulatedPorts::run(engine.devices(), [&] { return store.folderCounts().unreadInbox == 2; }));
+        const QString received = QStringLiteral("连接COM3设备：收到来自“13800138000”的短信息");
+        QCOMPARE(main.statusText(2), shown ? received : before);
+        QCOMPARE(main.listModel()->rowCount(), shown ? rows + 1 : rows);
+        window.unloadForExit();
     }
 };
 

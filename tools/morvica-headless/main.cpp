@@ -2,18 +2,14 @@
 // every device of JointEquipment.DAT, sends the queue, files received messages (with the automatic
 // reply when it is on). For unattended machines and for the crash test in bench/kill_test.sh.
 //   morvica-headless --home DIR [--queue-recipients N] [--exit-when-done] [--quiet]
-#include "core/shell/Startup.h"
 #include "core/contacts/ContactTables.h"
-#include "core/store/Schema.h"
-#include "core/devices/DeviceList.h"
-#include "core/devices/DeviceManager.h"
-#include "core/driver/QtSerialPort.h"
-#include "core/driver/SmsSDK.h"
+#include "core/devices/SendingEngine.h"
+#include "core/shell/Startup.h"
 #include "core/store/MessageStore.h"
+#include "core/store/Schema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -82,35 +78,31 @@ int main(int argc, char *argv[])
         }
     }
 
-    const QString ini = startup.folder().filePath(SystemSettings::FileName);
-    DeviceManager devices(db, &startup.settings(), startup.folder().filePath(DeviceList::FileName),
-                          [ini] { return std::make_unique<QtSerialPort>(ini); });
+    // The same engine as the windowed program's, on the same data folder.
+    SendingEngine engine(db, &startup.settings(), startup.folder());
     if (!quiet) {
-        QObject::connect(&devices, &DeviceManager::mainStatus, &app, [](const QString &text) {
+        auto print = [](const QString &text) {
             std::printf("%s\n", qPrintable(text));
             std::fflush(stdout);
+        };
+        QObject::connect(&engine, &SendingEngine::statusText, &app, print);
+        QObject::connect(&engine, &SendingEngine::folderStatusText, &app,
+            [print](MessageCodes::InfoSort, const QString &text) { print(text); });
+    }
+    if (parser.isSet(QStringLiteral("exit-when-done"))) {
+        QObject::connect(&engine, &SendingEngine::idle, &app, [&engine] {
+            engine.stop();
+            QCoreApplication::quit();
         });
     }
-    devices.load();
-    if (devices.connectedCount() == 0)
-        devices.connectAll();
-
-    // As the main window's one-second timer does: keep the queue count current.
-    QTimer every;
-    QObject::connect(&every, &QTimer::timeout, &app, [&] {
-        devices.dispatcher().refreshQueueCount();
-        if (parser.isSet(QStringLiteral("exit-when-done")) && devices.dispatcher().queueCount() == 0
-            && devices.dispatcher().ActiveAssignments() == 0) {
-            devices.cutAll();
-            QCoreApplication::quit();
-        }
-    });
-    every.start(1000);
-    devices.dispatcher().refreshQueueCount();
+    engine.start();
+    // Without windows nobody would connect them by hand: every device is connected.
+    if (engine.devices().connectedCount() == 0)
+        engine.devices().connectAll();
 
     std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
     std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
     const int rc = QCoreApplication::exec();
-    devices.cutAll();
+    engine.stop();
     return rc;
 }

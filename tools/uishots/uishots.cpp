@@ -1,18 +1,24 @@
 // Usage: uishots OUTPUT_DIR   (run under xvfb-run for real window fonts)
-#include "gui/shell/Frm_MIMA.h"
-#include "gui/shell/Frm_SYSTEM.h"
-#include "gui/shell/Frm_User.h"
-#include "gui/shell/Frm_login.h"
+#include "core/base/SystemSettings.h"
+#include "core/devices/DeviceList.h"
+#include "core/devices/SendingEngine.h"
+#include "core/driver/ScriptedSerialPort.h"
+#include "core/driver/SmsSDK.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/OperatorTable.h"
-#include "core/base/SystemSettings.h"
-#include "gui/memo/ctlKalender.h"
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
+#include "gui/devices/AAequipment.h"
+#include "gui/devices/Frm_Connect_Set.h"
+#include "gui/memo/ctlKalender.h"
 #include "gui/shell/AboutBox.h"
 #include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/FrmMain.h"
+#include "gui/shell/Frm_MIMA.h"
+#include "gui/shell/Frm_SYSTEM.h"
+#include "gui/shell/Frm_User.h"
+#include "gui/shell/Frm_login.h"
 #include "gui/shell/MessageListView.h"
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
@@ -221,6 +227,45 @@ int main(int argc, char *argv[])
     print.setHeader(PrintPreview::headerLine(QStringLiteral("莫维卡贸易有限公司"), session.User_Name));
     print.setAlignments({ Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter });
     print.printToPdf(QDir(out).filePath(QStringLiteral("60_print.pdf")));
+
+    {
+        // The device window over three devices on modems that answer at once, and the device dialog.
+        QList<DeviceEntry> devices;
+        const QStringList networks = DeviceEntry::networks();
+        for (int i = 0; i < 3; ++i) {
+            DeviceEntry e;
+            e.port = QStringLiteral("COM%1").arg(i + 3);
+            e.typeText = i == 2 ? DeviceEntry::CdmaType : QStringLiteral("GSM MODEM(模块)");
+            e.typeCode = DeviceEntry::typeCodeFor(e.typeText);
+            e.speed = QStringLiteral("115200");
+            e.network = networks[i];
+            e.centre = i == 2 ? QString() : QStringLiteral("+8613800100500");
+            e.setHourlyLimit(i == 1 ? 300 : 0);
+            devices << e;
+        }
+        DeviceList::write(ctx.folder.filePath(DeviceList::FileName), devices);
+        SendingEngine engine(db, &settings, ctx.folder.filePath(DeviceList::FileName), [] {
+            auto port = std::make_unique<ScriptedSerialPort>();
+            port->answerInstantly();
+            return std::unique_ptr<SerialPort>(std::move(port));
+        });
+        Frm_Connect_Set window(ctx, *main, engine);
+        window.loadHidden();
+        engine.devices().connectAll();
+        for (int tick = 0; tick < 40; ++tick)
+            for (const DeviceEntry &e : engine.devices().entries())
+                if (SmsSDK *sdk = engine.devices().driver(e.number))
+                    sdk->isStartingUp() ? sdk->tickStop() : sdk->tick();
+        engine.devices().Joint_Sub(false, 3);
+        window.showWindow();
+        QApplication::processEvents();
+        save(&window, out, QStringLiteral("70_devices"));
+        window.addDevice();
+        QApplication::processEvents();
+        save(window.dialog(), out, QStringLiteral("71_device_dialog"));
+        window.dialog()->reject();
+        window.unloadForExit();
+    }
 
     main->setExitMark(true);
     main->close();

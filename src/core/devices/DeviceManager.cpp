@@ -5,6 +5,8 @@
 #include "core/driver/SerialPort.h"
 #include "core/driver/SmsSDK.h"
 
+#include <algorithm>
+
 DeviceManager::DeviceManager(QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory,
                              QObject *parent)
     : QObject(parent),
@@ -72,15 +74,20 @@ SmsSDK *DeviceManager::driver(int n) const
     return it == m_drivers.end() ? nullptr : it->second.data();
 }
 
+int DeviceManager::connectedCount() const
+{
+    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const DeviceEntry &e) { return e.checked; }));
+}
+
 void DeviceManager::emitCounts()
 {
-    emit countsChanged(total(), m_connected, unconnectedCount());
+    const int connected = connectedCount();
+    emit countsChanged(total(), connected, total() - connected);
 }
 
 void DeviceManager::load()
 {
     m_entries = DeviceList::read(m_listFile);
-    m_connected = 0;
     emit entriesReset();
     emitCounts();
     m_dispatcher->reset();
@@ -90,21 +97,29 @@ void DeviceManager::load()
 
 void DeviceManager::Joint_Sub(bool open, int n)
 {
-    DeviceEntry *e = find(n);
     if (!open) {
         if (SmsSDK *sdk = driver(n))
             sdk->CutJoint(SmsSDK::DisconnectedText);
         return;
     }
-    if (!e)
+    startConnection(n, ConnectingText);
+}
+
+void DeviceManager::startConnection(int n, const QString &stateText)
+{
+    DeviceEntry *e = find(n);
+    // A second driver on one device would leave the first one running unseen.
+    if (!e || driver(n))
         return;
+    // Counted from here on, so that a drop reported while the settings are applied balances it.
     e->checked = true;
+    e->state = stateText;
     emit entryChanged(n);
+    emitCounts();
+    if (n == 1)
+        emit mainDeviceState(e->lamp, stateText);
     auto *sdk = new SmsSDK(m_portFactory(), this);
     m_drivers[n] = sdk;
-    // Counted from here on, so that a drop reported while the settings are applied balances it.
-    ++m_connected;
-    emitCounts();
     connect(sdk, &SmsSDK::ComFettle, this, [this, n](LinkState lamp, const QString &text) { onComFettle(n, lamp, text); });
     connect(sdk, &SmsSDK::linkReady, this, [this, n] { onLinkReady(n); });
     connect(sdk, &SmsSDK::InceptSMS, this, [this, n](const QString &number, const QString &text, const QDateTime &time) {
@@ -170,21 +185,19 @@ void DeviceManager::onComFettle(int n, LinkState lamp, const QString &text)
             m_drivers.erase(it);
         }
         e->checked = false;
-        --m_connected;
         bool reconnect = false;
         if (fault && e->reconnectLimit() >= 1 && e->reconnectAttempts < e->reconnectLimit()) {
             ++e->reconnectAttempts;
-            e->state = ReconnectingText;
             reconnect = true;
-            if (n == 1)
-                emit mainDeviceState(LinkState::Disconnected, ReconnectingText);
         }
         if (fault)
             emit playSound(QStringLiteral("muff.wav"));
+        if (reconnect) {
+            startConnection(n, ReconnectingText);
+            return;
+        }
         emit entryChanged(n);
         emitCounts();
-        if (reconnect)
-            Joint_Sub(true, n);
         return;
     }
     emit entryChanged(n);
@@ -195,7 +208,7 @@ void DeviceManager::onLinkReady(int n)
     const DeviceEntry *e = find(n);
     if (!e)
         return;
-    if (m_connected == 1)
+    if (connectedCount() == 1)
         m_dispatcher->acceptWork();
     emit playSound(QStringLiteral("Notify.wav"));
     emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(SmsSDK::ConnectedText));
@@ -215,9 +228,9 @@ void DeviceManager::onInceptSms(int n, const QString &number, const QString &tex
         return;
     }
     if (const DeviceEntry *e = find(n))
-        emit mainStatus(QStringLiteral("连接COM%1设备：收到来自“%2”的短信息")
-                                .arg(e->comNumber())
-                                .arg(filed.senderName.isEmpty() ? number : filed.senderName));
+        emit inboxStatus(QStringLiteral("连接COM%1设备：收到来自“%2”的短信息")
+                             .arg(e->comNumber())
+                             .arg(filed.senderName.isEmpty() ? number : filed.senderName));
 }
 
 bool DeviceManager::SAVE_JointEquipment(QString *error)
@@ -264,6 +277,16 @@ bool DeviceManager::removeDevice(int n)
     emitCounts();
     SAVE_JointEquipment();
     return true;
+}
+
+QString DeviceManager::firstFreePort() const
+{
+    const QStringList ports = DeviceEntry::ports();
+    for (int com = 1; com <= ports.size(); ++com)
+        if (std::none_of(
+                m_entries.begin(), m_entries.end(), [com](const DeviceEntry &e) { return e.comNumber() == com; }))
+            return ports[com - 1];
+    return ports.first();
 }
 
 void DeviceManager::setTrace(int n, const QString &file)

@@ -19,13 +19,14 @@ class SystemSettings;
 
 // The devices of the program: the list and its file, one driver per connected device, connection
 // states and automatic reconnection, and the dispatcher and incoming-message handler that work on
-// the drivers' events. The device window shows it; nothing here is a window.
+// the drivers' events. The sending engine owns it; the device window shows it.
 class DeviceManager : public QObject
 {
     Q_OBJECT
 public:
     using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
+    static inline const QString ConnectingText = QStringLiteral("正在与GSM/CDMA设备建立连接……");
     static inline const QString ReconnectingText = QStringLiteral("GSM/CDMA设备故障断开，正在尝试重新建立连接……");
     // A received message the database did not take (%1 says why) stays on the device.
     static inline const QString NotStoredText = QStringLiteral("收到的短信息未能保存（%1），已保留在设备中");
@@ -35,6 +36,7 @@ public:
     ~DeviceManager() override;
 
     SendDispatcher &dispatcher() { return *m_dispatcher; }
+    const SendDispatcher &dispatcher() const { return *m_dispatcher; }
     IncomingMessages &incoming() { return *m_incoming; }
 
     // Reads the list, resets the counters and the dispatcher, and connects every device when
@@ -44,11 +46,14 @@ public:
     const DeviceEntry *entry(int n) const;
     int indexOf(int n) const;
 
+    // Rows, counts and state texts all come from the entries, so they never disagree: a device
+    // counts as connected from the moment its connection starts until its drop is reported.
     int total() const { return int(m_entries.size()); }
-    int connectedCount() const { return m_connected; }
-    int unconnectedCount() const { return total() - m_connected; }
+    int connectedCount() const;
+    int unconnectedCount() const { return total() - connectedCount(); }
 
-    // Connects (true) or disconnects (false) device n.
+    // Connects (true) or disconnects (false) device n. A device being connected shows
+    // ConnectingText until its driver reports.
     void Joint_Sub(bool open, int n);
     void connectAll();
     void cutAll();
@@ -60,6 +65,9 @@ public:
     bool updateDevice(int n, DeviceEntry entry, bool connectNow);
     // Refused (false) while the device is connected.
     bool removeDevice(int n);
+    // The port proposed for a new device: the first one no device uses (the first of all when
+    // every one is taken).
+    QString firstFreePort() const;
 
     SmsSDK *driver(int n) const;
     // The AT trace of device n into `file` (empty: off); kept across reconnections.
@@ -73,6 +81,8 @@ signals:
     // Texts for the main window: its status panel 2, and device 1's state in panel 4 and on the
     // device button.
     void mainStatus(const QString &text);
+    // A received message, for the main window's status panel while the inbox is shown.
+    void inboxStatus(const QString &text);
     void mainDeviceState(LinkState lamp, const QString &text);
     void playSound(const QString &name);
 
@@ -80,6 +90,7 @@ private:
     void onComFettle(int n, LinkState lamp, const QString &text);
     void onLinkReady(int n);
     void onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time);
+    void startConnection(int n, const QString &stateText);
     void emitCounts();
     DeviceEntry *find(int n);
 
@@ -89,7 +100,6 @@ private:
     QList<DeviceEntry> m_entries;
     std::map<int, QPointer<SmsSDK>> m_drivers;
     std::map<int, QString> m_traces;
-    int m_connected = 0;
     std::unique_ptr<SendDispatcher> m_dispatcher;
     std::unique_ptr<IncomingMessages> m_incoming;
 };

@@ -1,5 +1,6 @@
 #include "IncomingMessages.h"
 
+#include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/contacts/ContactTables.h"
 #include "core/store/MessageCodes.h"
@@ -10,9 +11,7 @@
 #include <QSqlError>
 
 IncomingMessages::IncomingMessages(QSqlDatabase db, const SystemSettings *settings, QObject *parent)
-    : QObject(parent)
-    , m_db(std::move(db))
-    , m_settings(settings)
+    : QObject(parent), m_db(db), m_settings(settings), m_parts(db)
 {
 }
 
@@ -69,5 +68,46 @@ IncomingMessages::Filed IncomingMessages::handle(
     emit playSound(QStringLiteral("InceptSMS.wav"));
     if (filed.replyId > 0)
         emit replyQueued(filed.replyId);
+    return filed;
+}
+
+bool IncomingMessages::receive(int n, const QString &number, const QString &text, const QDateTime &time,
+                               const QByteArray &udh)
+{
+    const std::optional<ConcatHeader> header = ConcatHeader::fromUdh(udh);
+    if (!header)
+        return handle(n, number, text, time).messageId > 0;
+
+    // The part and, when it completes its message, the joined message are one unit of work: the
+    // parts are forgotten only together with filing what they make.
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen())
+        return false;
+    PartAssembler::Joined joined;
+    switch (m_parts.add(number, *header, text, time, Clock::now(), &joined)) {
+    case PartAssembler::Outcome::Failed:
+        return false;
+    case PartAssembler::Outcome::Waiting:
+        return tx.commit();
+    case PartAssembler::Outcome::Complete:
+        break;
+    }
+    if (handle(n, joined.sender, joined.text, joined.sentAt).messageId <= 0)
+        return false;
+    return tx.commit();
+}
+
+int IncomingMessages::fileOverdueParts(const QDateTime &now)
+{
+    int filed = 0;
+    for (const PartStore::Key &key : m_parts.overdue(now)) {
+        SqlTransaction tx(m_db);
+        if (!tx.isOpen())
+            break;
+        const std::optional<PartAssembler::Joined> joined = m_parts.take(key);
+        if (!joined || handle(0, joined->sender, joined->text, joined->sentAt).messageId <= 0 || !tx.commit())
+            break; // the parts stay and are tried again on the next call
+        ++filed;
+    }
     return filed;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PartAssembler.h"
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
@@ -32,6 +35,14 @@ public:
     // can be handed in again later without leaving a reply or a copy behind.
     Filed handle(int n, const QString &number, const QString &text, const QDateTime &time);
 
+    // A message as the device delivered it: a whole one is filed at once; a part of a long message
+    // (its user data header says so) waits for the others, and the part that completes the message
+    // files it joined. False when it could not be stored, so the device must keep it.
+    bool receive(int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh);
+    // Files, joined as they are, the long messages whose parts have waited too long (every second,
+    // and at start-up for parts left from before). Returns how many were filed.
+    int fileOverdueParts(const QDateTime &now);
+
 signals:
     void messageFiled(qint64 messageId, const QString &shownSender, const QString &number);
     void replyQueued(qint64 replyId);
@@ -40,6 +51,7 @@ signals:
 private:
     QSqlDatabase m_db;
     const SystemSettings *m_settings;
+    PartAssembler m_parts;
     qint64 m_userId = 0;
     QString m_userName;
 };

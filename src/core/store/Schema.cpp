@@ -139,6 +139,18 @@ QStringList versionOneStatements()
     return s;
 }
 
+// Parts of long messages waiting for the rest of their message.
+QStringList versionTwoStatements()
+{
+    QStringList s;
+    s << QStringLiteral("CREATE TABLE SMS_Part (%1, Part_Sender VARCHAR(30) NOT NULL, Part_Ref INTEGER NOT NULL,"
+                        " Part_Count SMALLINT NOT NULL, Part_No SMALLINT NOT NULL, Part_Text TEXT,"
+                        " Part_Time VARCHAR(19), Arrived_Time VARCHAR(19) NOT NULL)")
+                 .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
+    s << QStringLiteral("CREATE INDEX SMS_Part_Message ON SMS_Part (Part_Sender, Part_Ref, Part_Count)");
+    return s;
+}
+
 } // namespace
 
 int Schema::version(QSqlDatabase db)
@@ -185,6 +197,8 @@ bool Schema::ensure(QSqlDatabase db, QString *error)
     QStringList statements;
     if (current < 1)
         statements << versionOneStatements();
+    if (current < 2)
+        statements << versionTwoStatements();
     statements << SqlDialect::writeSchemaVersion(Version);
     for (const QString &statement : statements) {
         if (!q.exec(statement)) {

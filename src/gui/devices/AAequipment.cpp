@@ -6,14 +6,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
 
@@ -28,6 +30,19 @@ QLineEdit *AAequipment::numberField(int digits, QWidget *parent)
     field->setMaxLength(digits);
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0")) * (digits + 3));
     field->setAlignment(Qt::AlignCenter);
+    return field;
+}
+
+QLineEdit *AAequipment::bracketRow(QBoxLayout *rows, QCheckBox *box, int digits, const QString &after)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(box);
+    QLineEdit *field = numberField(digits, box->parentWidget());
+    row->addWidget(field);
+    row->addWidget(new QLabel(after, box->parentWidget()));
+    row->addStretch(1);
+    rows->addLayout(row);
     return field;
 }
 
@@ -79,25 +94,19 @@ AAequipment::AAequipment(Prompt &prompt, QString iniFile, QWidget *parent)
     layout->addLayout(form);
 
     auto *options = new QGroupBox(this);
-    auto *grid = new QGridLayout(options);
-    m_limitOn = new QCheckBox(QStringLiteral("限制发送速度 [限制为“        条/小时”]"), options);
+    auto *rows = new QVBoxLayout(options);
+    m_limitOn = new QCheckBox(QStringLiteral("限制发送速度 [限制为“"), options);
     m_limitOn->setObjectName(QStringLiteral("Check_Speed"));
-    m_limit = numberField(3, options);
+    m_limit = bracketRow(rows, m_limitOn, 3, QStringLiteral("条/小时”]"));
     m_limit->setObjectName(QStringLiteral("Text_Speed"));
-    m_resendOn = new QCheckBox(QStringLiteral("发送失败自动重试 [重试次数：       ]"), options);
+    m_resendOn = new QCheckBox(QStringLiteral("发送失败自动重试 [重试次数："), options);
     m_resendOn->setObjectName(QStringLiteral("Check_Resend"));
-    m_resend = numberField(2, options);
+    m_resend = bracketRow(rows, m_resendOn, 2, QStringLiteral("]"));
     m_resend->setObjectName(QStringLiteral("Text_Resend"));
-    m_reconnectOn = new QCheckBox(QStringLiteral("故障断开自动重试 [重连次数：       ]"), options);
+    m_reconnectOn = new QCheckBox(QStringLiteral("故障断开自动重试 [重连次数："), options);
     m_reconnectOn->setObjectName(QStringLiteral("Check_Reconnect"));
-    m_reconnect = numberField(2, options);
+    m_reconnect = bracketRow(rows, m_reconnectOn, 2, QStringLiteral("]"));
     m_reconnect->setObjectName(QStringLiteral("Text_Reconnect"));
-    grid->addWidget(m_limitOn, 0, 0);
-    grid->addWidget(m_limit, 0, 1);
-    grid->addWidget(m_resendOn, 1, 0);
-    grid->addWidget(m_resend, 1, 1);
-    grid->addWidget(m_reconnectOn, 2, 0);
-    grid->addWidget(m_reconnect, 2, 1);
     layout->addWidget(options);
     m_connectNow = new QCheckBox(QStringLiteral("立刻连接(&J)"), this);
     m_connectNow->setObjectName(QStringLiteral("Check_Connect"));
@@ -126,9 +135,40 @@ AAequipment::AAequipment(Prompt &prompt, QString iniFile, QWidget *parent)
     toggles(m_limitOn, m_limit, QStringLiteral("999"), QStringLiteral("500"));
     toggles(m_resendOn, m_resend, QStringLiteral("0"), QStringLiteral("2"));
     toggles(m_reconnectOn, m_reconnect, QStringLiteral("0"), QStringLiteral("2"));
+    for (QLineEdit *field : { m_centre, m_limit, m_resend, m_reconnect })
+        field->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, &AAequipment::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setEntry(DeviceEntry(), false);
+}
+
+bool AAequipment::eventFilter(QObject *watched, QEvent *event)
+{
+    // After the field's own handling of the click: the centre number is completed after its
+    // country code, a number is replaced as a whole.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == m_centre && m_centre->text() == DefaultCentre)
+            m_centre->setCursorPosition(int(DefaultCentre.size()));
+        else if (auto *field = qobject_cast<QLineEdit *>(watched))
+            field->selectAll();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AAequipment::showEvent(QShowEvent *event)
+{
+    centreOnScreen();
+    QDialog::showEvent(event);
+}
+
+void AAequipment::centreOnScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void AAequipment::setEntry(const DeviceEntry &e, bool editing)
@@ -164,7 +204,7 @@ void AAequipment::typeChosen()
     m_speed->setCurrentText(DeviceEntry::defaultSpeedFor(type));
     const bool cdma = type == DeviceEntry::CdmaType;
     m_centre->setEnabled(!cdma);
-    m_centre->setText(cdma ? QString() : QStringLiteral("+86"));
+    m_centre->setText(cdma ? QString() : DefaultCentre);
 }
 
 void AAequipment::portChosen()

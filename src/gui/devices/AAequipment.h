@@ -7,6 +7,7 @@
 class Prompt;
 class QCheckBox;
 class QComboBox;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 
@@ -18,6 +19,8 @@ class AAequipment final : public QDialog
 public:
     static inline const QString AddCaption = QStringLiteral("添加GSM/CDMS设备");
     static inline const QString EditCaption = QStringLiteral("修改GSM/CDMS设备设置");
+    // The service centre before its number is typed: the country code.
+    static inline const QString DefaultCentre = QStringLiteral("+86");
 
     // `iniFile` holds the port mapping ([Ports] of SYSTEM_SET.ini).
     AAequipment(Prompt &prompt, QString iniFile, QWidget *parent = nullptr);
@@ -32,11 +35,18 @@ signals:
     // "确定" passed the checks.
     void confirmed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void typeChosen();
     void portChosen();
     void confirm();
     static QLineEdit *numberField(int digits, QWidget *parent);
+    // A check box whose number field sits inside its caption's brackets: "before [field] after".
+    static QLineEdit *bracketRow(QBoxLayout *rows, QCheckBox *box, int digits, const QString &after);
+    void centreOnScreen();
 
     Prompt &m_prompt;
     QString m_iniFile;

@@ -1,17 +1,17 @@
 #include "Frm_Connect_Set.h"
 
 #include "AAequipment.h"
+#include "core/base/SystemSettings.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
+#include "core/devices/SendingEngine.h"
+#include "core/driver/SmsSDK.h"
 #include "core/shell/OperatorSession.h"
-#include "core/base/SystemSettings.h"
-#include "core/driver/QtSerialPort.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/IconSet.h"
-#include "gui/shell/ListSmsModel.h"
+#include "gui/shell/MainMenus.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
-#include "gui/shell/SoundCues.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,7 +24,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -49,65 +49,28 @@ int lampIcon(LinkState lamp)
 
 } // namespace
 
-Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_main(main)
+Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, SendingEngine &engine, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_context(context)
+    , m_main(main)
+    , m_engine(engine)
+    , m_devices(engine.devices())
 {
     setObjectName(QStringLiteral("Frm_Connect_Set"));
     setWindowTitle(Caption);
     setWindowIcon(IconSet::icon(IconSet::ToolDevice));
-    const QString ini = context.folder.filePath(SystemSettings::FileName);
-    m_devices = std::make_unique<DeviceManager>(context.db, context.settings, context.folder.filePath(DeviceList::FileName),
-                                                [ini] { return std::make_unique<QtSerialPort>(ini); });
     buildWindow();
 
-    connect(m_devices.get(), &DeviceManager::entriesReset, this, &Frm_Connect_Set::fillList);
-    connect(m_devices.get(), &DeviceManager::entryChanged, this, &Frm_Connect_Set::updateRow);
-    connect(m_devices.get(), &DeviceManager::countsChanged, this, &Frm_Connect_Set::updateCounts);
-    connect(m_devices.get(), &DeviceManager::mainStatus, &m_main, &FrmMain::showStatus);
-    connect(m_devices.get(), &DeviceManager::mainDeviceState, this, [this](LinkState lamp, const QString &text) {
+    connect(&m_devices, &DeviceManager::entriesReset, this, &Frm_Connect_Set::fillList);
+    connect(&m_devices, &DeviceManager::entryChanged, this, &Frm_Connect_Set::updateRow);
+    connect(&m_devices, &DeviceManager::countsChanged, this, &Frm_Connect_Set::updateCounts);
+    // Device 1 speaks for all on the main window's device panel and button.
+    connect(&m_devices, &DeviceManager::mainDeviceState, this, [this](LinkState lamp, const QString &text) {
         if (!text.isEmpty())
             m_main.showDeviceStatus(text);
         if (m_main.Link_Set())
             m_main.Link_Set()->setIcon(IconSet::icon(lampIcon(lamp)));
     });
-    connect(m_devices.get(), &DeviceManager::playSound, this, [this](const QString &name) {
-        if (m_context.sounds)
-            m_context.sounds->play(name, m_context.settings && m_context.settings->AUTO_PLAY_WAVE);
-    });
-
-    // The message lists of the main window follow what the dispatcher and the incoming handler do.
-    SendDispatcher &dispatcher = m_devices->dispatcher();
-    connect(&dispatcher, &SendDispatcher::progressChanged, this, [this](qint64 id, const QString &, bool sending) {
-        m_main.listModel()->setSending(id, sending);
-        if (m_main.shownFolder() == 3)
-            m_main.refreshMessageRow(id);
-    });
-    connect(&dispatcher, &SendDispatcher::sendingStarted, this, [this](qint64 id) {
-        m_main.listModel()->setSending(id, true);
-    });
-    connect(&dispatcher, &SendDispatcher::messageLeftQueue, this, [this](qint64 id, int folder) {
-        m_main.listModel()->setSending(id, false);
-        if (m_main.shownFolder() == 3)
-            m_main.removeMessageRow(id);
-        else if (m_main.shownFolder() == folder)
-            m_main.addMessageRow(id);
-        m_main.refreshFolderCounts();
-    });
-    IncomingMessages &incoming = m_devices->incoming();
-    connect(&incoming, &IncomingMessages::messageFiled, this, [this](qint64 id) {
-        if (m_main.shownFolder() == 1)
-            m_main.addMessageRow(id);
-        m_main.refreshFolderCounts();
-    });
-    connect(&incoming, &IncomingMessages::replyQueued, this, [this](qint64 id) {
-        if (m_main.shownFolder() == 3)
-            m_main.addMessageRow(id);
-        m_main.refreshFolderCounts();
-    });
-
-    m_every = new QTimer(this);
-    m_every->setInterval(1000);
-    connect(m_every, &QTimer::timeout, this, &Frm_Connect_Set::everySecond);
 }
 
 Frm_Connect_Set::~Frm_Connect_Set() = default;
@@ -163,9 +126,6 @@ void Frm_Connect_Set::buildWindow()
                               QStringLiteral("故障重连") });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
-    const int widths[] = { 115, 280, 100, 170, 70, 100, 130, 90, 70, 70 };
-    for (int i = 0; i < 10; ++i)
-        m_list->setColumnWidth(i, widths[i]);
     layout->addWidget(m_list, 1);
 
     auto *status = new QStatusBar(this);
@@ -177,12 +137,12 @@ void Frm_Connect_Set::buildWindow()
     }
     m_panels[1]->setText(QStringLiteral("已连接设备：0"));
     layout->addWidget(status);
-    resize(880, 300);
+    fitColumns();
 
     connect(add, &QToolButton::clicked, this, &Frm_Connect_Set::addDevice);
     connect(m_edit, &QToolButton::clicked, this, &Frm_Connect_Set::editDevice);
     connect(m_delete, &QToolButton::clicked, this, &Frm_Connect_Set::deleteDevice);
-    connect(m_connectAll, &QToolButton::clicked, this, [this] { m_devices->connectAll(); });
+    connect(m_connectAll, &QToolButton::clicked, this, [this] { m_devices.connectAll(); });
     connect(m_cutAll, &QToolButton::clicked, this, &Frm_Connect_Set::cutAll);
     connect(close, &QToolButton::clicked, this, &QWidget::close);
     connect(m_autoJoint, &QAction::toggled, this, [this](bool on) {
@@ -200,6 +160,53 @@ void Frm_Connect_Set::buildWindow()
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &Frm_Connect_Set::contextMenu);
 }
 
+DeviceManager &Frm_Connect_Set::devices()
+{
+    return m_devices;
+}
+
+void Frm_Connect_Set::fitColumns()
+{
+    // Every column as wide as its caption or the widest value it can hold. The state texts are
+    // long and vary most: that column takes what the others leave, and its tip shows the whole.
+    const QFontMetrics metrics = m_list->fontMetrics();
+    const int padding = 2 * m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 10;
+    const int decoration = m_list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_list)
+        + m_list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_list) + 8;
+    const QStringList samples[ColumnCount] = {
+        { QStringLiteral("COM66") },
+        { SmsSDK::ConnectedText, DeviceManager::ConnectingText },
+        { QStringLiteral("99999") },
+        DeviceEntry::deviceTypes(),
+        DeviceEntry::speeds(),
+        DeviceEntry::networks(),
+        { QStringLiteral("+8613800100500") },
+        { DeviceEntry::FastestText, DeviceEntry::speedTextFor(999) },
+        { QStringLiteral("99") },
+        { QStringLiteral("99") },
+    };
+    QHeaderView *header = m_list->header();
+    header->setStretchLastSection(false);
+    int total = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        int width = 0;
+        for (const QString &text : samples[column])
+            width = qMax(width, metrics.horizontalAdvance(text));
+        width += padding + (column == PortColumn ? decoration : 0);
+        width = qMax(width, header->sectionSizeHint(column));
+        m_list->setColumnWidth(column, width);
+        total += width;
+    }
+    header->setSectionResizeMode(StateColumn, QHeaderView::Stretch);
+
+    const int chrome
+        = 2 * m_list->frameWidth() + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    int width = total + chrome;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        width = qMin(width, screen->availableGeometry().width() - 40);
+    resize(width, 300);
+}
+
 QString Frm_Connect_Set::panelText(int panel) const
 {
     return panel >= 1 && panel <= 3 ? m_panels[panel - 1]->text() : QString();
@@ -207,8 +214,7 @@ QString Frm_Connect_Set::panelText(int panel) const
 
 void Frm_Connect_Set::loadHidden()
 {
-    if (m_context.session)
-        m_devices->incoming().setOperator(m_context.session->User_ID, m_context.session->User_Name);
+    operatorChanged();
     if (m_context.settings) {
         const QSignalBlocker b1(m_autoJoint);
         const QSignalBlocker b2(m_jointTop);
@@ -216,23 +222,21 @@ void Frm_Connect_Set::loadHidden()
         m_jointTop->setChecked(m_context.settings->generalFlag(QStringLiteral("JointTop")));
         setTopmost(m_jointTop->isChecked());
     }
-    placeTopRight();
-    m_loaded = true;
-    m_devices->load();
-    m_devices->dispatcher().refreshQueueCount();
-    m_every->start();
+    m_engine.start();
 }
 
-void Frm_Connect_Set::everySecond()
+void Frm_Connect_Set::operatorChanged()
 {
-    // The logged-in operator files received messages; after a lock it may be another one.
     if (m_context.session)
-        m_devices->incoming().setOperator(m_context.session->User_ID, m_context.session->User_Name);
-    m_devices->dispatcher().refreshQueueCount();
+        m_engine.setOperator(m_context.session->User_ID, m_context.session->User_Name);
 }
 
 void Frm_Connect_Set::showWindow()
 {
+    if (!m_placed) {
+        place();
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();
@@ -240,21 +244,20 @@ void Frm_Connect_Set::showWindow()
 
 void Frm_Connect_Set::cutAll()
 {
-    m_devices->cutAll();
+    m_devices.cutAll();
 }
 
 void Frm_Connect_Set::unloadForExit()
 {
     m_exitMark = true;
-    m_every->stop();
-    m_devices->cutAll();
+    m_engine.stop();
     QApplication::processEvents();
     close();
 }
 
 int Frm_Connect_Set::connectedCount() const
 {
-    return m_devices->connectedCount();
+    return m_devices.connectedCount();
 }
 
 void Frm_Connect_Set::closeEvent(QCloseEvent *event)
@@ -282,15 +285,15 @@ void Frm_Connect_Set::fillList()
 {
     m_filling = true;
     m_list->clear();
-    for (const DeviceEntry &e : m_devices->entries()) {
+    for (const DeviceEntry &e : m_devices.entries()) {
         auto *item = new QTreeWidgetItem(m_list);
         item->setData(0, Qt::UserRole, e.number);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     }
     m_filling = false;
-    for (const DeviceEntry &e : m_devices->entries())
+    for (const DeviceEntry &e : m_devices.entries())
         updateRow(e.number);
-    const bool any = !m_devices->entries().isEmpty();
+    const bool any = !m_devices.entries().isEmpty();
     for (QToolButton *b : { m_edit, m_delete, m_connectAll, m_cutAll })
         b->setEnabled(any);
     if (any && !m_list->currentItem())
@@ -307,20 +310,21 @@ QTreeWidgetItem *Frm_Connect_Set::itemFor(int n) const
 
 void Frm_Connect_Set::updateRow(int n)
 {
-    const DeviceEntry *e = m_devices->entry(n);
+    const DeviceEntry *e = m_devices.entry(n);
     QTreeWidgetItem *item = itemFor(n);
     if (!e || !item)
         return;
     m_filling = true;
-    item->setText(0, e->port);
-    item->setIcon(0, IconSet::icon(lampIcon(e->lamp)));
-    item->setCheckState(0, e->checked ? Qt::Checked : Qt::Unchecked);
+    item->setText(PortColumn, e->port);
+    item->setIcon(PortColumn, IconSet::icon(lampIcon(e->lamp)));
+    item->setCheckState(PortColumn, e->checked ? Qt::Checked : Qt::Unchecked);
     const QStringList cells = { e->state, QString::number(e->sentCount), e->typeText, e->speed, e->network, e->centre,
                                 e->speedText, e->resendText, e->reconnectText };
     for (int i = 0; i < cells.size(); ++i)
-        item->setText(i + 1, cells[i]);
-    item->setToolTip(1, e->state);
-    item->setToolTip(0, m_devices->trace(n).isEmpty() ? QString() : QStringLiteral("通信日志：%1").arg(m_devices->trace(n)));
+        item->setText(StateColumn + i, cells[i]);
+    item->setToolTip(StateColumn, e->state);
+    item->setToolTip(
+        PortColumn, m_devices.trace(n).isEmpty() ? QString() : QStringLiteral("通信日志：%1").arg(m_devices.trace(n)));
     m_filling = false;
 }
 
@@ -336,7 +340,7 @@ void Frm_Connect_Set::itemChanged(QTreeWidgetItem *item, int column)
     if (m_filling || column != 0)
         return;
     const int n = item->data(0, Qt::UserRole).toInt();
-    const DeviceEntry *e = m_devices->entry(n);
+    const DeviceEntry *e = m_devices.entry(n);
     const bool checked = item->checkState(0) == Qt::Checked;
     if (!e || e->checked == checked)
         return;
@@ -347,14 +351,14 @@ void Frm_Connect_Set::itemChanged(QTreeWidgetItem *item, int column)
 
 void Frm_Connect_Set::Joint_Sub(bool open, int n)
 {
-    m_devices->Joint_Sub(open, n);
+    m_devices.Joint_Sub(open, n);
 }
 
 bool Frm_Connect_Set::SAVE_JointEquipment()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = m_devices->SAVE_JointEquipment(&error);
+    const bool ok = m_devices.SAVE_JointEquipment(&error);
     QApplication::restoreOverrideCursor();
     if (!ok && m_context.prompt)
         m_context.prompt->message(this, QStringLiteral("无法保存设备列表：%1").arg(error), Prompt::Icon::Error, ErrorTitle);
@@ -373,19 +377,21 @@ void Frm_Connect_Set::addDevice()
         m_dialog = new AAequipment(*m_context.prompt, m_context.folder.filePath(SystemSettings::FileName), this);
         connect(m_dialog, &AAequipment::confirmed, this, &Frm_Connect_Set::dialogConfirmed);
     }
-    m_dialog->setEntry(DeviceEntry(), false);
+    DeviceEntry proposal;
+    proposal.port = m_devices.firstFreePort();
+    m_dialog->setEntry(proposal, false);
     m_dialog->show();
     m_dialog->raise();
 }
 
 void Frm_Connect_Set::editDevice()
 {
-    if (m_devices->entries().isEmpty()) {
+    if (m_devices.entries().isEmpty()) {
         for (QToolButton *b : { m_edit, m_delete, m_connectAll, m_cutAll })
             b->setEnabled(false);
         return;
     }
-    const DeviceEntry *e = m_devices->entry(selectedDevice());
+    const DeviceEntry *e = m_devices.entry(selectedDevice());
     if (!e)
         return;
     if (e->checked) {
@@ -402,9 +408,9 @@ void Frm_Connect_Set::dialogConfirmed()
     const DeviceEntry e = m_dialog->entry();
     if (m_dialog->isEditing()) {
         const int n = selectedDevice();
-        m_devices->updateDevice(n, e, m_dialog->connectNow());
+        m_devices.updateDevice(n, e, m_dialog->connectNow());
     } else {
-        const int n = m_devices->addDevice(e, m_dialog->connectNow());
+        const int n = m_devices.addDevice(e, m_dialog->connectNow());
         if (QTreeWidgetItem *item = itemFor(n))
             m_list->setCurrentItem(item);
     }
@@ -412,7 +418,7 @@ void Frm_Connect_Set::dialogConfirmed()
 
 void Frm_Connect_Set::deleteDevice()
 {
-    const DeviceEntry *e = m_devices->entry(selectedDevice());
+    const DeviceEntry *e = m_devices.entry(selectedDevice());
     if (!e)
         return;
     if (e->checked) {
@@ -420,7 +426,7 @@ void Frm_Connect_Set::deleteDevice()
                                   ErrorTitle);
         return;
     }
-    m_devices->removeDevice(e->number);
+    m_devices.removeDevice(e->number);
 }
 
 void Frm_Connect_Set::setTopmost(bool on)
@@ -431,13 +437,38 @@ void Frm_Connect_Set::setTopmost(bool on)
         show();
 }
 
-void Frm_Connect_Set::placeTopRight()
+void Frm_Connect_Set::place()
 {
-    const QScreen *screen = QApplication::primaryScreen();
+    const bool besideMain = m_main.isVisible() && !m_main.isMinimized() && m_main.centralWidget();
+    const QScreen *screen = besideMain ? m_main.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.right() - frameGeometry().width() + 1, area.top());
+    // Our own frame is not known before the window manager has framed us: the main window's is.
+    const QRect mainFrame = m_main.frameGeometry();
+    const QRect mainInner = m_main.geometry();
+    const QMargins frame = besideMain ? QMargins(mainInner.left() - mainFrame.left(), mainInner.top() - mainFrame.top(),
+                               mainFrame.right() - mainInner.right(), mainFrame.bottom() - mainInner.bottom())
+                                      : QMargins();
+    const QSize room = area.size().shrunkBy(frame);
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+
+    // The top right corner of the main window's work area, under its menus and tool bar.
+    QRect outer(QPoint(), size().grownBy(frame));
+    if (besideMain) {
+        int top = m_main.centralWidget()->mapToGlobal(QPoint()).y();
+        const QToolBar *bar = m_main.menus() ? m_main.menus()->toolBar() : nullptr;
+        if (bar && bar->isVisible())
+            top = qMax(top, bar->mapToGlobal(QPoint(0, bar->height())).y());
+        outer.moveTopRight(QPoint(mainFrame.right(), top));
+    } else
+        outer.moveTopRight(area.topRight());
+    outer.moveRight(qMin(outer.right(), area.right()));
+    outer.moveBottom(qMin(outer.bottom(), area.bottom()));
+    outer.moveLeft(qMax(outer.left(), area.left()));
+    outer.moveTop(qMax(outer.top(), area.top()));
+    move(outer.topLeft());
 }
 
 void Frm_Connect_Set::runInfraredInstaller()
@@ -453,21 +484,21 @@ void Frm_Connect_Set::runInfraredInstaller()
 void Frm_Connect_Set::contextMenu(const QPoint &pos)
 {
     const int n = selectedDevice();
-    const DeviceEntry *e = m_devices->entry(n);
+    const DeviceEntry *e = m_devices.entry(n);
     if (!e)
         return;
     QMenu menu(this);
     QAction *trace = menu.addAction(QStringLiteral("记录通信日志(&T)"));
     trace->setCheckable(true);
-    trace->setChecked(!m_devices->trace(n).isEmpty());
+    trace->setChecked(!m_devices.trace(n).isEmpty());
     QAction *chosen = menu.exec(m_list->viewport()->mapToGlobal(pos));
     if (chosen != trace)
         return;
     if (trace->isChecked()) {
         QDir(m_context.folder.path()).mkpath(QStringLiteral("trace"));
-        m_devices->setTrace(n, m_context.folder.filePath(QStringLiteral("trace/%1.log").arg(e->port)));
+        m_devices.setTrace(n, m_context.folder.filePath(QStringLiteral("trace/%1.log").arg(e->port)));
     } else {
-        m_devices->setTrace(n, QString());
+        m_devices.setTrace(n, QString());
     }
     updateRow(n);
 }

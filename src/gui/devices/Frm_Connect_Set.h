@@ -3,34 +3,50 @@
 #include "gui/shell/DeviceWindowHook.h"
 
 #include <QWidget>
-#include <memory>
 
 class AAequipment;
 class DeviceManager;
 class FrmMain;
+class SendingEngine;
 class QAction;
 class QLabel;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct ShellContext;
 
 // The device window: the list of GSM/CDMA devices with their state, the device dialog, connect and
-// disconnect. It lives hidden from the first login to exit; closing it only hides it.
+// disconnect, over the sending engine's device registry. It lives hidden from the first login to
+// exit; closing it only hides it.
 class Frm_Connect_Set final : public QWidget, public DeviceWindowHook
 {
     Q_OBJECT
 public:
     static inline const QString Caption = QStringLiteral("GSM/CDMA设备管理");
 
-    Frm_Connect_Set(ShellContext &context, FrmMain &main, QWidget *parent = nullptr);
+    // The columns of the device list, in their order.
+    enum Column : int {
+        PortColumn,
+        StateColumn,
+        SentColumn,
+        TypeColumn,
+        SpeedColumn,
+        NetworkColumn,
+        CentreColumn,
+        RateColumn,
+        ResendColumn,
+        ReconnectColumn,
+        ColumnCount
+    };
+
+    Frm_Connect_Set(ShellContext &context, FrmMain &main, SendingEngine &engine, QWidget *parent = nullptr);
     ~Frm_Connect_Set() override;
 
-    DeviceManager &devices() { return *m_devices; }
+    DeviceManager &devices();
 
     // DeviceWindowHook
     void loadHidden() override;
+    void operatorChanged() override;
     void showWindow() override;
     void cutAll() override;
     void unloadForExit() override;
@@ -53,6 +69,7 @@ protected:
 
 private:
     void buildWindow();
+    void fitColumns();
     void fillList();
     void updateRow(int n);
     void updateCounts(int total, int connected, int unconnected);
@@ -61,14 +78,15 @@ private:
     QTreeWidgetItem *itemFor(int n) const;
     void dialogConfirmed();
     void setTopmost(bool on);
-    void placeTopRight();
+    // Inside the screen, beside the main window's menus and tool bar rather than over them.
+    void place();
     void runInfraredInstaller();
     void contextMenu(const QPoint &pos);
-    void everySecond();
 
     ShellContext &m_context;
     FrmMain &m_main;
-    std::unique_ptr<DeviceManager> m_devices;
+    SendingEngine &m_engine;
+    DeviceManager &m_devices;
     QTreeWidget *m_list = nullptr;
     QToolButton *m_edit = nullptr;
     QToolButton *m_delete = nullptr;
@@ -78,8 +96,7 @@ private:
     QAction *m_jointTop = nullptr;
     QLabel *m_panels[3] = {};
     AAequipment *m_dialog = nullptr;
-    QTimer *m_every = nullptr;
     bool m_filling = false;
     bool m_exitMark = false;
-    bool m_loaded = false;
+    bool m_placed = false;
 };

@@ -10,6 +10,9 @@ public:
 
     // After the first login: load hidden, read the device list, connect all when AutoJoint is on.
     virtual void loadHidden() = 0;
+    // After every login (a lock may hand over to another operator): received messages are filed
+    // under the operator now logged in.
+    virtual void operatorChanged() { }
     // "设备管理" on the toolbar and the small device button: show the window, not modal.
     virtual void showWindow() = 0;
     // A confirmed exit: disconnect every device.

@@ -463,8 +463,8 @@ void FrmMain::dateTimeTick()
 
 void FrmMain::timerEveryTick()
 {
-    // The scheduler's own steps (timed messages, memo reminders, birthday greetings) run here
-    // before the counts once that subsystem is in place.
+    // The scheduler's steps run in the sending engine's tick, which the headless program shares;
+    // what they queue shows up in these counts.
     refreshFolderCounts();
 }
 
@@ -514,6 +514,8 @@ void FrmMain::afterLogin()
     Load_SMS(1);
     rebuildContactTree();
     MessageStore(m_context.db).restoreDailyAhead(Clock::now().time());
+    if (m_devices)
+        m_devices->operatorChanged();
     m_timerEvery->start();
     QGuiApplication::restoreOverrideCursor();
 }

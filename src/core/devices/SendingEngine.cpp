@@ -1,0 +1,93 @@
+#include "SendingEngine.h"
+
+#include "DeviceList.h"
+#include "core/base/AppFolder.h"
+#include "core/base/Clock.h"
+#include "core/base/SystemSettings.h"
+#include "core/driver/QtSerialPort.h"
+
+SendingEngine::SendingEngine(QSqlDatabase db, SystemSettings *settings, const AppFolder &folder, QObject *parent)
+    : SendingEngine(
+        db, settings, folder.filePath(DeviceList::FileName),
+        [ini = folder.filePath(SystemSettings::FileName)] { return std::make_unique<QtSerialPort>(ini); }, parent)
+{
+}
+
+SendingEngine::SendingEngine(
+    QSqlDatabase db, SystemSettings *settings, const QString &deviceListFile, PortFactory ports, QObject *parent)
+    : QObject(parent)
+    , m_devices(std::make_unique<DeviceManager>(db, settings, deviceListFile, std::move(ports)))
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &SendingEngine::tick);
+    wire();
+}
+
+SendingEngine::~SendingEngine() = default;
+
+void SendingEngine::wire()
+{
+    connect(m_devices.get(), &DeviceManager::mainStatus, this, &SendingEngine::statusText);
+    connect(m_devices.get(), &DeviceManager::inboxStatus, this,
+        [this](const QString &text) { emit folderStatusText(MessageCodes::Inbox, text); });
+    connect(m_devices.get(), &DeviceManager::playSound, this, &SendingEngine::playSound);
+
+    SendDispatcher &dispatcher = m_devices->dispatcher();
+    connect(&dispatcher, &SendDispatcher::progressChanged, this,
+        [this](qint64 id, const QString &, bool sending) { emit queuedMessageChanged(id, sending); });
+    connect(
+        &dispatcher, &SendDispatcher::sendingStarted, this, [this](qint64 id) { emit queuedMessageChanged(id, true); });
+    connect(&dispatcher, &SendDispatcher::messageLeftQueue, this,
+        [this](qint64 id, int folder) { emit messageLeftQueue(id, MessageCodes::InfoSort(folder)); });
+
+    IncomingMessages &incoming = m_devices->incoming();
+    connect(&incoming, &IncomingMessages::messageFiled, this,
+        [this](qint64 id) { emit messageFiled(id, MessageCodes::Inbox); });
+    connect(&incoming, &IncomingMessages::replyQueued, this,
+        [this](qint64 id) { emit messageFiled(id, MessageCodes::Queue); });
+}
+
+void SendingEngine::start()
+{
+    m_devices->load();
+    // Parts of long messages left from before that have waited long enough are filed now.
+    m_devices->incoming().fileOverdueParts(Clock::now());
+    m_devices->dispatcher().refreshQueueCount();
+    m_timer.start();
+}
+
+void SendingEngine::stop()
+{
+    m_timer.stop();
+    m_devices->cutAll();
+}
+
+void SendingEngine::setOperator(qint64 userId, const QString &userName)
+{
+    m_devices->incoming().setOperator(userId, userName);
+}
+
+void SendingEngine::tick()
+{
+    // The scheduler's steps (timed messages, memo reminders, birthday greetings) belong here, before
+    // the count, so that what they queue is sent at once. Long messages whose parts waited too long
+    // are filed here too (their automatic reply is queued with them).
+    m_devices->incoming().fileOverdueParts(Clock::now());
+    //
+    // The queue count is all the dispatcher looks at before it reads the queue: messages queued by
+    // other windows or other programs are picked up here.
+    m_devices->dispatcher().refreshQueueCount();
+    if (isIdle())
+        emit idle();
+}
+
+qint64 SendingEngine::queueCount() const
+{
+    return m_devices->dispatcher().queueCount();
+}
+
+bool SendingEngine::isIdle() const
+{
+    const SendDispatcher &dispatcher = m_devices->dispatcher();
+    return dispatcher.queueCount() == 0 && dispatcher.ActiveAssignments() == 0;
+}

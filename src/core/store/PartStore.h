@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// Parts of long messages that have arrived while the rest has not (table SMS_Part). They live in the
+// database rather than in memory, so that a part the device has already deleted survives a restart.
+class PartStore final
+{
+public:
+    // One long message: who sent it, its reference and its number of parts.
+    struct Key
+    {
+        QString sender;
+        int reference = 0;
+        int count = 0;
+
+        bool operator==(const Key &) const = default;
+    };
+
+    struct Part
+    {
+        Key key;
+        int sequence = 0;
+        QString text;
+        QDateTime sentAt; // the time stamp the part carries
+        QDateTime arrivedAt; // when this program stored it
+    };
+
+    explicit PartStore(QSqlDatabase db);
+
+    QString lastError() const { return m_lastError; }
+
+    // Keeps a part; a part already kept (the network delivered it twice) is not kept again.
+    bool add(const Part &part);
+    // The parts kept of one message, in part order.
+    QList<Part> parts(const Key &key) const;
+    bool remove(const Key &key);
+    // Messages whose first part arrived before the given moment.
+    QList<Key> waitingSince(const QDateTime &before) const;
+
+private:
+    QSqlDatabase m_db;
+    mutable QString m_lastError;
+};

@@ -1,0 +1,57 @@
+#include "MainWindowFeed.h"
+
+#include "core/base/SystemSettings.h"
+#include "core/devices/SendingEngine.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/ListSmsModel.h"
+#include "gui/shell/ShellContext.h"
+#include "gui/shell/SoundCues.h"
+
+MainWindowFeed::MainWindowFeed(SendingEngine &engine, FrmMain &main, ShellContext &context)
+    : m_main(main)
+    , m_context(context)
+{
+    connect(&engine, &SendingEngine::statusText, &main, &FrmMain::showStatus);
+    connect(&engine, &SendingEngine::folderStatusText, this, &MainWindowFeed::folderStatusText);
+    connect(&engine, &SendingEngine::messageFiled, this, &MainWindowFeed::messageFiled);
+    connect(&engine, &SendingEngine::messageLeftQueue, this, &MainWindowFeed::messageLeftQueue);
+    connect(&engine, &SendingEngine::queuedMessageChanged, this, &MainWindowFeed::queuedMessageChanged);
+    connect(&engine, &SendingEngine::playSound, this, &MainWindowFeed::playSound);
+}
+
+void MainWindowFeed::messageFiled(qint64 id, MessageCodes::InfoSort folder)
+{
+    if (m_main.shownFolder() == folder)
+        m_main.addMessageRow(id);
+    m_main.refreshFolderCounts();
+}
+
+void MainWindowFeed::messageLeftQueue(qint64 id, MessageCodes::InfoSort folder)
+{
+    m_main.listModel()->setSending(id, false);
+    if (m_main.shownFolder() == MessageCodes::Queue)
+        m_main.removeMessageRow(id);
+    else if (m_main.shownFolder() == folder)
+        m_main.addMessageRow(id);
+    m_main.refreshFolderCounts();
+}
+
+void MainWindowFeed::queuedMessageChanged(qint64 id, bool sending)
+{
+    m_main.listModel()->setSending(id, sending);
+    if (m_main.shownFolder() == MessageCodes::Queue)
+        m_main.refreshMessageRow(id);
+}
+
+void MainWindowFeed::folderStatusText(MessageCodes::InfoSort folder, const QString &text)
+{
+    // Another folder's status text describes that folder's rows: it stays.
+    if (m_main.shownFolder() == folder)
+        m_main.showStatus(text);
+}
+
+void MainWindowFeed::playSound(const QString &name)
+{
+    if (m_context.sounds)
+        m_context.sounds->play(name, m_context.settings && m_context.settings->AUTO_PLAY_WAVE);
+}

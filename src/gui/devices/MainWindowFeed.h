@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/store/MessageCodes.h"
+
+#include <QObject>
+
+class FrmMain;
+class SendingEngine;
+struct ShellContext;
+
+// Keeps the main window in step with the sending engine: the rows and counts of the folders as
+// messages are sent, received and queued, the status panel, and the sound cues.
+class MainWindowFeed final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindowFeed)
+public:
+    // The engine, the window and the context must outlive the feed.
+    MainWindowFeed(SendingEngine &engine, FrmMain &main, ShellContext &context);
+
+private:
+    void messageFiled(qint64 id, MessageCodes::InfoSort folder);
+    void messageLeftQueue(qint64 id, MessageCodes::InfoSort folder);
+    void queuedMessageChanged(qint64 id, bool sending);
+    void folderStatusText(MessageCodes::InfoSort folder, const QString &text);
+    void playSound(const QString &name);
+
+    FrmMain &m_main;
+    ShellContext &m_context;
+};
