@@ -186,6 +186,26 @@ private slots:
         QCOMPARE(rig.sim.storedCount(), 0);
     }
 
+    // A long message arrives in parts, each its own record on the device: the inbox gets it once,
+    // joined, and every part is deleted from the device once it is stored.
+    void longMessageIsFiledJoined()
+    {
+        FixedClock clock(QStringLiteral("2026-05-10T09:00:00"));
+        Rig rig;
+        const int n = rig.devices.addDevice(DeviceEntry(), false);
+        QVERIFY(rig.connectDevice(n));
+        QString text;
+        for (int i = 0; i < 150; ++i)
+            text += QChar(u'一' + i);
+        rig.sim.control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", text } });
+        rig.tick(n, 60);
+        QCOMPARE(rig.commandTimes("AT+CMGR=").size(), 3);
+        QCOMPARE(rig.scalar(QStringLiteral("select count(*) from SJNote")).toInt(), 1);
+        QCOMPARE(rig.scalar(QStringLiteral("select Send_Info from SJNote")).toString(), text);
+        QCOMPARE(rig.commandTimes("AT+CMGD=").size(), 3);
+        QCOMPARE(rig.sim.storedCount(), 0);
+    }
+
     // A record that cannot be decoded is filed in the inbox as it came, then deleted from the
     // device, so that nothing is lost and the SIM card does not fill up.
     void unreadableRecordIsFiledRawAndDeleted_data()

@@ -216,10 +216,13 @@ void DeviceManager::onLinkReady(int n)
 
 void DeviceManager::onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time)
 {
-    const IncomingMessages::Filed filed = m_incoming->handle(n, number, text, time);
+    // The driver is inside its own event: it tells which part of a long message this is, and
+    // told now that the message was not stored, it leaves it on the device.
+    SmsSDK *sdk = driver(n);
+    const IncomingMessages::Filed filed
+        = m_incoming->receive(n, number, text, time, sdk ? sdk->receivedUdh() : QByteArray());
     if (!filed.stored()) {
-        // The driver is inside its own event: told now, it leaves the message on the device.
-        if (SmsSDK *sdk = driver(n))
+        if (sdk)
             sdk->keepOnDevice();
         const QString why = NotStoredText.arg(filed.failure);
         onComFettle(n, LinkState::Connected, why);
@@ -227,6 +230,8 @@ void DeviceManager::onInceptSms(int n, const QString &number, const QString &tex
             emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(why));
         return;
     }
+    if (filed.messageId <= 0)
+        return; // a part of a long message that waits for the others
     if (const DeviceEntry *e = find(n))
         emit inboxStatus(QStringLiteral("连接COM%1设备：收到来自“%2”的短信息")
                              .arg(e->comNumber())

@@ -29,7 +29,6 @@ constexpr int KeepValue = 99;
 // The send pause counts the 100 ms ticks of the driver's timer; its remainder is shown in seconds.
 constexpr double TicksPerSecond = 10.0;
 
-
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -631,7 +630,9 @@ void SmsSDK::ParseReceived(const QString &record)
     // A record that cannot be read is still reported, raw, so that deleting it loses nothing.
     const bool readable = sms.complete() && !sms.sender.isEmpty();
     m_keepRequested = false;
+    m_receivedUdh = readable ? sms.udh : QByteArray();
     emit InceptSMS(sms.sender, readable ? sms.text : UnreadableText + record.trimmed(), sms.timeStamp());
+    m_receivedUdh.clear();
     if (m_keepRequested) {
         // The host has said why; the record is neither deleted nor read again in this session.
         m_keepRequested = false;

@@ -54,6 +54,10 @@ public:
     // Called by the handler of InceptSMS, from inside it, when the host could not store the
     // message: it is not deleted from the device, so the next start-up listing reports it again.
     void keepOnDevice() { m_keepRequested = true; }
+    // The user data header (with its length octet) of the message InceptSMS is reporting, empty
+    // when it has none; read it from inside the handler. It says which part of a long message
+    // this is.
+    QByteArray receivedUdh() const { return m_receivedUdh; }
 
     // Timer work; the program's timers call these, tests call them directly.
     void tick();
@@ -154,6 +158,7 @@ private:
     // The storage index of the record being listed or read, whether its host asked to keep it,
     // and the indexes kept on the device in this session (never deleted, never read again).
     QString m_recordIndex;
+    QByteArray m_receivedUdh;
     bool m_keepRequested = false;
     QStringList m_keptIndexes;
 
