@@ -1,6 +1,7 @@
 // Dispatch cost: one message of 100,000 recipients of mixed networks sent through 16 and through
-// 64 in-process drivers on instantly answering ports, ticks driven as fast as possible; and the
-// cost of 64 connected idle devices with an empty queue on real 100 ms timers.
+// 64 in-process drivers on instantly answering ports, ticks driven as fast as possible with the
+// dispatcher's one-second work between them; and the cost of 64 connected idle devices with an
+// empty queue on real 100 ms timers.
 #include "core/base/SystemSettings.h"
 #include "core/devices/SendDispatcher.h"
 #include "core/driver/ScriptedSerialPort.h"
@@ -77,10 +78,17 @@ void dispatchRun(int deviceCount, int recipients)
         wall.start();
         const double cpu0 = cpuSeconds();
         qint64 rounds = 0;
+        QElapsedTimer second;
+        second.start();
         while (finished != id && rounds < 10000000) {
             for (auto &d : drivers)
                 d->tick();
             ++rounds;
+            // The program's one-second work, which writes counters and copies the log back.
+            if (second.hasExpired(1000)) {
+                dispatcher.tick();
+                second.restart();
+            }
         }
         const double seconds = wall.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - cpu0;

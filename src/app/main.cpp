@@ -5,8 +5,10 @@
 #include "gui/devices/MainWindowFeed.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/MessageBoxPrompt.h"
+#include "gui/shell/ProgramIdentity.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
+#include "gui/shell/StartupNotices.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -17,8 +19,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("morvica-sms"));
-    QApplication::setApplicationDisplayName(Startup::ApplicationTitle);
+    ProgramIdentity::apply();
     // A window hidden in the tray is not a reason to end: only the main window's exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -42,12 +43,15 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    StartupNotices::show(startup, prompt);
+
     OperatorSession session;
     SoundCues sounds(startup.folder().filePath(QStringLiteral("WAV")));
     ShellContext context;
     context.db = startup.database();
     context.folder = startup.folder();
     context.settings = &startup.settings();
+    context.pinyin = &startup.pinyin();
     context.session = &session;
     context.prompt = &prompt;
     context.sounds = &sounds;

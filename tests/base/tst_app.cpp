@@ -96,6 +96,74 @@ private slots:
         QCOMPARE(readAll(file), raw);
     }
 
+    // A value with a line break would read back cut and turn its rest into a line of its own
+    // ("您好\nAUTO_SOFT=True" would switch AUTO_SOFT on); such a write is refused and changes nothing.
+    void iniRefusesWhatWouldNotReadBack_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString s = QStringLiteral("SYSTEM_SET_INFO");
+        const QString k = QStringLiteral("AUTO_Restore_INFO");
+        QTest::newRow("LF injects a key") << s << k << QStringLiteral("您好\nAUTO_SOFT=True");
+        QTest::newRow("CR") << s << k << QStringLiteral("a\rAUTO_SOFT=True");
+        QTest::newRow("CRLF") << s << k << QStringLiteral("a\r\n[Other]");
+        QTest::newRow("line break in the key") << s << QStringLiteral("A\nAUTO_SOFT") << QStringLiteral("True");
+        QTest::newRow("= in the key") << s << QStringLiteral("AUTO_SOFT=True;") << QStringLiteral("x");
+        QTest::newRow("empty key") << s << QString() << QStringLiteral("x");
+        QTest::newRow("comment key") << s << QStringLiteral(";AUTO_SOFT") << QStringLiteral("x");
+        QTest::newRow("] in the section") << QStringLiteral("SYSTEM_SET_INFO]x") << k << QStringLiteral("x");
+        QTest::newRow("line break in the section") << QStringLiteral("A\n[SYSTEM_SET_INFO") << k << QStringLiteral("x");
+    }
+    void iniRefusesWhatWouldNotReadBack()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        TestDataFolder dir;
+        const QString file = dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
+        QVERIFY(IniFile::WriteIniValues(QStringLiteral("SYSTEM_SET_INFO"),
+                                        { { QStringLiteral("AUTO_SOFT"), QStringLiteral("False") },
+                                          { QStringLiteral("AUTO_Restore_INFO"), QStringLiteral("旧的回复") } },
+                                        file));
+        const QByteArray before = readAll(file);
+        QString error;
+        QVERIFY(!IniFile::WriteIniValue(section, key, value, file, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(file), before);
+        SystemSettings settings(file);
+        settings.load();
+        QVERIFY(!settings.AUTO_SOFT);
+        QCOMPARE(settings.AUTO_Restore_INFO, QStringLiteral("旧的回复"));
+    }
+
+    // Several keys go in together or not at all; the settings are read back either way, so what the
+    // program uses is what the file holds, even when the file changed behind its back.
+    void settingsSaveIsWholeAndReadsBack()
+    {
+        TestDataFolder dir;
+        const QString file = dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
+        SystemSettings settings(file);
+        QVERIFY(settings.save({ { QStringLiteral("AUTO_PLAY_WAVE"), QStringLiteral("True") },
+                                { QStringLiteral("AUTO_DAYNIGHT"), QStringLiteral("True") } }));
+        QVERIFY(settings.AUTO_PLAY_WAVE);
+        QVERIFY(settings.AUTO_DAYNIGHT);
+        QVERIFY(IniFile::WriteIniValue(SystemSettings::Section, QStringLiteral("AUTO_PLAY_WAVE"),
+                                       QStringLiteral("False"), file));
+        const QByteArray before = readAll(file);
+
+        QString error;
+        QVERIFY(!settings.save({ { QStringLiteral("AUTO_DAYNIGHT"), QStringLiteral("False") },
+                                 { QStringLiteral("AUTO_Restore_INFO"), QStringLiteral("一\n二") },
+                                 { QStringLiteral("AUTO_SOFT"), QStringLiteral("True") } },
+                               &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(file), before);
+        QVERIFY(settings.AUTO_DAYNIGHT);
+        QVERIFY(!settings.AUTO_SOFT);
+        QVERIFY(!settings.AUTO_PLAY_WAVE);
+    }
+
     void iniValueCutAt254Bytes_data()
     {
         QTest::addColumn<QString>("stored");

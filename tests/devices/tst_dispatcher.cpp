@@ -35,7 +35,7 @@ private slots:
         QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
         QVERIFY(rig.devices[1].sent.isEmpty());
         QCOMPARE(rig.devices[2].sent.size(), 4);
-        QCOMPARE(rig.dispatcher->beSend(1), SendDispatcher::FreeDevice);
+        QCOMPARE(rig.dispatcher->workState(1), SendDispatcher::WorkState::Free);
         QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
                  QStringLiteral("0,4,0"));
         QCOMPARE(rig.dispatcher->queueCount(), 0);
@@ -71,6 +71,75 @@ private slots:
         QCOMPARE(rig.dispatcher->ActiveAssignments(), 0);
     }
 
+    void invalidNumberIsFailedAndCounted()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        const QStringList all = numbers("139", 5);
+        // The network refuses one number as invalid ("+CMS ERROR: 21"), every time it is tried.
+        rig.devices[1].sim->control({ { "cmd", "refuse" }, { "to", all[2] }, { "code", 21 } });
+        const qint64 id = rig.queue(all);
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QCOMPARE(rig.scalar("select SMS_State from NUM_INFO where HandSet_NO=?", { all[2] }).toInt(), int(SendFailed));
+        QCOMPARE(rig.stateCount(id, SentOk), 4);
+        QCOMPARE(
+            rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+            QStringLiteral("0,4,1"));
+        QCOMPARE(rig.sentNumbers().size(), 4);
+    }
+
+    void countersReachTheTableOnceASecond()
+    {
+        FixedClock clock(QStringLiteral("2026-05-10T12:00:00"));
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        const qint64 id = rig.queue(numbers("139", 6));
+        auto counters = [&] {
+            return rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id })
+                .toString();
+        };
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) == 3; }));
+        // Within one second only the first result was added to the row; the one-second work adds
+        // the rest and says so, once.
+        QCOMPARE(counters(), QStringLiteral("5,1,0"));
+        QSignalSpy progress(rig.dispatcher.get(), &SendDispatcher::progressChanged);
+        rig.dispatcher->tick();
+        QCOMPARE(counters(), QStringLiteral("3,3,0"));
+        QCOMPARE(progress.size(), 1);
+        rig.dispatcher->tick();
+        QCOMPARE(counters(), QStringLiteral("3,3,0"));
+        // A second later the next result is written with its number.
+        clock.advance(1000);
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) == 4; }));
+        QCOMPARE(counters(), QStringLiteral("2,4,0"));
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QCOMPARE(counters(), QStringLiteral("0,6,0"));
+    }
+
+    void numberWhoseClaimFailsIsNotSent()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        const qint64 id = rig.queue(numbers("139", 3));
+        // The table refuses every claim (as a locked or full database would).
+        QSqlQuery(rig.db).exec(QStringLiteral("create trigger no_claim before update of SMS_State on NUM_INFO"
+                                              " when new.SMS_State = 88 begin select raise(abort, 'refused'); end"));
+        rig.tick(50);
+        QVERIFY(rig.devices[1].sent.isEmpty());
+        QCOMPARE(rig.stateCount(id, Waiting), 3);
+        QCOMPARE(rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt(), int(Queue));
+        // Writable again: every number goes out once.
+        QSqlQuery(rig.db).exec(QStringLiteral("drop trigger no_claim"));
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QCOMPARE(rig.sentNumbers(), numbers("139", 3));
+        QCOMPARE(
+            rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+            QStringLiteral("0,3,0"));
+    }
+
     void urgentMessagePreemptsAndOldOneResumes()
     {
         DispatchRig rig;
@@ -80,8 +149,8 @@ private slots:
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(normal, SentOk) >= 4; }));
         const qint64 urgent = rig.queue(numbers("138", 6), Emergency, QStringLiteral("紧急"));
         // Both finish their number and park before anyone starts on the new head.
-        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->beSend(1) == SendDispatcher::ParkedDevice; }));
-        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->beSend(2) == SendDispatcher::ParkedDevice
+        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->workState(1) == SendDispatcher::WorkState::Parked; }));
+        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->workState(2) == SendDispatcher::WorkState::Parked
                                             || rig.stateCount(urgent, WithDevice) > 0; }));
         const int normalSentWhenParked = rig.stateCount(normal, SentOk);
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(urgent, SentOk) == 6; }));
@@ -123,10 +192,10 @@ private slots:
         rig.devices[1].sim->control({ { "cmd", "silence" }, { "on", true } });
         const qint64 id = rig.queue(numbers("139", 6));
         QVERIFY(rig.tickUntil([&] { return rig.devices[1].sdk->currentStep() == QStringLiteral("发送Step1"); }));
-        const QString inFlight = rig.dispatcher->tag(1);
-        QVERIFY(!inFlight.isEmpty());
+        const qint64 inFlight = rig.dispatcher->numberInFlight(1);
+        QVERIFY(inFlight > 0);
         rig.drop(1);
-        QCOMPARE(rig.scalar("select SMS_State from NUM_INFO where ID=?", { inFlight.toLongLong() }).toInt(), int(Waiting));
+        QCOMPARE(rig.scalar("select SMS_State from NUM_INFO where ID=?", { inFlight }).toInt(), int(Waiting));
         QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
         QCOMPARE(rig.stateCount(id, SentOk), 6);
         QCOMPARE(rig.devices[2].sent.size(), 6);

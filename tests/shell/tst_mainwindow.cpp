@@ -10,8 +10,13 @@
 #include "gui/shell/ListSmsModel.h"
 #include "gui/shell/MessageListView.h"
 #include "gui/shell/PreviewPane.h"
+#include "gui/shell/MainCommands.h"
+#include "core/store/Schema.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -498,6 +503,270 @@ private slots:
         QCOMPARE(launcher->button(3)->text(), QStringLiteral("万年历"));
         f.main->findChild<QToolButton *>(QStringLiteral("VsN_Snote_Message"))->click();
         QVERIFY(f.main->findChild<QWidget *>(QStringLiteral("PicSMS"))->isVisible());
+    }
+
+    // Tab and Shift+Tab go from pane to pane (folder tree, list, preview, contacts), however many
+    // rows the list has; the arrow keys move inside the list.
+    void tabMovesBetweenPanes()
+    {
+        MainFixture f;
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        for (int i = 0; i < 3; ++i)
+            f.addReceived(QStringLiteral("1390000000%1").arg(i), QString(), QStringLiteral("m%1").arg(i),
+                base.addSecs(i * 60));
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        MessageListView *list = f.main->ListSMS();
+        const QList<QWidget *> panes
+            = { f.main->TreeSMS(), list, f.main->SMSYL()->SMStxt(), f.main->TreeLinker() };
+        QCOMPARE(f.main->panes(), panes);
+        // After the login the keyboard is in the list.
+        QCOMPARE(f.main->focusWidget(), list);
+
+        panes.first()->setFocus();
+        for (int i = 1; i <= panes.size(); ++i) {
+            QTest::keyClick(f.main->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(f.main->focusWidget(), panes.at(i % panes.size()));
+        }
+        for (int i = panes.size() - 1; i >= 0; --i) {
+            QTest::keyClick(f.main->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(f.main->focusWidget(), panes.at(i));
+        }
+
+        list->setFocus();
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("m1"));
+        const int column = list->currentIndex().column();
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(f.main->focusWidget(), panes.at(2));
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(list->currentIndex().column(), column);
+    }
+
+    // Opened on a 1024×768 screen the window fits it with its frame; a larger screen gets the size
+    // the window was laid out for.
+    void defaultSize_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::newRow("1024x768") << QRect(0, 0, 1024, 768);
+        QTest::newRow("1024x768 with a panel") << QRect(0, 28, 1024, 740);
+        QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024);
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080);
+    }
+    void defaultSize()
+    {
+        QFETCH(QRect, available);
+        const QSize size = FrmMain::defaultSize(available);
+        QVERIFY2(size.width() + 20 <= available.width() && size.height() + 50 <= available.height(),
+            qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        QVERIFY(size.width() >= 800 && size.height() >= 600);
+        if (available.width() >= 1280)
+            QCOMPARE(size, QSize(1180, 760));
+    }
+
+    void smallestSize()
+    {
+        MainFixture f;
+        f.addOutgoing(2, 4, QStringLiteral("p"), QDateTime::currentDateTime());
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.chooseFolder(2);
+        // A long hint in the status bar does not hold the window wide.
+        f.main->showStatus(kQueueKeys + kQueueKeys);
+        f.main->resize(800, 600);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.main->size(), QSize(800, 600));
+        f.main->resize(640, 480);
+        QCoreApplication::processEvents();
+        QVERIFY(f.main->width() <= 800 && f.main->height() <= 600);
+    }
+
+    // At the size the window opens with on a 1024×768 screen, every cell of every column but the
+    // content shows its text whole (bold for unread rows), every header its caption and sort mark,
+    // and no column runs out of the list.
+    void columnsFitAtTheDefaultSize_data()
+    {
+        QTest::addColumn<int>("folder");
+        QTest::newRow("inbox") << 1;
+        QTest::newRow("pending") << 2;
+        QTest::newRow("sent") << 4;
+        QTest::newRow("deleted") << 5;
+    }
+    void columnsFitAtTheDefaultSize()
+    {
+        QFETCH(int, folder);
+        MainFixture f;
+        const QDateTime base(QDate(2026, 12, 13), QTime(20, 48, 58));
+        f.addReceived(QStringLiteral("13988888888"), QString(), QStringLiteral("未读"), base);
+        f.addReceived(QStringLiteral("13900000000"), QStringLiteral("王小明"), QStringLiteral("已读"), base.addSecs(-60),
+            false);
+        for (int sort : { 2, 4 }) {
+            f.addOutgoing(sort, 4, QStringLiteral("群发"), base, 3, 1, {}, 3);
+            f.addOutgoing(sort, 5, QStringLiteral("一条"), base.addSecs(-88), 1, 1, {}, 2);
+        }
+        // Enough rows for the vertical scroll bar to take its room as well.
+        for (int i = 0; i < 30; ++i) {
+            f.addReceived(QStringLiteral("1390000%1").arg(1000 + i), QString(), QStringLiteral("旧"), base.addDays(-1), false);
+            f.addOutgoing(2 + 2 * (i % 2), 4, QStringLiteral("旧"), base.addDays(-1));
+        }
+        MessageStore(f.db).markDeleted(f.addReceived(QStringLiteral("13812340000"), QString(), QStringLiteral("删"), base),
+            Schema::SuperUserName);
+        f.open();
+        f.main->resize(FrmMain::defaultSize(QRect(0, 0, 1024, 768)));
+        f.login(QStringLiteral("系统管理员"));
+        f.chooseFolder(folder == 1 ? 2 : 1);
+        f.chooseFolder(folder);
+        QCoreApplication::processEvents();
+        MessageListView *list = f.main->ListSMS();
+        ListSmsModel *model = f.main->listModel();
+        QVERIFY(model->rowCount() > 0);
+        QVERIFY(folder == 5 || list->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int section = 0; section < model->columnCount(); ++section) {
+            const QString caption = model->headerData(section, Qt::Horizontal).toString();
+            QVERIFY2(list->columnWidth(section) >= list->horizontalHeader()->sectionSizeHint(section),
+                qPrintable(caption));
+            if (model->columnKind(section) == FolderModel::ContentColumn)
+                continue;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, section);
+                const QVariant font = model->data(index, Qt::FontRole);
+                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : list->font());
+                const QString text = model->data(index).toString();
+                QVERIFY2(metrics.horizontalAdvance(text) + margins <= list->columnWidth(section),
+                    qPrintable(caption + QLatin1Char(' ') + text));
+            }
+        }
+    }
+
+    // While locked nothing of the session shows, and what shows agrees: no folder highlighted, no
+    // rows, no folder summary. The login brings back the folder chosen before, for whoever logs in.
+    void lockKeepsTheChosenFolder()
+    {
+        MainFixture f;
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        const qint64 wang = f.addOperator(QStringLiteral("小王"), QString());
+        f.addOutgoing(4, 4, QStringLiteral("a"), base, 1, 1);
+        f.addOutgoing(4, 4, QStringLiteral("b"), base.addSecs(60), 1, 1);
+        f.addOutgoing(4, 4, QStringLiteral("c"), base.addSecs(120), 1, wang);
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.chooseFolder(4);
+        QCOMPARE(f.status(), QStringLiteral("已发送短信：共 3 封"));
+
+        struct Seen
+        {
+            int highlighted = -1, selectedItems = -1, rows = -1, shown = -1;
+            QString status, folderPanel;
+        } seen;
+        auto answer = [&f, &seen](const QString &name) {
+            Frm_login *login = f.main->loginWindow();
+            QTimer::singleShot(0, login, [&f, &seen, login, name] {
+                // The scheduler's tick goes on while locked and must not bring rows back.
+                f.addOutgoing(2, 4, QStringLiteral("new"), QDateTime::currentDateTime());
+                f.main->timerEveryTick();
+                seen = { f.main->TreeSMS()->selectedFolder(), int(f.main->TreeSMS()->selectedItems().size()),
+                    f.main->listModel()->rowCount(), f.main->shownFolder(), f.status(), f.main->statusText(1) };
+                login->User()->setCurrentIndex(login->User()->findText(name));
+                login->EnterOK()->click();
+            });
+        };
+        answer(QStringLiteral("系统管理员"));
+        f.main->lock();
+        QCOMPARE(seen.highlighted, 0);
+        QCOMPARE(seen.selectedItems, 0);
+        QCOMPARE(seen.rows, 0);
+        QCOMPARE(seen.shown, 0);
+        QCOMPARE(seen.status, QStringLiteral("就绪"));
+        QCOMPARE(seen.folderPanel, QString());
+        QCOMPARE(f.main->TreeSMS()->selectedFolder(), 4);
+        QCOMPARE(f.main->shownFolder(), 4);
+        QCOMPARE(f.main->listModel()->rowCount(), 3);
+        QCOMPARE(f.status(), QStringLiteral("已发送短信：共 3 封"));
+
+        answer(QStringLiteral("小王"));
+        f.main->lock();
+        QCOMPARE(f.session.User_ID, wang);
+        QCOMPARE(f.main->TreeSMS()->selectedFolder(), 4);
+        QCOMPARE(f.main->listModel()->rowCount(), 1);
+        QCOMPARE(f.status(), QStringLiteral("已发送短信：共 1 封"));
+    }
+
+    // A help file that is there but finds no program says so, and a missing one says that instead;
+    // links of the help menu say when no program opens them.
+    void helpAndLinks_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("helpFileThere");
+        QTest::addColumn<bool>("programFound");
+        QTest::addColumn<QString>("expected"); // %1: the help file
+        QTest::newRow("help opens") << "HELP_File" << true << true << QString();
+        QTest::newRow("help, no program") << "HELP_File" << true << false
+                                          << QStringLiteral("本机没有找到可以打开 %1 的程序。");
+        QTest::newRow("help missing") << "HELP_File" << false << true
+                                      << QStringLiteral("帮助文件 %1 不存在，请重新安装本程序。");
+        QTest::newRow("web page opens") << "HELP_Web1" << true << true << QString();
+        QTest::newRow("web page, no program")
+            << "HELP_Web1" << true << false
+            << QStringLiteral("本机没有找到可以打开 https://www.morvica.example/faq 的程序。");
+        QTest::newRow("support mail, no program")
+            << "HELP_Support" << true << false
+            << QStringLiteral("本机没有找到可以打开 mailto:support@morvica.example 的程序。");
+    }
+    void helpAndLinks()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, helpFileThere);
+        QFETCH(bool, programFound);
+        QFETCH(QString, expected);
+        MainFixture f;
+        const QString help = f.data.filePath(QStringLiteral("help/index.html"));
+        if (helpFileThere) {
+            QDir(f.data.path()).mkpath(QStringLiteral("help"));
+            QFile file(help);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<html></html>");
+        }
+        QList<QUrl> handed;
+        f.context.openUrl = [&handed, programFound](const QUrl &url) {
+            handed << url;
+            return programFound;
+        };
+        f.open();
+        f.action(entry)->trigger();
+        if (expected.isEmpty()) {
+            QVERIFY(f.prompt.shown.isEmpty());
+        } else {
+            QCOMPARE(f.prompt.shown.size(), 1);
+            QCOMPARE(f.prompt.lastText(), expected.contains(QLatin1String("%1")) ? expected.arg(help) : expected);
+        }
+        if (entry == QLatin1String("HELP_File"))
+            QCOMPARE(handed, helpFileThere ? QList<QUrl> { QUrl::fromLocalFile(help) } : QList<QUrl> {});
+    }
+
+    // Each launcher button runs the command of its caption, with that command's right test.
+    void launcherButtonsRunTheirCommands()
+    {
+        MainFixture f;
+        f.addOperator(QStringLiteral("不能"), QString());
+        f.open();
+        f.login(QStringLiteral("不能"));
+        auto *launcher = f.main->findChild<LauncherPage *>(QStringLiteral("PicCOM"));
+        const QList<std::pair<SideBar::Page, int>> guarded
+            = { { SideBar::Contacts, 2 }, { SideBar::Contacts, 3 }, { SideBar::Functions, 3 } };
+        for (const auto &[page, button] : guarded) {
+            f.main->showSidePage(page);
+            launcher->button(button)->click();
+        }
+        QCOMPARE(f.prompt.count(kRefused), 3);
+        f.main->showSidePage(SideBar::Affairs);
+        QCOMPARE(launcher->button(3)->text(), QStringLiteral("万年历"));
+        launcher->button(3)->click();
+        QCOMPARE(f.prompt.count(kRefused), 3);
+        QCOMPARE(f.status(), QStringLiteral("该功能尚未提供"));
     }
 
     void servicesKeepTheShownFolderCurrent()

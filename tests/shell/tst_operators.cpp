@@ -72,25 +72,23 @@ private slots:
 
     void login_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("chosen");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("result");
         QTest::addColumn<qint64>("userId");
         using R = OperatorTable::LoginResult;
-        QTest::newRow("super user, no password, empty box")
-            << QStringLiteral("系统管理员") << QString() << int(R::Ok) << qint64(1);
+        QTest::newRow("super user, no password, empty box") << qint64(1) << QString() << int(R::Ok) << qint64(1);
         QTest::newRow("super user, something typed")
-            << QStringLiteral("系统管理员") << QStringLiteral("1") << int(R::WrongPassword) << qint64(0);
-        QTest::newRow("blank name") << QStringLiteral("   ") << QString() << int(R::NoName) << qint64(0);
-        QTest::newRow("unknown name") << QStringLiteral("nobody") << QString() << int(R::WrongPassword) << qint64(0);
-        QTest::newRow("operator, right password, padded name")
-            << QStringLiteral("  小王 ") << QStringLiteral("pw") << int(R::Ok) << qint64(2);
+            << qint64(1) << QStringLiteral("1") << int(R::WrongPassword) << qint64(0);
+        QTest::newRow("nothing chosen") << qint64(0) << QString() << int(R::NoName) << qint64(0);
+        QTest::newRow("unknown operator") << qint64(99) << QString() << int(R::WrongPassword) << qint64(0);
+        QTest::newRow("operator, right password") << qint64(2) << QStringLiteral("pw") << int(R::Ok) << qint64(2);
         QTest::newRow("operator, wrong password")
-            << QStringLiteral("小王") << QStringLiteral("pw ") << int(R::WrongPassword) << qint64(0);
+            << qint64(2) << QStringLiteral("pw ") << int(R::WrongPassword) << qint64(0);
     }
     void login()
     {
-        QFETCH(QString, name);
+        QFETCH(qint64, chosen);
         QFETCH(QString, password);
         QFETCH(int, result);
         QFETCH(qint64, userId);
@@ -100,7 +98,7 @@ private slots:
         QCOMPARE(table.insert(QStringLiteral("小王"), QStringLiteral("pw"), rights), qint64(2));
 
         OperatorSession session;
-        QCOMPARE(int(table.login(name, password, &session)), result);
+        QCOMPARE(int(table.login(chosen, password, &session)), result);
         QCOMPARE(session.User_ID, userId);
         if (userId == 1) {
             QVERIFY(session.superUser);
@@ -117,6 +115,50 @@ private slots:
         }
     }
 
+    // A table made by the old program may hold one name twice: each operator logs in by his own
+    // row, with his own password, and the session carries the name trimmed.
+    void sameNameTwiceInAnOldTable()
+    {
+        OperatorTable table(m_db);
+        const qint64 first = table.insert(QStringLiteral("小王"), QStringLiteral("one"), {});
+        OperatorRights::Flags rights {};
+        rights[int(Right::Send_Snote_OR)] = true;
+        const qint64 second = table.insert(QStringLiteral("临时"), QStringLiteral("two"), rights);
+        QSqlQuery rename(m_db);
+        rename.prepare(QStringLiteral("UPDATE USER_Info SET User_Name=? WHERE ID=?"));
+        rename.addBindValue(QStringLiteral(" 小王 "));
+        rename.addBindValue(second);
+        QVERIFY(rename.exec());
+
+        OperatorSession session;
+        QCOMPARE(table.login(second, QStringLiteral("one"), &session), OperatorTable::LoginResult::WrongPassword);
+        QCOMPARE(table.login(second, QStringLiteral("two"), &session), OperatorTable::LoginResult::Ok);
+        QCOMPARE(session.User_ID, second);
+        QCOMPARE(session.User_Name, QStringLiteral("小王"));
+        QVERIFY(session.has(Right::Send_Snote_OR));
+        QCOMPARE(table.login(first, QStringLiteral("one"), &session), OperatorTable::LoginResult::Ok);
+        QCOMPARE(session.User_ID, first);
+        QVERIFY(!session.has(Right::Send_Snote_OR));
+    }
+
+    // No new operator and no renaming adds a name that is already in use (blanks around it do not
+    // make it another name); keeping one's own name is no conflict.
+    void namesInUseAreRefused()
+    {
+        OperatorTable table(m_db);
+        const qint64 wang = table.insert(QStringLiteral("小王"), QString(), {});
+        const qint64 li = table.insert(QStringLiteral("小李"), QString(), {});
+        QVERIFY(table.nameInUse(QStringLiteral(" 小王 ")));
+        QVERIFY(!table.nameInUse(QStringLiteral("小王"), wang));
+        QCOMPARE(table.insert(QStringLiteral(" 小王"), QStringLiteral("x"), {}), qint64(-1));
+        QCOMPARE(table.lastError(), OperatorTable::NameInUseMessage);
+        QCOMPARE(table.insert(Schema::SuperUserName, QString(), {}), qint64(-1));
+        QVERIFY(!table.update(li, QStringLiteral("小王"), std::nullopt, {}));
+        QCOMPARE(table.byId(li)->name, QStringLiteral("小李"));
+        QVERIFY(table.update(li, QStringLiteral("小李"), std::nullopt, {}));
+        QCOMPARE(table.all().size(), 3);
+    }
+
     void passwordsAreStoredHashedAndKeptWhenNotTyped()
     {
         OperatorTable table(m_db);
@@ -125,15 +167,15 @@ private slots:
         QVERIFY(PasswordHash::isHash(hash));
         QCOMPARE(table.byId(id)->name, QStringLiteral("小李"));
         // Trimmed on saving, as the operators window saves it.
-        QCOMPARE(table.login(QStringLiteral("小李"), QStringLiteral("abc"), nullptr), OperatorTable::LoginResult::Ok);
+        QCOMPARE(table.login(id, QStringLiteral("abc"), nullptr), OperatorTable::LoginResult::Ok);
 
         QVERIFY(table.update(id, QStringLiteral("小李"), std::nullopt, {}));
         QCOMPARE(storedPassword(id).toString(), hash);
         QVERIFY(table.update(id, QStringLiteral("小李"), QStringLiteral("new"), {}));
-        QCOMPARE(table.login(QStringLiteral("小李"), QStringLiteral("new"), nullptr), OperatorTable::LoginResult::Ok);
+        QCOMPARE(table.login(id, QStringLiteral("new"), nullptr), OperatorTable::LoginResult::Ok);
         QVERIFY(table.update(id, QStringLiteral("小李"), QString(), {}));
         QVERIFY(storedPassword(id).isNull());
-        QCOMPARE(table.login(QStringLiteral("小李"), QString(), nullptr), OperatorTable::LoginResult::Ok);
+        QCOMPARE(table.login(id, QString(), nullptr), OperatorTable::LoginResult::Ok);
     }
 
     void superUserCannotBeRemoved()
@@ -159,10 +201,10 @@ private slots:
         QCOMPARE(storedPassword(id).toString(), before);
         QCOMPARE(
             table.changePassword(id, QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new")), C::Changed);
-        QCOMPARE(table.login(QStringLiteral("小王"), QStringLiteral("new"), nullptr), OperatorTable::LoginResult::Ok);
+        QCOMPARE(table.login(id, QStringLiteral("new"), nullptr), OperatorTable::LoginResult::Ok);
         // The super user starts without a password: an empty old password is right.
         QCOMPARE(table.changePassword(1, QString(), QStringLiteral("admin"), QStringLiteral("admin")), C::Changed);
-        QCOMPARE(table.login(Schema::SuperUserName, QString(), nullptr), OperatorTable::LoginResult::WrongPassword);
+        QCOMPARE(table.login(OperatorTable::SuperUserId, QString(), nullptr), OperatorTable::LoginResult::WrongPassword);
     }
 
     void unitNameComesFromIntercalateIni()

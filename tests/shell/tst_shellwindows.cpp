@@ -6,7 +6,12 @@
 #include "gui/shell/Frm_login.h"
 #include "core/base/IniFile.h"
 #include "core/shell/PasswordHash.h"
+#include "gui/shell/AboutBox.h"
 #include "gui/shell/FrmJDT.h"
+#include "gui/shell/FrmMain.h"
+#include "gui/shell/ProgramIdentity.h"
+#include "gui/shell/StartupNotices.h"
+#include "core/shell/Startup.h"
 #include "gui/shell/PrintPreview.h"
 
 #include <QApplication>
@@ -48,6 +53,89 @@ class TestShellWindows : public QObject
     Q_OBJECT
 
 private slots:
+    // Every window's title is exactly its own text. On X11 Qt appends the application's display
+    // name to every title once one is set, so the program sets none: the display name stays the
+    // plain application name and follows it.
+    void windowTitles_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        const QString versioned = QStringLiteral("Morvica短信息群发平台(企业版) 2005　V8.2.0");
+        QTest::newRow("main") << "FrmMain" << versioned + QStringLiteral(" —— FOR：CDMA/GSM　支持 WAP PUSH 短信息发送");
+        QTest::newRow("login") << "Frm_login" << versioned;
+        QTest::newRow("settings") << "Frm_SYSTEM" << QStringLiteral("系统设置");
+        QTest::newRow("operators") << "Frm_User" << QStringLiteral("操作员及权限维护");
+        QTest::newRow("password") << "Frm_MIMA" << QStringLiteral("用户密码维护");
+        QTest::newRow("about") << "frmAbout" << QStringLiteral("关于　") + versioned;
+        QTest::newRow("progress") << "FrmJDT" << QStringLiteral("进度提示");
+    }
+    void windowTitles()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        ProgramIdentity::apply();
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        ProgramIdentity::apply();
+        QCOMPARE(displayName, QStringLiteral("probe"));
+
+        ShellFixture f;
+        FrmMain main(f.context);
+        std::unique_ptr<QWidget> dialog;
+        if (window == QLatin1String("Frm_SYSTEM"))
+            dialog = std::make_unique<Frm_SYSTEM>(f.context, &main);
+        else if (window == QLatin1String("Frm_User"))
+            dialog = std::make_unique<Frm_User>(f.context, &main);
+        else if (window == QLatin1String("Frm_MIMA"))
+            dialog = std::make_unique<Frm_MIMA>(f.context, &main);
+        else if (window == QLatin1String("frmAbout"))
+            dialog = std::make_unique<AboutBox>(&main);
+        else if (window == QLatin1String("FrmJDT"))
+            dialog = std::make_unique<FrmJDT>(&main);
+        QWidget *shown = window == QLatin1String("FrmMain") ? static_cast<QWidget *>(&main)
+            : window == QLatin1String("Frm_login")           ? main.loginWindow()
+                                                              : dialog.get();
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), window);
+        QCOMPARE(shown->windowTitle(), title);
+    }
+
+    // A pinyin table that does not load is reported once, at start-up, and the program goes on;
+    // a table that loads says nothing.
+    void pinyinLoadFailureIsReported_data()
+    {
+        QTest::addColumn<bool>("tableLoads");
+        QTest::newRow("table loads") << true;
+        QTest::newRow("table unreadable") << false;
+    }
+    void pinyinLoadFailureIsReported()
+    {
+        QFETCH(bool, tableLoads);
+        TestDataFolder dir;
+        if (tableLoads) {
+            QFile table(dir.filePath(cHztoSM::FileName));
+            QVERIFY(table.open(QIODevice::WriteOnly));
+            table.write("AAAA\r\n");
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir(cHztoSM::FileName)); // a folder where the table should be
+        }
+        Startup startup({ QStringLiteral("morvica-sms"), QStringLiteral("--home"), dir.path() });
+        QCOMPARE(startup.run(), Startup::Outcome::Ready);
+        QCOMPARE(startup.pinyin().LoadLibSuccess(), tableLoads);
+        ScriptedPrompt prompt;
+        StartupNotices::show(startup, prompt);
+        if (tableLoads) {
+            QVERIFY(prompt.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(prompt.shown.size(), 1);
+        QCOMPARE(prompt.lastText(),
+            QStringLiteral("初始化“拼音首字母算法”失败，可能算法文件已损坏或被移除！(汉字已无法自动转换为拼音首字母)  "
+                           "重新安装本程序将自动修复"));
+        QCOMPARE(prompt.shown.last().title, QStringLiteral("发生错误"));
+        QCOMPARE(prompt.lastIcon(), Prompt::Icon::Error);
+    }
+
     void loginWindow()
     {
         ShellFixture f;
@@ -82,11 +170,40 @@ private slots:
         QVERIFY(f.session.superUser);
     }
 
+    // Of two operators with one name (a table from the old program), the chosen entry logs in as
+    // itself, with its own password.
+    void loginByTheChosenEntry()
+    {
+        ShellFixture f;
+        f.addOperator(QStringLiteral("小王"), QStringLiteral("one"));
+        const qint64 second = f.addOperator(QStringLiteral("临时"), QStringLiteral("two"));
+        QSqlQuery rename(f.db);
+        rename.prepare(QStringLiteral("UPDATE USER_Info SET User_Name=? WHERE ID=?"));
+        rename.addBindValue(QStringLiteral("小王"));
+        rename.addBindValue(second);
+        QVERIFY(rename.exec());
+
+        Frm_login login(f.context);
+        login.prepare();
+        login.show();
+        QCOMPARE(login.User()->itemText(2), QStringLiteral("小王"));
+        login.User()->setCurrentIndex(2);
+        login.mima()->setText(QStringLiteral("one"));
+        login.EnterOK()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("密码或用户名有误！"));
+        QVERIFY(!f.session.loggedIn());
+        login.mima()->setText(QStringLiteral("two"));
+        login.EnterOK()->click();
+        QVERIFY(!login.isVisible());
+        QCOMPARE(f.session.User_ID, second);
+        QCOMPARE(f.session.User_Name, QStringLiteral("小王"));
+    }
+
     void passwordDialog()
     {
         ShellFixture f;
         const qint64 id = f.addOperator(QStringLiteral("小王"), QStringLiteral("old"));
-        OperatorTable(f.db).login(QStringLiteral("小王"), QStringLiteral("old"), &f.session);
+        OperatorTable(f.db).login(id, QStringLiteral("old"), &f.session);
         const QString before = storedPassword(f.db, id).toString();
         Frm_MIMA dialog(f.context);
         dialog.show();
@@ -112,7 +229,7 @@ private slots:
         QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Information);
         QVERIFY(!dialog.isVisible());
         QVERIFY(PasswordHash::isHash(storedPassword(f.db, id).toString()));
-        QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小王"), QStringLiteral("new"), nullptr),
+        QCOMPARE(OperatorTable(f.db).login(id, QStringLiteral("new"), nullptr),
             OperatorTable::LoginResult::Ok);
     }
 
@@ -160,7 +277,7 @@ private slots:
         QVERIFY(!window.VsN_Save_data()->isEnabled());
         QCOMPARE(window.VsN_Add_data()->text(), QStringLiteral("添加(&A)"));
         OperatorSession li;
-        QCOMPARE(OperatorTable(f.db).login(QStringLiteral("小李"), QStringLiteral("abc"), &li),
+        QCOMPARE(OperatorTable(f.db).login(3, QStringLiteral("abc"), &li),
             OperatorTable::LoginResult::Ok);
         QVERIFY(li.has(Right::Shuju_YJX));
         QVERIFY(!li.superUser);
@@ -198,13 +315,70 @@ private slots:
         list->setCurrentItem(list->topLevelItem(1));
         f.prompt.answers = { false };
         window.VsN_Del_data()->click();
-        QCOMPARE(f.prompt.lastText(), QStringLiteral("确定要删除该用户?"));
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("确定要删除该用户“小王”（用户编号：002）?"));
         QCOMPARE(operatorCount(f.db), 2);
         f.prompt.answers = { true };
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(operatorCount(f.db), 1);
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(window.User()->text(), QString());
+    }
+
+    // While a new operator is typed, "删除(&D)" is off and does nothing: the row chosen before
+    // "添加" is not the one on the screen.
+    void operatorsWindowDoesNotDeleteWhileAdding()
+    {
+        ShellFixture f;
+        f.addOperator(QStringLiteral("小王"), QString());
+        Frm_User window(f.context);
+        window.show();
+        window.ListView1()->setCurrentItem(window.ListView1()->topLevelItem(1));
+        QVERIFY(window.VsN_Del_data()->isEnabled());
+        window.VsN_Add_data()->click();
+        window.User()->setText(QStringLiteral("小李"));
+        QVERIFY(!window.VsN_Del_data()->isEnabled());
+        f.prompt.defaultAnswer = true;
+        window.removeSelected();
+        QVERIFY(f.prompt.shown.isEmpty());
+        QCOMPARE(operatorCount(f.db), 2);
+        window.VsN_Add_data()->click(); // "取消(&C)"
+        QVERIFY(window.VsN_Del_data()->isEnabled());
+        // Editing keeps it: the operator on the screen is the chosen row.
+        window.VsN_Edit_data()->click();
+        QVERIFY(window.VsN_Del_data()->isEnabled());
+    }
+
+    void operatorsWindowRefusesANameInUse()
+    {
+        ShellFixture f;
+        f.addOperator(QStringLiteral("小王"), QString());
+        const qint64 li = f.addOperator(QStringLiteral("小李"), QString());
+        Frm_User window(f.context);
+        window.show();
+        QTreeWidget *list = window.ListView1();
+
+        window.VsN_Add_data()->click();
+        window.User()->setText(QStringLiteral(" 小王 "));
+        window.VsN_Save_data()->click();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("用户名已存在！"));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Error);
+        QCOMPARE(operatorCount(f.db), 3);
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QVERIFY(window.VsN_Save_data()->isEnabled()); // still adding: the name can be corrected
+        window.VsN_Add_data()->click();
+
+        list->setCurrentItem(list->topLevelItem(2));
+        window.VsN_Edit_data()->click();
+        window.User()->setText(QStringLiteral("小王"));
+        window.VsN_Save_data()->click();
+        QCOMPARE(f.prompt.count(QStringLiteral("用户名已存在！")), 2);
+        QCOMPARE(OperatorTable(f.db).byId(li)->name, QStringLiteral("小李"));
+        // Saving an operator under his own name is no conflict.
+        window.User()->setText(QStringLiteral("小李"));
+        window.rightBox(Right::Forget_OR)->setChecked(true);
+        window.VsN_Save_data()->click();
+        QCOMPARE(f.prompt.shown.size(), 2);
+        QVERIFY(OperatorTable(f.db).byId(li)->rights[int(Right::Forget_OR)]);
     }
 
     void operatorsWindowAsksBeforeClosingUnsaved()
@@ -280,6 +454,24 @@ private slots:
         dialog.findChild<QPushButton *>(QStringLiteral("VsN_Cancel"))->click();
         QVERIFY(!QFileInfo::exists(f.settings.iniFile()));
         QVERIFY(!QFileInfo::exists(QDir(f.context.autostartDir).filePath(AutoStartEntry::fileName())));
+    }
+
+    // A save that cannot be written says so, keeps the dialog open and leaves the program on what
+    // the file holds, not on switches it only had in memory.
+    void settingsDialogFailedSaveReloads()
+    {
+        ShellFixture f;
+        f.settings = SystemSettings(f.data.filePath(QStringLiteral("gone/SYSTEM_SET.ini")));
+        f.settings.AUTO_PLAY_WAVE = true;
+        Frm_SYSTEM dialog(f.context);
+        dialog.show();
+        dialog.Check5()->setChecked(true);
+        dialog.confirm();
+        QVERIFY(f.prompt.lastText().startsWith(QStringLiteral("无法保存设置：")));
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Error);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!f.settings.AUTO_PLAY_WAVE);
+        QVERIFY(!f.settings.AUTO_DAYNIGHT);
     }
 
     void progressWindowHoldsTheMainWindow()

@@ -152,27 +152,6 @@ private slots:
         QCOMPARE(store.folderCounts().queue, 1);
     }
 
-    void numberIsHandedOutOnceAndCountedOnce()
-    {
-        TestDataFolder dir;
-        QSqlDatabase db = dir.openDatabase();
-        MessageStore store(db);
-        MessageStore::NewMessage m;
-        m.sort = Queue;
-        const qint64 id = store.insertMessage(m, { { {}, QStringLiteral("13912345678"), {} } });
-        const qint64 number = scalar(db, "select ID from NUM_INFO where NO_Relation=?", { id }).toLongLong();
-        QVERIFY(store.claimNumber(number));
-        QVERIFY(!store.claimNumber(number));
-        QVERIFY(store.recordResult(number, id, true, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))));
-        QVERIFY(store.recordResult(number, id, false, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6))));
-        QVERIFY(!store.returnNumber(number)); // a recorded result is never undone
-        QCOMPARE(scalar(db, "select SMS_State from NUM_INFO where ID=?", { number }).toInt(), 2);
-        QCOMPARE(scalar(db, "select Send_DateTime from NUM_INFO where ID=?", { number }).toString(),
-                 QStringLiteral("2026-01-02 03:04:05"));
-        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
-                 QStringLiteral("0,1,0"));
-    }
-
     void startupRepairAfterCrashMidSend()
     {
         FixedClock clock(QStringLiteral("2026-05-10T12:00:00"));
@@ -226,6 +205,35 @@ private slots:
         QCOMPARE(store.queueDueOnce(Clock::now()), 0);
         QCOMPARE(store.queueDueOnce(QDateTime::fromString("2026-05-10T18:00:00", Qt::ISODate)), 1);
         QCOMPARE(scalar(db, "select Info_Sort from SJNote where ID=?", { later }).toInt(), int(Queue));
+    }
+
+    void recountKeepsSentAndFailedApart_data()
+    {
+        QTest::addColumn<QList<int>>("states");
+        QTest::addColumn<QString>("counters");
+        // Uneven counts, so that sent and failed swapped would show.
+        QTest::newRow("two sent, one failed") << QList<int> { SentOk, SentOk, SendFailed } << "0,2,1";
+        QTest::newRow("one sent, two failed, one waiting") << QList<int> { SentOk, SendFailed, SendFailed, Waiting }
+                                                           << "1,1,2";
+        QTest::newRow("with a device counts as waiting") << QList<int> { WithDevice, Waiting, SentOk } << "2,1,0";
+    }
+
+    void recountKeepsSentAndFailedApart()
+    {
+        QFETCH(QList<int>, states);
+        QFETCH(QString, counters);
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        MessageStore::NewMessage queued;
+        queued.sort = Queue;
+        QList<MessageStore::Recipient> recipients;
+        for (int state : states)
+            recipients.append({ {}, QStringLiteral("13912345678"), {}, state });
+        const qint64 id = store.insertMessage(queued, recipients);
+        store.startupRepair(QDateTime::fromString("2026-05-10T12:00:00", Qt::ISODate));
+        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+                 counters);
     }
 
     void dailyMessageReturnsBeforeItsTime()

@@ -5,6 +5,7 @@
 #include "core/shell/OperatorSession.h"
 #include "core/shell/OperatorTable.h"
 #include "core/base/SystemSettings.h"
+#include "core/contacts/cHztoSM.h"
 #include "core/store/MessageStore.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
@@ -29,6 +30,7 @@ struct ShellFixture
     TestDataFolder data;
     QSqlDatabase db = data.openDatabase();
     SystemSettings settings { data.filePath(SystemSettings::FileName) };
+    cHztoSM pinyin; // not loaded: initials come out empty
     OperatorSession session;
     ScriptedPrompt prompt;
     RecordingSoundCues sounds { data.filePath(QStringLiteral("WAV")) };
@@ -40,6 +42,7 @@ struct ShellFixture
         context.db = db;
         context.folder = data.folder();
         context.settings = &settings;
+        context.pinyin = &pinyin;
         context.session = &session;
         context.prompt = &prompt;
         context.sounds = &sounds;

@@ -255,11 +255,18 @@ void ModemSimulator::finishSubmit(const QByteArray &body)
         for (auto it = read.begin(); it != read.end(); ++it)
             record[it.key()] = it.value();
     }
-    if (m_errorCount > 0) {
+    const auto refused = m_refused.constFind(record.value(QStringLiteral("to")).toString());
+    int errorCode = 0;
+    if (refused != m_refused.cend()) {
+        errorCode = refused.value();
+    } else if (m_errorCount > 0) {
         --m_errorCount;
-        record[QStringLiteral("result")] = QStringLiteral("error %1").arg(m_errorCode);
+        errorCode = m_errorCode;
+    }
+    if (errorCode != 0) {
+        record[QStringLiteral("result")] = QStringLiteral("error %1").arg(errorCode);
         emit recorded(record);
-        reply(QStringLiteral("+CMS ERROR: %1").arg(m_errorCode));
+        reply(QStringLiteral("+CMS ERROR: %1").arg(errorCode));
         return;
     }
     m_messageReference = (m_messageReference % 255) + 1;
@@ -318,6 +325,9 @@ void ModemSimulator::control(const QJsonObject &command)
     } else if (cmd == QLatin1String("error")) {
         m_errorCode = command.value(QStringLiteral("code")).toInt(500);
         m_errorCount = command.value(QStringLiteral("count")).toInt(1);
+    } else if (cmd == QLatin1String("refuse")) {
+        m_refused.insert(
+            command.value(QStringLiteral("to")).toString(), command.value(QStringLiteral("code")).toInt(21));
     } else if (cmd == QLatin1String("silence")) {
         m_silent = command.value(QStringLiteral("on")).toBool(true);
     } else if (cmd == QLatin1String("delay")) {

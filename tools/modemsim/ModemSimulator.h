@@ -29,6 +29,8 @@ public:
     //   {"cmd":"deliver","pdu":"0891..."}                        the same with a ready-made PDU
     //   {"cmd":"store", ...}                                     store without announcing (listing)
     //   {"cmd":"error","code":500,"count":2}                     the next sends fail with +CMS ERROR
+    //   {"cmd":"refuse","to":"13912345678","code":21}            every send to that number fails
+    //                                                            (21: the network rejects it)
     //   {"cmd":"silence","on":true}                              answer nothing
     //   {"cmd":"delay","ms":300}                                 wait before each answer
     //   {"cmd":"hangup"}                                         close the line
@@ -85,6 +87,7 @@ private:
 
     int m_errorCode = 0;
     int m_errorCount = 0;
+    QMap<QString, int> m_refused; // destination → +CMS ERROR code
     bool m_silent = false;
     int m_delayMs = 0;
     bool m_cdmaPrompt = true;

@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -164,6 +166,23 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         save(main, out, QStringLiteral("2%1_launcher").arg(page));
     }
+    main->showSidePage(SideBar::Messages);
+    // The sizes a 1024×768 screen opens with, and the smallest.
+    for (const QSize &size : { FrmMain::defaultSize(QRect(0, 0, 1024, 768)), FrmMain::SmallestSize }) {
+        main->resize(size);
+        for (int f : { 1, 2 }) {
+            main->TreeSMS()->selectFolder(f);
+            main->Load_SMS(f);
+            QApplication::processEvents();
+            save(main, out, QStringLiteral("3%1_%2x%3").arg(f).arg(size.width()).arg(size.height()));
+        }
+    }
+    main->resize(FrmMain::defaultSize(main->screen()->availableGeometry()));
+    main->activateWindow();
+    main->showSidePage(SideBar::Affairs);
+    if (!QTest::qWaitForWindowActive(main))
+        qWarning("the main window did not become active: no focus frame in the picture");
+    save(main, out, QStringLiteral("24_launcher_focus"));
     main->showSidePage(SideBar::Messages);
     main->toggleFullScreen();
     QApplication::processEvents();

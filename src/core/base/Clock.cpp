@@ -9,6 +9,11 @@ QDateTime Clock::now()
     return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
 }
 
+qint64 Clock::secsSinceEpoch()
+{
+    return g_fixed.isValid() ? g_fixed.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+}
+
 void Clock::setFixed(const QDateTime &moment)
 {
     g_fixed = moment;

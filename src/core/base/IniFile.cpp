@@ -73,6 +73,69 @@ QByteArray cutGbk(const QByteArray &bytes, int max)
     return bytes.left(i);
 }
 
+bool gbkEncodable(const QString &text)
+{
+    bool encodable = true;
+    Gbk::encode(text, &encodable);
+    return encodable;
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+bool readsBackAsSection(const QString &section)
+{
+    if (hasLineBreak(section))
+        return false;
+    const IniLine line = parseLine(QLatin1Char('[') + section + QLatin1Char(']'));
+    return line.kind == IniLine::Section && line.name == section.trimmed();
+}
+
+bool readsBackAsKey(const QString &key, const QString &value)
+{
+    if (hasLineBreak(key))
+        return false;
+    const IniLine line = parseLine(key + QLatin1Char('=') + value);
+    return line.kind == IniLine::Key && line.name == key.trimmed() && line.value == value.trimmed();
+}
+
+// Replaces the key's value in its section, or adds the key after the section's last non-blank
+// line, or adds the section at the end.
+void setKey(QStringList &lines, const QString &section, const QString &key, const QString &value)
+{
+    int sectionStart = -1;
+    int insertAt = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const IniLine line = parseLine(lines[i]);
+        if (line.kind == IniLine::Section) {
+            if (sectionStart >= 0)
+                break; // the next section begins: the key was not in ours
+            if (line.name.compare(section, Qt::CaseInsensitive) == 0) {
+                sectionStart = i;
+                insertAt = i + 1;
+            }
+        } else if (sectionStart >= 0) {
+            if (line.kind == IniLine::Key && line.name.compare(key, Qt::CaseInsensitive) == 0) {
+                lines[i] = line.name + QLatin1Char('=') + value;
+                return;
+            }
+            if (!lines[i].trimmed().isEmpty())
+                insertAt = i + 1;
+        }
+    }
+    const QString keyLine = key + QLatin1Char('=') + value;
+    if (sectionStart >= 0) {
+        lines.insert(insertAt, keyLine);
+        return;
+    }
+    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+        lines.append(QString());
+    lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+    lines.append(keyLine);
+}
+
 } // namespace
 
 QString IniFile::ReadIniValue(const QString &section, const QString &key, const QString &file)
@@ -89,63 +152,40 @@ QString IniFile::ReadIniValue(const QString &section, const QString &key, const 
     return QString();
 }
 
-bool IniFile::WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file,
-                            QString *error)
+bool IniFile::WriteIniValue(
+    const QString &section, const QString &key, const QString &value, const QString &file, QString *error)
 {
-    bool encodable = true;
-    Gbk::encode(value, &encodable);
-    if (!encodable) {
+    return WriteIniValues(section, { { key, value } }, file, error);
+}
+
+bool IniFile::WriteIniValues(const QString &section, const QList<KeyValue> &values, const QString &file, QString *error)
+{
+    const auto refuse = [error](const QString &reason) {
         if (error)
-            *error = QStringLiteral("值中含有无法以GBK保存的字符");
+            *error = reason;
         return false;
+    };
+    if (!readsBackAsSection(section))
+        return refuse(QStringLiteral("节名“%1”无法写入设置文件").arg(section));
+    for (const auto &[key, value] : values) {
+        if (hasLineBreak(value))
+            return refuse(QStringLiteral("键 %1 的值含有换行符，不能写入设置文件").arg(key));
+        if (!readsBackAsKey(key, value))
+            return refuse(QStringLiteral("键名“%1”无法写入设置文件").arg(key));
+        if (!gbkEncodable(section + key + value))
+            return refuse(QStringLiteral("值中含有无法以GBK保存的字符"));
     }
 
     QStringList lines = readLines(file);
-    const QString keyLine = key + QLatin1Char('=') + value;
-    int sectionStart = -1;
-    int insertAt = -1; // after the last non-blank line of the section
-    bool done = false;
-    for (int i = 0; i < lines.size() && !done; ++i) {
-        const IniLine line = parseLine(lines[i]);
-        if (line.kind == IniLine::Section) {
-            if (sectionStart >= 0)
-                break; // the next section begins: the key was not in ours
-            if (line.name.compare(section, Qt::CaseInsensitive) == 0) {
-                sectionStart = i;
-                insertAt = i + 1;
-            }
-        } else if (sectionStart >= 0) {
-            if (line.kind == IniLine::Key && line.name.compare(key, Qt::CaseInsensitive) == 0) {
-                lines[i] = line.name + QLatin1Char('=') + value;
-                done = true;
-            } else if (!lines[i].trimmed().isEmpty()) {
-                insertAt = i + 1;
-            }
-        }
-    }
-    if (!done) {
-        if (sectionStart >= 0) {
-            lines.insert(insertAt, keyLine);
-        } else {
-            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-                lines.append(QString());
-            lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-            lines.append(keyLine);
-        }
-    }
+    for (const auto &[key, value] : values)
+        setKey(lines, section, key, value);
 
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
+    if (!out.open(QIODevice::WriteOnly))
+        return refuse(out.errorString());
     out.write(Gbk::encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")));
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
+    if (!out.commit())
+        return refuse(out.errorString());
     return true;
 }
 

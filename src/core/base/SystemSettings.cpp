@@ -2,15 +2,17 @@
 
 #include "IniFile.h"
 
-SystemSettings::SystemSettings(QString iniFile) : m_iniFile(std::move(iniFile)) { }
+SystemSettings::SystemSettings(QString iniFile)
+    : m_iniFile(std::move(iniFile))
+{
+}
 
 QStringList SystemSettings::keysInReadOrder()
 {
     return { QStringLiteral("AUTO_Birthday_BLESS"), QStringLiteral("AUTO_Birthday_BLESS_INFO"),
-             QStringLiteral("AUTO_Restore"),        QStringLiteral("AUTO_Restore_INFO"),
-             QStringLiteral("AUTO_SOFT"),           QStringLiteral("AUTO_MINIMIZE_VIEW"),
-             QStringLiteral("AUTO_PLAY_WAVE"),      QStringLiteral("AUTO_DAYNIGHT"),
-             QStringLiteral("AUTO_SEND_TO_FRIEND") };
+        QStringLiteral("AUTO_Restore"), QStringLiteral("AUTO_Restore_INFO"), QStringLiteral("AUTO_SOFT"),
+        QStringLiteral("AUTO_MINIMIZE_VIEW"), QStringLiteral("AUTO_PLAY_WAVE"), QStringLiteral("AUTO_DAYNIGHT"),
+        QStringLiteral("AUTO_SEND_TO_FRIEND") };
 }
 
 void SystemSettings::load()
@@ -36,6 +38,13 @@ void SystemSettings::load()
         else if (key == QLatin1String("AUTO_SEND_TO_FRIEND"))
             AUTO_SEND_TO_FRIEND = IniFile::toFlag(value);
     }
+}
+
+bool SystemSettings::save(const QList<IniFile::KeyValue> &values, QString *error)
+{
+    const bool saved = IniFile::WriteIniValues(Section, values, m_iniFile, error);
+    load();
+    return saved;
 }
 
 bool SystemSettings::writeFlag(const QString &key, bool value, QString *error) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +32,10 @@ public:
 
     QString iniFile() const { return m_iniFile; }
     void load();
+
+    // Writes keys of SYSTEM_SET_INFO in one replacement of the file (all of them or none) and then
+    // reads the settings back whatever happened, so that the fields never disagree with the file.
+    bool save(const QList<IniFile::KeyValue> &values, QString *error = nullptr);
 
     // Writes one key of SYSTEM_SET_INFO; the field itself changes only through load(), as the
     // dialogs write their keys and then read them back.

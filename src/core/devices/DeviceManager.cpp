@@ -137,8 +137,6 @@ void DeviceManager::startConnection(int n, const QString &stateText)
     sdk->S_SendSpeed = qint16(e->pause);
     sdk->S_AutoTautologySend = qint16(e->resendCount());
     sdk->Send_NET = e->network;
-    sdk->Be_Send = SendDispatcher::FreeDevice;
-    sdk->Tag.clear();
     m_dispatcher->addDevice(n, sdk);
     sdk->setEnabled(true);
 }

@@ -4,22 +4,60 @@
 #include "core/base/SystemSettings.h"
 #include "core/driver/SmsSDK.h"
 #include "core/store/MessageCodes.h"
-#include "core/store/MessageStore.h"
 #include "core/store/SqlTransaction.h"
-
-#include <QSqlQuery>
-#include <QVariant>
 
 using namespace MessageCodes;
 
+namespace {
+
+// What a driver's send result (SmsSendResult) means for the number: a failure and an invalid number
+// are both failures; the idle poll is no result.
+enum class Outcome { None, Sent, Failed };
+
+Outcome outcomeOf(SendResult result)
+{
+    switch (result) {
+    case SendResult::Sent:
+        return Outcome::Sent;
+    case SendResult::Failed:
+    case SendResult::InvalidNumber:
+        return Outcome::Failed;
+    case SendResult::IdlePoll:
+        break;
+    }
+    return Outcome::None;
+}
+
+QString withoutLineBreaks(QString text)
+{
+    return text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+}
+
+} // namespace
+
 SendDispatcher::SendDispatcher(QSqlDatabase db, const SystemSettings *settings, QObject *parent)
-    : QObject(parent), m_db(std::move(db)), m_settings(settings)
+    : QObject(parent)
+    , m_store(std::move(db))
+    , m_settings(settings)
 {
     reset();
 }
 
+SendDispatcher::~SendDispatcher()
+{
+    // Counts not yet written would otherwise wait for the next start-up's recount.
+    if (m_store.database().isOpen()) {
+        SqlTransaction work(m_store.database(), m_store.transactionStatements());
+        for (SendSlot &s : m_slots)
+            saveCounts(s);
+        work.commit();
+    }
+}
+
 void SendDispatcher::reset()
 {
+    for (SendSlot &s : m_slots)
+        saveCounts(s);
     m_slots = { SendSlot() };
     m_activeAssignments = 0;
     m_lastQueueCount = 0;
@@ -27,9 +65,9 @@ void SendDispatcher::reset()
     m_parkedDevices.clear();
 }
 
-QList<NumberCursor::Group> SendDispatcher::groupsFor(const QString &network)
+QList<NumberGroup> SendDispatcher::groupsFor(const QString &network)
 {
-    using G = NumberCursor::Group;
+    using G = NumberGroup;
     if (network == u"所有网络用户")
         return { G::Mobile, G::UnicomGsm, G::UnicomCdma, G::Other };
     if (network == u"移动GSM用户")
@@ -47,32 +85,56 @@ void SendDispatcher::addDevice(int n, SmsSDK *sdk)
 {
     DeviceWork d;
     d.sdk = sdk;
-    d.network = sdk->Send_NET;
+    d.groups = groupsFor(sdk->Send_NET);
     m_devices[n] = d;
-    sdk->Be_Send = FreeDevice;
-    sdk->Tag.clear();
     connect(sdk, &SmsSDK::SmsSendResult, this, [this, n](qint64 id, SendResult result) { onSendResult(n, id, result); });
 }
 
-int SendDispatcher::beSend(int n) const
+SendDispatcher::WorkState SendDispatcher::workState(int n) const
 {
     const auto it = m_devices.find(n);
-    return it == m_devices.end() ? FreeDevice : it->second.beSend;
+    return it == m_devices.end() ? WorkState::Free : it->second.state;
 }
 
-QString SendDispatcher::tag(int n) const
+std::optional<int> SendDispatcher::slotOf(int n) const
 {
     const auto it = m_devices.find(n);
-    return it == m_devices.end() ? QString() : it->second.tag;
+    if (it == m_devices.end() || it->second.state != WorkState::Working)
+        return std::nullopt;
+    return it->second.slot;
+}
+
+qint64 SendDispatcher::numberInFlight(int n) const
+{
+    const auto it = m_devices.find(n);
+    return it == m_devices.end() ? 0 : it->second.inFlight;
 }
 
 void SendDispatcher::refreshQueueCount()
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT COUNT(ID) FROM SJNote WHERE Info_Sort=? AND Info_Del_State=0"));
-    q.addBindValue(int(Queue));
-    if (q.exec() && q.next())
-        m_queueCount = q.value(0).toLongLong();
+    const qint64 count = m_store.queueCount();
+    if (count >= 0)
+        m_queueCount = count;
+}
+
+void SendDispatcher::tick()
+{
+    refreshQueueCount();
+    QList<int> unsaved;
+    for (int i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].unsavedSent != 0 || m_slots[i].unsavedFailed != 0)
+            unsaved << i;
+    if (!unsaved.isEmpty()) {
+        SqlTransaction work(m_store.database(), m_store.transactionStatements());
+        for (int i : std::as_const(unsaved))
+            saveCounts(m_slots[i]);
+        work.commit();
+        // Whoever shows the message's row from the table reads it again.
+        for (int i : std::as_const(unsaved))
+            emitProgress(m_slots[i], m_slots[i].Workers > 0);
+    }
+    // Between events, so the copy never delays a result.
+    m_store.checkpoint();
 }
 
 void SendDispatcher::adjustQueueCount(qint64 delta)
@@ -95,37 +157,26 @@ QString SendDispatcher::StopSend_SMS_IDs() const
     return text;
 }
 
-QList<SendDispatcher::QueuedMessage> SendDispatcher::queryQueue(bool headOnly) const
+void SendDispatcher::emitProgress(const SendSlot &s, bool sending)
 {
-    QList<QueuedMessage> out;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID, Send_Info, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err FROM SJNote"
-                             " WHERE Info_Sort=? AND Info_Del_State=0 ORDER BY Send_Oder DESC, SA_DateTime, ID")
-              + (headOnly ? QStringLiteral(" LIMIT 1") : QString()));
-    q.addBindValue(int(Queue));
-    if (!q.exec())
-        return out;
-    while (q.next()) {
-        out.append({ q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(),
-                     q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toLongLong() });
-    }
-    return out;
+    emit progressChanged(s.MessageID, Percent_Print(s.SEND_WF, s.SEND_YF, s.SEND_Err), sending);
 }
 
-int SendDispatcher::createSlot(const QueuedMessage &message, bool replace)
+int SendDispatcher::createSlot(const DispatchStore::QueuedMessage &message, bool replace)
 {
     SendSlot slot;
     slot.MessageID = message.id;
     slot.Send_Info = message.text;
     slot.YX_Days = message.validity;
     slot.Free_Info = message.flash;
-    slot.SEND_WF = message.wf;
-    slot.SEND_YF = message.yf;
-    slot.SEND_Err = message.err;
-    for (int g = 0; g < NumberCursor::GroupCount; ++g)
-        slot.cursors[g] = NumberCursor(m_db, message.id, NumberCursor::Group(g));
+    slot.SEND_WF = message.unsent;
+    slot.SEND_YF = message.sent;
+    slot.SEND_Err = message.failed;
+    for (int g = 0; g < NumberGroupCount; ++g)
+        slot.cursors[g] = NumberCursor(&m_store, message.id, NumberGroup(g));
     if (replace) {
+        for (SendSlot &s : m_slots)
+            saveCounts(s);
         m_slots = { slot };
         return 0;
     }
@@ -141,34 +192,46 @@ int SendDispatcher::createSlot(const QueuedMessage &message, bool replace)
 
 void SendDispatcher::join(DeviceWork &d, int slot)
 {
-    d.beSend = slot;
-    if (d.sdk)
-        d.sdk->Be_Send = slot;
+    d.state = WorkState::Working;
+    d.slot = slot;
     ++m_slots[slot].Workers;
     ++m_activeAssignments;
 }
 
 void SendDispatcher::leave(DeviceWork &d, int n)
 {
-    SendSlot &s = m_slots[d.beSend];
+    SendSlot &s = m_slots[d.slot];
     s.DoneDevices.insert(n);
     --m_activeAssignments;
     --s.Workers;
 }
 
-void SendDispatcher::closeSlot(int index, int infoSort, bool free)
+void SendDispatcher::setFree(DeviceWork &d)
+{
+    d.state = WorkState::Free;
+    d.slot = -1;
+}
+
+void SendDispatcher::saveCounts(SendSlot &s)
+{
+    if (s.isFree() || (s.unsavedSent == 0 && s.unsavedFailed == 0))
+        return;
+    // Added rather than overwritten, so that another program sending numbers of the same message
+    // keeps its counts.
+    if (m_store.addCounts(s.MessageID, s.unsavedSent, s.unsavedFailed)) {
+        s.unsavedSent = 0;
+        s.unsavedFailed = 0;
+        s.savedSecond = Clock::secsSinceEpoch();
+    }
+}
+
+void SendDispatcher::closeSlot(int index, InfoSort infoSort, bool free)
 {
     SendSlot &s = m_slots[index];
-    // The counters are already right in the table (each result is recorded with them); only the
-    // folder changes, and only while the message is still queued.
-    if (infoSort != Queue) {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=? AND Info_Sort=? AND Info_Del_State=0"));
-        q.addBindValue(infoSort);
-        q.addBindValue(s.MessageID);
-        q.addBindValue(int(Queue));
-        q.exec();
-    }
+    saveCounts(s);
+    // Only a message that is still queued changes folder.
+    if (infoSort != Queue)
+        m_store.moveFromQueue(s.MessageID, infoSort);
     if (free)
         s = SendSlot();
 }
@@ -190,7 +253,7 @@ bool SendDispatcher::finishIfDone(int index)
     return true;
 }
 
-bool SendDispatcher::joinNewSlot(DeviceWork &d, const QueuedMessage &message, bool replace)
+bool SendDispatcher::joinNewSlot(DeviceWork &d, const DispatchStore::QueuedMessage &message, bool replace)
 {
     const int index = createSlot(message, replace);
     if (finishIfDone(index))
@@ -211,10 +274,10 @@ bool SendDispatcher::nightPaused(int n)
     return false;
 }
 
-bool SendDispatcher::exhaustedFor(SendSlot &slot, const QString &network)
+bool SendDispatcher::exhaustedFor(SendSlot &slot, const DeviceWork &d)
 {
-    for (NumberCursor::Group g : groupsFor(network))
-        if (!slot.cursors[g].atEnd())
+    for (NumberGroup g : d.groups)
+        if (!slot.cursor(g).atEnd())
             return false;
     return true;
 }
@@ -234,12 +297,7 @@ void SendDispatcher::processStopRequests(int n)
         if (held)
             continue;
         m_stopIds.removeAll(id);
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=? AND Info_Sort=? AND Info_Del_State=0"));
-        q.addBindValue(int(Pending));
-        q.addBindValue(id);
-        q.addBindValue(int(Queue));
-        if (q.exec() && q.numRowsAffected() == 1) {
+        if (m_store.moveFromQueue(id, Pending)) {
             emit messageLeftQueue(id, Pending);
             --m_lastQueueCount;
             m_queueCount = qMax<qint64>(0, m_queueCount - 1);
@@ -265,42 +323,69 @@ void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
     // An idle device with an empty queue costs nothing, not even a look at the database.
     if (id < 1 && m_queueCount == 0)
         return;
-    // Everything one event changes (the result, the next number claimed) is written together.
-    SqlTransaction work(m_db);
-    handle(n, d, id, result);
-    work.commit();
+    // Everything one event changes (the result, the next number claimed) is written together, and
+    // only then does the next number go to the device: a number is never sent unless its claim is
+    // on disk, and a result is on disk before the next number is claimed.
+    m_handover.reset();
+    bool written = false;
+    {
+        SqlTransaction work(m_store.database(), m_store.transactionStatements());
+        handle(n, d, id, result);
+        written = work.commit();
+    }
+    if (const std::optional<Handover> h = std::exchange(m_handover, std::nullopt)) {
+        if (written)
+            handOver(*h);
+        else
+            takeBack(*h);
+    }
+}
+
+void SendDispatcher::recordResult(int n, SendSlot &s, qint64 numberId, bool sent)
+{
+    // A number whose result is already in the table (another program recorded it) is not counted twice.
+    if (m_store.recordResult(numberId, sent) == 1) {
+        --s.SEND_WF;
+        if (sent) {
+            ++s.SEND_YF;
+            ++s.unsavedSent;
+        } else {
+            ++s.SEND_Err;
+            ++s.unsavedFailed;
+        }
+        // Written with the result when the last write is a second old: a slow run keeps its row
+        // exact, a fast one writes it once a second instead of once per number.
+        if (Clock::secsSinceEpoch() != s.savedSecond)
+            saveCounts(s);
+    }
+    if (sent) {
+        emit deviceSentOne(n);
+        emit playSound(QStringLiteral("SendMsg.wav"));
+    } else {
+        emit playSound(QStringLiteral("muff.wav"));
+    }
 }
 
 void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
 {
-
     // 1. The result of the number in flight.
-    if (id >= 1 && inSlot(d)) {
-        const int index = d.beSend;
+    if (id >= 1 && d.state == WorkState::Working) {
+        const int index = d.slot;
         SendSlot &s = m_slots[index];
-        const qint64 numberId = d.inFlight() ? d.tag.toLongLong() : 0;
-        if (numberId > 0 && result != SendResult::IdlePoll) {
-            --s.SEND_WF;
-            const bool sent = result == SendResult::Sent;
-            MessageStore(m_db).recordResult(numberId, s.MessageID, sent, Clock::now());
-            if (sent) {
-                ++s.SEND_YF;
-                emit deviceSentOne(n);
-                emit playSound(QStringLiteral("SendMsg.wav"));
-            } else {
-                ++s.SEND_Err;
-                emit playSound(QStringLiteral("muff.wav"));
-            }
+        const Outcome outcome = outcomeOf(result);
+        if (d.inFlight > 0 && outcome != Outcome::None) {
+            if (id == d.inFlight)
+                recordResult(n, s, id, outcome == Outcome::Sent);
+            else
+                m_store.giveBack(d.inFlight); // a result for some other number says nothing of this one
         }
-        d.tag.clear();
-        if (d.sdk)
-            d.sdk->Tag.clear();
-        emit progressChanged(s.MessageID, Percent_Print(s.SEND_WF, s.SEND_YF, s.SEND_Err), s.Workers > 1);
+        d.inFlight = 0;
+        emitProgress(s, s.Workers > 1);
 
-        if (exhaustedFor(s, d.network)) {
+        if (exhaustedFor(s, d)) {
             leave(d, n);
             finishIfDone(index);
-            d.beSend = FreeDevice;
+            setFree(d);
         } else if (m_stopIds.contains(s.MessageID)) {
             leave(d, n);
             if (m_slots[index].Workers == 0) {
@@ -314,17 +399,17 @@ void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
                 if (index == 0 && m_activeAssignments > 0)
                     m_acceptingWork = false;
             }
-            d.beSend = FreeDevice;
+            setFree(d);
         }
     }
 
     // 2. A device with a number in flight, or an empty queue: nothing to do.
-    if (d.inFlight() || m_queueCount == 0)
+    if (d.inFlight > 0 || m_queueCount == 0)
         return;
 
     // 3. Has another message come to the head of the queue?
-    if (m_queueCount != m_lastQueueCount || d.beSend == ParkedDevice) {
-        const QList<QueuedMessage> head = queryQueue(true);
+    if (m_queueCount != m_lastQueueCount || d.state == WorkState::Parked) {
+        const QList<DispatchStore::QueuedMessage> head = m_store.queue(true);
         const qint64 headId = head.isEmpty() ? 0 : head.first().id;
         if (!m_slots.isEmpty() && headId == m_slots.first().MessageID) {
             m_lastQueueCount = m_queueCount;
@@ -336,8 +421,8 @@ void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
             } else {
                 for (int parked : std::as_const(m_parkedDevices)) {
                     auto p = m_devices.find(parked);
-                    if (p != m_devices.end() && p->second.beSend == ParkedDevice)
-                        p->second.beSend = FreeDevice;
+                    if (p != m_devices.end() && p->second.state == WorkState::Parked)
+                        setFree(p->second);
                 }
                 m_parkedDevices.clear();
                 if (head.isEmpty())
@@ -351,23 +436,24 @@ void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
     }
 
     // 4. Parked, or finishing up before the devices move to a new head.
-    if (d.beSend == ParkedDevice)
+    if (d.state == WorkState::Parked)
         return;
     if (!m_acceptingWork) {
-        if (d.beSend == FreeDevice)
+        if (d.state == WorkState::Free)
             return;
-        const int index = d.beSend;
+        const int index = d.slot;
         --m_activeAssignments;
         --m_slots[index].Workers;
         if (m_slots[index].Workers == 0)
             closeSlot(index, Queue, true);
-        d.beSend = ParkedDevice;
+        d.state = WorkState::Parked;
+        d.slot = -1;
         m_parkedDevices.append(n);
         return;
     }
 
     // 5. A free device looks for work.
-    if (d.beSend == FreeDevice) {
+    if (d.state == WorkState::Free) {
         if (nightPaused(n))
             return;
         processStopRequests(n);
@@ -381,11 +467,11 @@ void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
             if (chosen >= 0) {
                 join(d, chosen);
             } else {
-                const QList<QueuedMessage> queue = queryQueue(false);
+                const QList<DispatchStore::QueuedMessage> queue = m_store.queue(false);
                 if (queue.isEmpty() || m_slots.size() >= queue.size())
                     return;
-                const QueuedMessage *next = nullptr;
-                for (const QueuedMessage &m : queue) {
+                const DispatchStore::QueuedMessage *next = nullptr;
+                for (const DispatchStore::QueuedMessage &m : queue) {
                     bool held = false;
                     for (const SendSlot &s : std::as_const(m_slots))
                         held = held || s.MessageID == m.id;
@@ -398,64 +484,84 @@ void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
                     return;
             }
         } else {
-            const QList<QueuedMessage> head = queryQueue(true);
+            const QList<DispatchStore::QueuedMessage> head = m_store.queue(true);
             if (head.isEmpty() || !joinNewSlot(d, head.first(), true))
                 return;
         }
     }
 
     // 6. Hand the device its next number.
-    if (d.beSend == FreeDevice)
+    if (d.state != WorkState::Working)
         return;
     send(n, d);
 }
 
 void SendDispatcher::send(int n, DeviceWork &d)
 {
-    const int index = d.beSend;
+    const int index = d.slot;
     NumberCursor::Row row;
     bool found = false;
-    for (NumberCursor::Group g : groupsFor(d.network)) {
-        if (m_slots[index].cursors[g].take(row)) {
+    for (NumberGroup g : d.groups) {
+        if (m_slots[index].cursor(g).take(row)) {
             found = true;
             break;
         }
     }
     if (!found) {
-        d.tag = Unwritten;
         leave(d, n);
-        d.beSend = FreeDevice;
+        setFree(d);
         finishIfDone(index);
         return;
     }
-    SendSlot &s = m_slots[index];
-    auto clean = [](QString text) { return text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')); };
-    d.tag = QString::number(row.id);
-    if (d.sdk)
-        d.sdk->Tag = d.tag;
+    d.inFlight = row.id;
+    m_handover = Handover { n, index, row };
+}
+
+void SendDispatcher::handOver(const Handover &h)
+{
+    auto found = m_devices.find(h.device);
+    if (found == m_devices.end())
+        return;
+    DeviceWork &d = found->second;
+    SendSlot &s = m_slots[h.slot];
     QString content = s.Send_Info;
     if (m_settings && m_settings->AUTO_SEND_TO_FRIEND && !content.isEmpty())
         content += RecommendationSignature;
     if (d.sdk
-        && d.sdk->AddSMSsend(1, clean(row.number), content, clean(row.name), clean(row.personal), qint16(s.YX_Days),
-                             qint16(s.Free_Info))) {
+        && d.sdk->AddSMSsend(h.row.id, withoutLineBreaks(h.row.number), content, withoutLineBreaks(h.row.name),
+            withoutLineBreaks(h.row.personal), qint16(s.YX_Days), qint16(s.Free_Info))) {
         emit sendingStarted(s.MessageID);
         return;
     }
     // Nothing can be sent for this number (an empty text, or a driver that refuses): it fails now
     // rather than holding the device forever, and the device leaves the message.
-    MessageStore(m_db).recordResult(row.id, s.MessageID, false, Clock::now());
-    --s.SEND_WF;
-    ++s.SEND_Err;
-    d.tag.clear();
-    if (d.sdk)
-        d.sdk->Tag.clear();
-    emit progressChanged(s.MessageID, Percent_Print(s.SEND_WF, s.SEND_YF, s.SEND_Err), s.Workers > 1);
-    emit playSound(QStringLiteral("muff.wav"));
+    SqlTransaction work(m_store.database(), m_store.transactionStatements());
+    recordResult(h.device, s, h.row.id, false);
+    d.inFlight = 0;
+    emitProgress(s, s.Workers > 1);
     --m_activeAssignments;
     --s.Workers;
-    d.beSend = FreeDevice;
-    finishIfDone(index);
+    setFree(d);
+    finishIfDone(h.slot);
+    work.commit();
+}
+
+void SendDispatcher::takeBack(const Handover &h)
+{
+    // The event could not be written, so the claim is undone too: the device leaves the message
+    // without the number, which waits again, and the cursors read the table afresh.
+    auto found = m_devices.find(h.device);
+    if (found == m_devices.end())
+        return;
+    DeviceWork &d = found->second;
+    SendSlot &s = m_slots[h.slot];
+    m_store.giveBack(h.row.id);
+    for (NumberCursor &c : s.cursors)
+        c.requery();
+    d.inFlight = 0;
+    --m_activeAssignments;
+    --s.Workers;
+    setFree(d);
 }
 
 void SendDispatcher::deviceDropped(int n)
@@ -464,18 +570,20 @@ void SendDispatcher::deviceDropped(int n)
     if (found == m_devices.end())
         return;
     DeviceWork &d = found->second;
-    if (inSlot(d)) {
-        const int index = d.beSend;
+    if (d.state == WorkState::Working) {
+        SqlTransaction work(m_store.database(), m_store.transactionStatements());
+        const int index = d.slot;
         SendSlot &s = m_slots[index];
         --m_activeAssignments;
         --s.Workers;
-        if (d.inFlight()) {
-            MessageStore(m_db).returnNumber(d.tag.toLongLong());
+        if (d.inFlight > 0) {
+            m_store.giveBack(d.inFlight);
             for (NumberCursor &c : s.cursors)
                 c.requery();
         }
-        emit progressChanged(s.MessageID, Percent_Print(s.SEND_WF, s.SEND_YF, s.SEND_Err), s.Workers > 0);
+        emitProgress(s, s.Workers > 0);
         closeSlot(index, Queue, s.Workers == 0);
+        work.commit();
     }
     m_parkedDevices.removeAll(n);
     m_devices.erase(found);

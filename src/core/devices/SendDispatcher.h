@@ -2,11 +2,13 @@
 
 #include "SendSlot.h"
 #include "core/driver/SendResult.h"
+#include "core/store/DispatchStore.h"
 
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <map>
+#include <optional>
 
 class SmsSDK;
 class SystemSettings;
@@ -17,18 +19,24 @@ class SystemSettings;
 // Messages are worked in queue order (priority, then age); each device serves the network groups of
 // its send network; when a new message comes to the head, busy devices finish their number, park,
 // and all start on the new head together.
+// Each event (a result and the next number claimed) is one transaction, written before the number
+// goes to the device. A message's counters are written at most once a second while devices send it
+// (the one-second work, tick, writes what is left) and when they stop; the signals carry the live
+// counts, and a start-up recount rebuilds them after a crash.
 class SendDispatcher : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int FreeDevice = 8888;
-    static constexpr int ParkedDevice = 9999;
-    static inline const QString Unwritten = QStringLiteral("Unwritten");
+    // What a device does for the dispatcher: it asks for work on its idle polls (Free), sends the
+    // numbers of one slot (Working), or waits until every device moves to a new head (Parked).
+    enum class WorkState { Free, Working, Parked };
+
     static inline const QString NightPauseText = QStringLiteral("开启了“自动避开夜间发送”功能，现在暂停发送短信。");
     // Appended to every outgoing text when the user chose to recommend the program.
     static inline const QString RecommendationSignature = QStringLiteral("（本短信由Morvica短信息群发平台发送）");
 
     SendDispatcher(QSqlDatabase db, const SystemSettings *settings, QObject *parent = nullptr);
+    ~SendDispatcher() override;
 
     // The initial state: one free slot, nothing assigned, accepting work.
     void reset();
@@ -46,12 +54,16 @@ public:
     qint64 queueCount() const { return m_queueCount; }
     // Counts the queued messages of every operator from the database.
     void refreshQueueCount();
+    // The one-second work: the queue count from the database, the counters of the messages being
+    // sent written to their rows, and the database's write-ahead log copied into its file.
+    void tick();
 
     // The operator asked to stop a queued message while devices are connected.
     void requestStop(qint64 messageId);
     QString StopSend_SMS_IDs() const;
 
-    // The handler of SmsSendResult of device n.
+    // The handler of SmsSendResult of device n: `id` is the number's row ID given to AddSMSsend, 0
+    // for an idle poll.
     void onSendResult(int n, qint64 id, SendResult result);
 
     // Views for the device window and tests.
@@ -59,11 +71,14 @@ public:
     bool AcceptingWork() const { return m_acceptingWork; }
     qint64 LastQueueCount() const { return m_lastQueueCount; }
     const QList<SendSlot> &sendSlots() const { return m_slots; }
-    int beSend(int n) const;
-    QString tag(int n) const;
+    WorkState workState(int n) const;
+    // The slot device n works on, while it works.
+    std::optional<int> slotOf(int n) const;
+    // NUM_INFO.ID of the number device n is sending; 0 when none.
+    qint64 numberInFlight(int n) const;
 
     // The network groups a send network serves, in order of preference.
-    static QList<NumberCursor::Group> groupsFor(const QString &network);
+    static QList<MessageCodes::NumberGroup> groupsFor(const QString &network);
 
 signals:
     void queueCountChanged(qint64 count);
@@ -81,38 +96,40 @@ private:
     struct DeviceWork
     {
         SmsSDK *sdk = nullptr;
-        int beSend = FreeDevice;
-        QString tag;
-        QString network;
-
-        bool inFlight() const { return !tag.isEmpty() && tag != Unwritten; }
+        QList<MessageCodes::NumberGroup> groups;
+        WorkState state = WorkState::Free;
+        int slot = -1; // the slot's index while Working
+        qint64 inFlight = 0; // NUM_INFO.ID of the number with the device; 0: none
     };
 
-    struct QueuedMessage
+    // A number claimed during an event, given to its device once the event is written.
+    struct Handover
     {
-        qint64 id = 0;
-        QString text;
-        int validity = 0;
-        int flash = 0;
-        qint64 wf = 0, yf = 0, err = 0;
+        int device = 0;
+        int slot = 0;
+        NumberCursor::Row row;
     };
 
     void handle(int n, DeviceWork &d, qint64 id, SendResult result);
-    bool inSlot(const DeviceWork &d) const { return d.beSend >= 0 && d.beSend < m_slots.size(); }
-    QList<QueuedMessage> queryQueue(bool headOnly) const;
-    int createSlot(const QueuedMessage &message, bool replace);
+    void recordResult(int n, SendSlot &s, qint64 numberId, bool sent);
+    void handOver(const Handover &h);
+    void takeBack(const Handover &h);
+    int createSlot(const DispatchStore::QueuedMessage &message, bool replace);
     void join(DeviceWork &d, int slot);
     void leave(DeviceWork &d, int n);
-    void closeSlot(int index, int infoSort, bool free);
+    void setFree(DeviceWork &d);
+    void saveCounts(SendSlot &s);
+    void closeSlot(int index, MessageCodes::InfoSort infoSort, bool free);
     bool finishIfDone(int index);
-    bool joinNewSlot(DeviceWork &d, const QueuedMessage &message, bool replace);
+    bool joinNewSlot(DeviceWork &d, const DispatchStore::QueuedMessage &message, bool replace);
     bool nightPaused(int n);
     void processStopRequests(int n);
-    bool exhaustedFor(SendSlot &slot, const QString &network);
+    bool exhaustedFor(SendSlot &slot, const DeviceWork &d);
     void send(int n, DeviceWork &d);
     void adjustQueueCount(qint64 delta);
+    void emitProgress(const SendSlot &s, bool sending);
 
-    QSqlDatabase m_db;
+    DispatchStore m_store;
     const SystemSettings *m_settings;
     std::map<int, DeviceWork> m_devices;
     QList<SendSlot> m_slots;
@@ -122,4 +139,5 @@ private:
     QList<int> m_parkedDevices;
     QList<qint64> m_stopIds;
     qint64 m_queueCount = 0;
+    std::optional<Handover> m_handover;
 };

@@ -75,8 +75,9 @@ void SendingEngine::tick()
     m_devices->incoming().fileOverdueParts(Clock::now());
     //
     // The queue count is all the dispatcher looks at before it reads the queue: messages queued by
-    // other windows or other programs are picked up here.
-    m_devices->dispatcher().refreshQueueCount();
+    // other windows or other programs are picked up here. The dispatcher also writes the counters
+    // of the messages being sent and copies the write-ahead log back between events.
+    m_devices->dispatcher().tick();
     if (isIdle())
         emit idle();
 }

@@ -52,20 +52,26 @@ QList<OperatorTable::Operator> OperatorTable::all() const
     return select(QString(), QVariant());
 }
 
-std::optional<OperatorTable::Operator> OperatorTable::firstByName(const QString &name) const
-{
-    const QList<Operator> rows = select(QStringLiteral("WHERE User_Name=?"), name);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
-}
-
 std::optional<OperatorTable::Operator> OperatorTable::byId(qint64 id) const
 {
     const QList<Operator> rows = select(QStringLiteral("WHERE ID=?"), id);
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+bool OperatorTable::nameInUse(const QString &name, qint64 exceptId) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM USER_Info WHERE TRIM(User_Name)=? AND ID<>?"));
+    q.addBindValue(name.trimmed());
+    q.addBindValue(exceptId);
+    if (!q.exec() || !q.next()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return q.value(0).toLongLong() > 0;
 }
 
 QVariant OperatorTable::storedPassword(const QString &password) const
@@ -77,6 +83,10 @@ QVariant OperatorTable::storedPassword(const QString &password) const
 
 qint64 OperatorTable::insert(const QString &name, const QString &password, const OperatorRights::Flags &rights)
 {
+    if (nameInUse(name)) {
+        m_lastError = NameInUseMessage;
+        return -1;
+    }
     const QVariant stored = storedPassword(password.trimmed());
     if (!stored.isNull() && stored.toString().isEmpty()) {
         m_lastError = QStringLiteral("password hashing failed");
@@ -102,6 +112,10 @@ qint64 OperatorTable::insert(const QString &name, const QString &password, const
 bool OperatorTable::update(
     qint64 id, const QString &name, const std::optional<QString> &password, const OperatorRights::Flags &rights)
 {
+    if (nameInUse(name, id)) {
+        m_lastError = NameInUseMessage;
+        return false;
+    }
     QStringList sets { QStringLiteral("User_Name=?") };
     QVariant stored;
     if (password) {
@@ -144,17 +158,16 @@ bool OperatorTable::remove(qint64 id)
 }
 
 OperatorTable::LoginResult OperatorTable::login(
-    const QString &chosenName, const QString &password, OperatorSession *session) const
+    qint64 operatorId, const QString &password, OperatorSession *session) const
 {
-    const QString name = chosenName.trimmed();
-    if (name.isEmpty())
+    if (operatorId <= 0)
         return LoginResult::NoName;
-    const std::optional<Operator> op = firstByName(name);
+    const std::optional<Operator> op = byId(operatorId);
     if (!op || !PasswordHash::verify(op->password, password))
         return LoginResult::WrongPassword;
     if (session) {
         session->User_ID = op->id;
-        session->User_Name = name;
+        session->User_Name = op->name.trimmed();
         session->superUser = op->isSuperUser();
         session->rights = op->rights;
     }

@@ -31,25 +31,30 @@ public:
 
     explicit OperatorTable(QSqlDatabase db);
 
+    static inline const QString NameInUseMessage = QStringLiteral("用户名已存在！");
+
     // Every operator in table order.
     QList<Operator> all() const;
-    // Names need not be unique: the first row with the name counts.
-    std::optional<Operator> firstByName(const QString &name) const;
     std::optional<Operator> byId(qint64 id) const;
 
+    // Whether another operator than `exceptId` already has the name (both trimmed). Tables made by
+    // the old program may hold a name twice; no new operator and no renaming adds a second one.
+    bool nameInUse(const QString &name, qint64 exceptId = 0) const;
+
     // A new operator (no User_Type, so never a super user). Name and password are trimmed; an
-    // empty password means none. Returns the new ID or -1.
+    // empty password means none. Returns the new ID, or -1 (also for a name in use).
     qint64 insert(const QString &name, const QString &password, const OperatorRights::Flags &rights);
     // Changes name and rights; the password only when `password` holds a value (trimmed; empty
-    // means none).
+    // means none). Refuses a name another operator has.
     bool update(
         qint64 id, const QString &name, const std::optional<QString> &password, const OperatorRights::Flags &rights);
     // Refuses the super user.
     bool remove(qint64 id);
 
-    // The login window's check: the chosen name is trimmed; a null password matches only an
-    // empty entry. Fills the session (all but Unit_Name) on success.
-    LoginResult login(const QString &chosenName, const QString &password, OperatorSession *session) const;
+    // The login window's check of the chosen entry, by its ID (0: nothing chosen), so that of two
+    // operators with one name each logs in as himself. A null password matches only an empty
+    // entry. Fills the session (all but Unit_Name; the name trimmed) on success.
+    LoginResult login(qint64 operatorId, const QString &password, OperatorSession *session) const;
 
     // The password dialog: the old password must match; new and confirmation must agree.
     PasswordChange changePassword(

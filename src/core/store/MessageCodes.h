@@ -27,6 +27,11 @@ enum SmsState : int { SenderRow = 0, Waiting = 1, SentOk = 2, SendFailed = 3, Wi
 // NUM_INFO.NO_Type: network class of a number.
 enum NoType : int { UnicomGsm = 1, UnicomCdma = 2, MobileGsm = 3, ServiceNumber = 4, OtherNumber = 5 };
 
+// The groups the dispatcher hands out numbers by: one per mobile network class of NO_Type, and
+// everything from ServiceNumber on, which a device of any network may send.
+enum class NumberGroup : int { Mobile = 0, UnicomGsm = 1, UnicomCdma = 2, Other = 3 };
+constexpr int NumberGroupCount = 4;
+
 // SJNote.Send_Oder.
 enum Priority : int { Normal = 1, Urgent = 2, Emergency = 3 };
 

@@ -137,11 +137,12 @@ qint64 MessageStore::insertReceived(const QString &number, const QString &sender
     const QString trimmed = number.trimmed();
     QSqlQuery n(m_db);
     n.prepare(QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
-                             " SMS_State, Send_DateTime) VALUES (?, ?, ?, ?, '', 0, ?)"));
+                             " SMS_State, Send_DateTime) VALUES (?, ?, ?, ?, '', ?, ?)"));
     n.addBindValue(id);
     n.addBindValue(ClassifyNumber(trimmed));
     n.addBindValue(senderName);
     n.addBindValue(trimmed);
+    n.addBindValue(int(SenderRow));
     n.addBindValue(DbTime::toText(Clock::now()));
     if (!exec(n))
         return -1;
@@ -177,46 +178,6 @@ bool MessageStore::restore(qint64 messageId)
 bool MessageStore::deleteForGood(qint64 messageId)
 {
     return execCount(QStringLiteral("DELETE FROM SJNote WHERE ID=?"), { messageId }) >= 0;
-}
-
-bool MessageStore::claimNumber(qint64 numberId)
-{
-    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"),
-                     { int(WithDevice), numberId, int(Waiting) })
-            == 1;
-}
-
-bool MessageStore::returnNumber(qint64 numberId)
-{
-    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"),
-                     { int(Waiting), numberId, int(WithDevice) })
-            == 1;
-}
-
-bool MessageStore::recordResult(qint64 numberId, qint64 messageId, bool sent, const QDateTime &at)
-{
-    SqlTransaction tx(m_db);
-    if (!tx.isOpen()) {
-        m_lastError = m_db.lastError();
-        return false;
-    }
-    const int changed = execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?"
-                                                 " WHERE ID=? AND SMS_State IN (?, ?)"),
-                                  { sent ? int(SentOk) : int(SendFailed), DbTime::toText(at), numberId,
-                                    int(WithDevice), int(Waiting) });
-    if (changed < 0)
-        return false;
-    if (changed == 1) {
-        const QString counters = sent ? QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-1, SEND_YF=SEND_YF+1 WHERE ID=?")
-                                      : QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-1, SEND_Err=SEND_Err+1 WHERE ID=?");
-        if (execCount(counters, { messageId }) < 0)
-            return false;
-    }
-    if (!tx.commit()) {
-        m_lastError = m_db.lastError();
-        return false;
-    }
-    return true;
 }
 
 MessageStore::FolderCounts MessageStore::folderCounts(const ListFilter &filter) const

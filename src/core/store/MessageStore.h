@@ -67,16 +67,6 @@ public:
     // Removes the message row; its number rows stay, as no screen reads them afterwards.
     bool deleteForGood(qint64 messageId);
 
-    // A number goes to a device only if it is still waiting: false when another device (or
-    // another program on the same queue) took it first.
-    bool claimNumber(qint64 numberId);
-    // A device dropped a number it had taken: it waits again. Only a number still with a device
-    // goes back, so a recorded result is never undone.
-    bool returnNumber(qint64 numberId);
-    // Records a send result: the number's state and send time and the message's counters, in one
-    // transaction. A number whose result is already recorded is not counted twice.
-    bool recordResult(qint64 numberId, qint64 messageId, bool sent, const QDateTime &at);
-
     // Unread inbox, pending and queued messages, not deleted, under the operator filter.
     FolderCounts folderCounts(const ListFilter &filter = ListFilter()) const;
 

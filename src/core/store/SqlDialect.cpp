@@ -14,8 +14,16 @@ QString SqlDialect::nowDefault()
 
 QStringList SqlDialect::connectionSetup()
 {
+    // The log is copied back into the file when it holds 8,000 pages (32 MB) instead of SQLite's
+    // 1,000: the dispatcher commits once per send result, and at the smaller size every few dozen
+    // commits paid for a copy and a flush to disk. The dispatcher's idle work copies it sooner.
     return { QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
-             QStringLiteral("PRAGMA foreign_keys=OFF") };
+             QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA wal_autocheckpoint=8000") };
+}
+
+QString SqlDialect::passiveCheckpoint()
+{
+    return QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 QString SqlDialect::readSchemaVersion()

@@ -14,6 +14,9 @@ public:
     static QString nowDefault();
     // Statements run once on every new connection (journal mode, waits on a busy file).
     static QStringList connectionSetup();
+    // Copies what the write-ahead log holds into the database file without waiting for anyone, so
+    // that a long run of small commits does not pay for it on the commit path.
+    static QString passiveCheckpoint();
     // Reading and writing the schema version.
     static QString readSchemaVersion();
     static QString writeSchemaVersion(int version);

@@ -19,11 +19,20 @@ QHash<QString, Nesting> &nesting()
 
 } // namespace
 
-SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
+SqlTransaction::Statements::Statements(QSqlDatabase db)
+    : m_begin(db, QStringLiteral("BEGIN"))
+    , m_commit(db, QStringLiteral("COMMIT"))
+    , m_rollback(db, QStringLiteral("ROLLBACK"))
+{
+}
+
+SqlTransaction::SqlTransaction(QSqlDatabase db, Statements *statements)
+    : m_db(std::move(db))
+    , m_statements(statements)
 {
     Nesting &n = nesting()[m_db.connectionName()];
     if (n.depth == 0) {
-        if (!m_db.transaction())
+        if (!begin())
             return;
         m_outer = true;
         n.failed = false;
@@ -39,9 +48,27 @@ SqlTransaction::~SqlTransaction()
     Nesting &n = nesting()[m_db.connectionName()];
     --n.depth;
     if (m_outer)
-        m_db.rollback();
+        rollbackOuter();
     else
         n.failed = true;
+}
+
+bool SqlTransaction::begin()
+{
+    return m_statements ? m_statements->m_begin.exec({}) : m_db.transaction();
+}
+
+bool SqlTransaction::commitOuter()
+{
+    return m_statements ? m_statements->m_commit.exec({}) : m_db.commit();
+}
+
+void SqlTransaction::rollbackOuter()
+{
+    if (m_statements)
+        m_statements->m_rollback.exec({});
+    else
+        m_db.rollback();
 }
 
 bool SqlTransaction::commit()
@@ -54,8 +81,13 @@ bool SqlTransaction::commit()
     if (!m_outer)
         return !n.failed;
     if (n.failed) {
-        m_db.rollback();
+        rollbackOuter();
         return false;
     }
-    return m_db.commit();
+    if (commitOuter())
+        return true;
+    // A commit that failed (the file locked by another program past the wait) leaves the
+    // transaction open; end it, so the next event starts from what is on disk.
+    rollbackOuter();
+    return false;
 }

@@ -46,6 +46,13 @@ void FolderTree::selectFolder(int folder)
     }
 }
 
+void FolderTree::clearFolder()
+{
+    const QSignalBlocker block(this);
+    setCurrentItem(nullptr);
+    clearSelection();
+}
+
 QTreeWidgetItem *FolderTree::node(int folder) const
 {
     return folder >= 1 && folder <= 5 ? topLevelItem(folder - 1) : nullptr;

@@ -14,6 +14,8 @@ public:
     // The folder (1 … 5) of the selected node, 0 when none is selected.
     int selectedFolder() const;
     void selectFolder(int folder);
+    // No folder highlighted (while the system is locked).
+    void clearFolder();
 
     qint64 count(int folder) const;
     // Stores the count and rebuilds the node's text; false when it did not change.

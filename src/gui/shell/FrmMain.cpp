@@ -30,8 +30,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -47,6 +49,11 @@ constexpr int twips(int t)
 {
     return t / 15;
 }
+
+// The size the window was laid out for, and what a window manager's frame and title bar take
+// around it.
+constexpr QSize kDesignedSize { 1180, 760 };
+constexpr QSize kFrameAllowance { 24, 56 };
 
 const QString kReady = QStringLiteral("就绪");
 const QString kNotProvided = QStringLiteral("该功能尚未提供");
@@ -115,12 +122,41 @@ void FrmMain::buildWindow()
     connect(m_sideBar, &SideBar::quitRequested, this, &QWidget::close);
     connect(m_launcher, &LauncherPage::launched, m_commands, &MainCommands::launch);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QSize available = screen->availableSize();
-        resize(qMin(1180, available.width() - 40), qMin(760, available.height() - 60));
-    } else {
-        resize(1180, 760);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kDesignedSize);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, defaultSize(available), available));
+}
+
+QSize FrmMain::defaultSize(const QRect &available)
+{
+    const QSize room = available.size() - kFrameAllowance;
+    return kDesignedSize.boundedTo(room).expandedTo(SmallestSize.boundedTo(room));
+}
+
+QList<QWidget *> FrmMain::panes() const
+{
+    return { m_tree, m_list, m_preview->SMStxt(), m_contacts };
+}
+
+bool FrmMain::focusNextPrevChild(bool next)
+{
+    // Within the message area Tab walks the panes, never the cells of the list or the buttons.
+    const QList<QWidget *> order = panes();
+    const QWidget *focus = focusWidget();
+    const auto current = std::find_if(order.cbegin(), order.cend(),
+        [focus](const QWidget *pane) { return focus && (pane == focus || pane->isAncestorOf(focus)); });
+    if (current == order.cend())
+        return QMainWindow::focusNextPrevChild(next);
+    const int count = int(order.size());
+    const int from = int(current - order.cbegin());
+    for (int step = 1; step < count; ++step) {
+        QWidget *pane = order.at((from + (next ? step : count - step)) % count);
+        if (pane->isVisible() && pane->isEnabled()) {
+            pane->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
     }
+    return true;
 }
 
 QWidget *FrmMain::buildMessageArea()
@@ -175,8 +211,13 @@ QWidget *FrmMain::buildMessageArea()
     m_mainSplitter->addWidget(m_listSplitter);
     m_mainSplitter->setChildrenCollapsible(false);
     m_mainSplitter->setStretchFactor(1, 1);
-    m_mainSplitter->setSizes({ 200, 800 });
+    // The trees take what their folder names need; the list gets the rest for its columns.
+    m_mainSplitter->setSizes({ 150, 850 });
     layout->addWidget(m_mainSplitter, 1);
+
+    QWidget::setTabOrder(m_tree, m_list);
+    QWidget::setTabOrder(m_list, m_preview->SMStxt());
+    QWidget::setTabOrder(m_preview->SMStxt(), m_contacts);
 
     connect(m_tree, &FolderTree::folderChosen, this, &FrmMain::folderChosen);
     connect(m_list, &MessageListView::rowActivated, this, [this](int row) {
@@ -204,6 +245,7 @@ void FrmMain::buildStatusBar()
     m_fullScreen->setIcon(IconSet::icon(IconSet::FullScreen));
     m_fullScreen->setToolTip(QStringLiteral("全屏模式"));
     m_fullScreen->setIconSize(QSize(16, 16));
+    m_fullScreen->setFocusPolicy(Qt::NoFocus);
     connect(m_fullScreen, &QToolButton::clicked, this, &FrmMain::toggleFullScreen);
     m_linkSet = new QToolButton(bar);
     m_linkSet->setObjectName(QStringLiteral("Link_Set"));
@@ -211,6 +253,7 @@ void FrmMain::buildStatusBar()
     m_linkSet->setIcon(IconSet::icon(IconSet::ToolDevice));
     m_linkSet->setToolTip(QStringLiteral("连接GSM/CDMA设备"));
     m_linkSet->setIconSize(QSize(16, 16));
+    m_linkSet->setFocusPolicy(Qt::NoFocus);
     connect(m_linkSet, &QToolButton::clicked, m_commands, &MainCommands::showDeviceWindow);
     bar->addWidget(m_fullScreen);
     bar->addWidget(m_linkSet);
@@ -227,6 +270,8 @@ void FrmMain::buildStatusBar()
     m_dateTime->setObjectName(QStringLiteral("Date_Time"));
     m_panels[0]->setMinimumWidth(90);
     m_panels[1]->setText(kReady);
+    // A long hint is cut at the panel's edge rather than widening the window.
+    m_panels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_panels[3]->setMinimumWidth(150);
     bar->addWidget(m_panels[0]);
     bar->addWidget(m_panels[1], 1);
@@ -470,7 +515,7 @@ void FrmMain::timerEveryTick()
 
 void FrmMain::quitTimerTick()
 {
-    if (m_operator->text() == ShellTexts::operatorLabel(QString())) {
+    if (!m_context.session->loggedIn()) {
         // Nobody has logged in yet.
         m_quitTimer->stop();
         if (showLogin())
@@ -510,8 +555,9 @@ void FrmMain::afterLogin()
     session.Unit_Name = OperatorSession::readUnitName(m_context.folder.filePath(OperatorSession::UnitFile));
     // The counts now follow the operator's filter, so the inbox status is right from the start.
     refreshFolderCounts();
-    m_tree->selectFolder(1);
-    Load_SMS(1);
+    m_tree->selectFolder(m_folderAfterLogin);
+    Load_SMS(m_folderAfterLogin);
+    m_list->setFocus();
     rebuildContactTree();
     MessageStore(m_context.db).restoreDailyAhead(Clock::now().time());
     if (m_devices)
@@ -538,12 +584,19 @@ void FrmMain::setDeviceWindow(DeviceWindowHook *hook)
 
 void FrmMain::lock()
 {
-    m_tree->selectFolder(1);
+    // Nothing of the locked session stays on the screen, and what remains agrees: no folder
+    // highlighted, no rows, no preview, no folder summary. The chosen folder comes back with the
+    // next login.
+    if (const int chosen = m_tree->selectedFolder())
+        m_folderAfterLogin = chosen;
+    m_tree->clearFolder();
     COM_KZ();
     m_model->clear();
     m_list->setTag(QString());
     m_contacts->clear();
     m_preview->clear();
+    m_panels[0]->clear();
+    showStatus(kReady);
     showLogin();
 }
 
@@ -600,10 +653,13 @@ void FrmMain::showSidePage(SideBar::Page page)
     m_sideBar->setCurrentPage(page);
     if (page == SideBar::Messages) {
         m_pages->setCurrentWidget(m_messageArea);
+        m_list->setFocus();
         return;
     }
     m_launcher->setPage(page);
     m_pages->setCurrentWidget(m_launcher);
+    // The keyboard starts on the page's first button, and the page shows which one has it.
+    m_launcher->button(0)->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmMain::changeEvent(QEvent *event)

@@ -83,6 +83,15 @@ public:
     DeviceWindowHook *deviceWindow() const { return m_devices; }
 
     // --- Layout ---------------------------------------------------------------------------------
+    // The size the window opens at on a screen with this free area: room for every column of a
+    // folder where the screen allows, never more than the area leaves for the window's frame (a
+    // 1024×768 screen shows it whole).
+    static QSize defaultSize(const QRect &available);
+    // The window can be made this small; everything stays usable.
+    static constexpr QSize SmallestSize { 800, 600 };
+    // Tab and Shift+Tab move between these panes in this order: folder tree, message list,
+    // preview text, contacts tree.
+    QList<QWidget *> panes() const;
     void toggleFullScreen();
     bool isStandardMode() const { return m_fullScreenTag == QLatin1String("1"); }
     void showSidePage(SideBar::Page page);
@@ -116,6 +125,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildWindow();
@@ -169,4 +179,6 @@ private:
     QString m_fullScreenTag = QStringLiteral("1");
     bool m_exitMark = false;
     bool m_loading = false;
+    // The folder the next login shows: the inbox at first, the folder chosen before a lock after it.
+    int m_folderAfterLogin = 1;
 };

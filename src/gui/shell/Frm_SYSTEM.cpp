@@ -1,10 +1,11 @@
 #include "Frm_SYSTEM.h"
 
-#include "core/shell/AutoStartEntry.h"
-#include "core/shell/Startup.h"
-#include "core/base/SystemSettings.h"
 #include "Prompt.h"
 #include "ShellContext.h"
+#include "core/base/IniFile.h"
+#include "core/base/SystemSettings.h"
+#include "core/shell/AutoStartEntry.h"
+#include "core/shell/Startup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -77,13 +78,14 @@ void Frm_SYSTEM::confirm()
             Startup::ApplicationTitle, m_context.autostartDir, &error)) {
         m_context.prompt->error(this, QStringLiteral("无法写入自动运行设置：%1").arg(error));
     }
-    SystemSettings &settings = *m_context.settings;
-    for (int i = 0; i < 5; ++i) {
-        if (!settings.writeFlag(QString::fromLatin1(kSwitches[i].key), m_boxes[i]->isChecked(), &error)) {
-            m_context.prompt->error(this, QStringLiteral("无法保存设置：%1").arg(error));
-            return;
-        }
+    QList<IniFile::KeyValue> values;
+    for (int i = 0; i < 5; ++i)
+        values.append({ QString::fromLatin1(kSwitches[i].key), IniFile::fromFlag(m_boxes[i]->isChecked()) });
+    // The five keys go into the file together and are read back either way, so the program never
+    // runs on switches the file does not hold.
+    if (!m_context.settings->save(values, &error)) {
+        m_context.prompt->error(this, QStringLiteral("无法保存设置：%1").arg(error));
+        return;
     }
-    settings.load();
     accept();
 }

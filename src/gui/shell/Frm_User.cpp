@@ -1,9 +1,9 @@
 #include "Frm_User.h"
 
-#include "core/shell/OperatorTable.h"
 #include "IconSet.h"
 #include "Prompt.h"
 #include "ShellContext.h"
+#include "core/shell/OperatorTable.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -135,6 +135,11 @@ Frm_User::Frm_User(ShellContext &context, QWidget *parent)
     setMode(Mode::Idle);
 }
 
+QString Frm_User::deleteQuestion(const QString &name, qint64 id)
+{
+    return QStringLiteral("确定要删除该用户“%1”（用户编号：%2）?").arg(name, idText(id));
+}
+
 QString Frm_User::idText(qint64 id)
 {
     return QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0'));
@@ -188,7 +193,9 @@ void Frm_User::setMode(Mode mode)
     m_edit->setText(mode == Mode::Editing ? kCancel : kEdit);
     m_add->setEnabled(mode != Mode::Editing);
     m_edit->setEnabled(mode != Mode::Adding);
-    m_delete->setEnabled(true);
+    // While a new operator is typed there is nothing to delete: the row chosen before "添加" is not
+    // what the operator is looking at.
+    m_delete->setEnabled(mode != Mode::Adding);
     m_password->setPlaceholderText(
         mode == Mode::Adding ? QStringLiteral("留空则不设密码") : QStringLiteral("留空则不修改密码"));
 }
@@ -242,6 +249,11 @@ void Frm_User::save()
     for (int i = 0; i < OperatorRights::Count; ++i)
         rights[i] = m_rights[i]->isChecked();
     OperatorTable table(m_context.db);
+    if (table.nameInUse(name, m_mode == Mode::Editing ? selectedId() : 0)) {
+        m_context.prompt->error(this, OperatorTable::NameInUseMessage);
+        m_name->setFocus();
+        return;
+    }
     const QString password = m_password->text().trimmed();
     if (m_mode == Mode::Adding) {
         const qint64 id = table.insert(name, password, rights);
@@ -272,6 +284,8 @@ void Frm_User::save()
 
 void Frm_User::removeSelected()
 {
+    if (m_mode == Mode::Adding)
+        return;
     const qint64 id = selectedId();
     if (id == OperatorTable::SuperUserId) {
         m_context.prompt->warning(this, QStringLiteral("不可删除超级用户！"));
@@ -281,7 +295,7 @@ void Frm_User::removeSelected()
         m_context.prompt->information(this, QStringLiteral("请选择要删除的用户名！"));
         return;
     }
-    if (!m_context.prompt->ask(this, QStringLiteral("确定要删除该用户?")))
+    if (!m_context.prompt->ask(this, deleteQuestion(m_list->currentItem()->text(1), id)))
         return;
     OperatorTable table(m_context.db);
     if (!table.remove(id)) {

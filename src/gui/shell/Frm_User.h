@@ -37,6 +37,9 @@ public:
     void removeSelected();
     void reject() override;
 
+    // The question before a delete names the operator the row stands for.
+    static QString deleteQuestion(const QString &name, qint64 id);
+
 protected:
     // Delete in the list deletes the chosen operator.
     bool eventFilter(QObject *watched, QEvent *event) override;

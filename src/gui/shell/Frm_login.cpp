@@ -1,10 +1,10 @@
 #include "Frm_login.h"
 
-#include "core/shell/OperatorTable.h"
-#include "core/shell/ShellTexts.h"
 #include "IconSet.h"
 #include "Prompt.h"
 #include "ShellContext.h"
+#include "core/shell/OperatorTable.h"
+#include "core/shell/ShellTexts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -112,13 +112,13 @@ void Frm_login::prepare()
 
 void Frm_login::confirm()
 {
-    const QString name = m_user->currentText().trimmed();
-    if (name.isEmpty()) {
+    if (m_user->currentIndex() < 0 || m_user->currentText().trimmed().isEmpty()) {
         m_context.prompt->information(this, QStringLiteral("请选择用户！"));
         return;
     }
+    // The entry's ID, not its shown name: two operators may share a name in an old table.
     const OperatorTable::LoginResult result
-        = OperatorTable(m_context.db).login(name, m_password->text(), m_context.session);
+        = OperatorTable(m_context.db).login(m_user->currentData().toLongLong(), m_password->text(), m_context.session);
     if (result != OperatorTable::LoginResult::Ok) {
         m_context.prompt->error(this, QStringLiteral("密码或用户名有误！"));
         m_password->setFocus();

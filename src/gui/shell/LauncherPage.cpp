@@ -17,6 +17,8 @@ LauncherPage::LauncherPage(QWidget *parent)
         "#PicCOM { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fb, stop:1 #dde6f1); }"
         "QToolButton { border: 1px solid transparent; border-radius: 12px; padding: 10px; font-size: 14px; }"
         "QToolButton:hover { background: rgba(255,255,255,200); border-color: #b8c8de; }"
+        // The keyboard's place: a clear frame that hover alone never draws.
+        "QToolButton:focus { background: rgba(255,255,255,170); border: 2px solid #2f6fc0; }"
         "QToolButton:pressed { background: #cddcef; }"));
     QFont titleFont = m_title->font();
     titleFont.setPointSize(titleFont.pointSize() + 6);
@@ -35,7 +37,7 @@ LauncherPage::LauncherPage(QWidget *parent)
         b->setIconSize(QSize(72, 72));
         b->setFixedSize(168, 136);
         b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QToolButton::clicked, this, [this, b] { emit launched(b->text()); });
+        connect(b, &QToolButton::clicked, this, [this, i] { emit launched(m_page, i); });
         m_buttons[i] = b;
         grid->addWidget(b, i / 2, i % 2);
     }

@@ -22,8 +22,8 @@ public:
     static QStringList captions(SideBar::Page page);
 
 signals:
-    // The caption of the pressed button, e.g. "通信簿".
-    void launched(const QString &caption);
+    // A button of a page was pressed: button 0 … 3 of the page, in caption order.
+    void launched(SideBar::Page page, int button);
 
 private:
     SideBar::Page m_page = SideBar::Contacts;

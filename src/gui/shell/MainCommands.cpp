@@ -309,22 +309,46 @@ void MainCommands::systemSettings()
 
 // --- Help ----------------------------------------------------------------------------------------
 
+QString MainCommands::missingHelpText(const QString &file)
+{
+    return QStringLiteral("帮助文件 %1 不存在，请重新安装本程序。").arg(file);
+}
+
+QString MainCommands::noProgramText(const QString &what)
+{
+    return QStringLiteral("本机没有找到可以打开 %1 的程序。").arg(what);
+}
+
+void MainCommands::openWithDesktop(const QUrl &url, const QString &what)
+{
+    const bool opened = m_context.openUrl ? m_context.openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        m_context.prompt->information(&m_main, noProgramText(what));
+}
+
 void MainCommands::helpFile()
 {
     const QString file = m_context.folder.filePath(QStringLiteral("help/index.html"));
-    if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        m_context.prompt->information(&m_main, QStringLiteral("帮助文件 %1 无法打开。").arg(file));
+    // A missing file and a missing browser are different troubles with different remedies.
+    if (!QFileInfo(file).isFile()) {
+        m_context.prompt->information(&m_main, missingHelpText(file));
+        return;
+    }
+    openWithDesktop(QUrl::fromLocalFile(file), file);
 }
 
 void MainCommands::openWebPage(int page)
 {
-    if (page >= 0 && page < int(std::size(kWebPages)))
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebPages[page][1])));
+    if (page < 0 || page >= int(std::size(kWebPages)))
+        return;
+    const QString address = QString::fromLatin1(kWebPages[page][1]);
+    openWithDesktop(QUrl(address), address);
 }
 
 void MainCommands::technicalSupport()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportMail)));
+    const QUrl mail(QString::fromLatin1(kSupportMail));
+    openWithDesktop(mail, mail.toString());
 }
 
 void MainCommands::about()
@@ -333,27 +357,18 @@ void MainCommands::about()
     box.exec();
 }
 
-void MainCommands::launch(const QString &caption)
+void MainCommands::launch(SideBar::Page page, int button)
 {
     using Command = void (MainCommands::*)();
-    static const QList<QPair<QString, Command>> commands = {
-        { QStringLiteral("通信簿"), &MainCommands::addressBook },
-        { QStringLiteral("查找联系人"), &MainCommands::findContact },
-        { QStringLiteral("添加新联系人"), &MainCommands::newContact },
-        { QStringLiteral("生日自动祝福"), &MainCommands::birthdayGreetings },
-        { QStringLiteral("待办事务"), &MainCommands::pendingMemos },
-        { QStringLiteral("历史事务"), &MainCommands::pastMemos },
-        { QStringLiteral("新建备忘事务"), &MainCommands::newMemo },
-        { QStringLiteral("万年历"), &MainCommands::perpetualCalendar },
-        { QStringLiteral("常用短语管理"), &MainCommands::phrases },
-        { QStringLiteral("开户地查询"), &MainCommands::numberLocation },
-        { QStringLiteral("拨号呼叫"), &MainCommands::dialContact },
-        { QStringLiteral("自动回复短信"), &MainCommands::autoReply },
+    // One row per launcher page (通信管理, 事务管理, 附加功能), in the order of its captions.
+    static constexpr Command commands[3][4] = {
+        { &MainCommands::addressBook, &MainCommands::findContact, &MainCommands::newContact,
+            &MainCommands::birthdayGreetings },
+        { &MainCommands::pendingMemos, &MainCommands::pastMemos, &MainCommands::newMemo,
+            &MainCommands::perpetualCalendar },
+        { &MainCommands::phrases, &MainCommands::numberLocation, &MainCommands::dialContact, &MainCommands::autoReply },
     };
-    for (const auto &[name, command] : commands) {
-        if (name == caption) {
-            (this->*command)();
-            return;
-        }
-    }
+    const int row = int(page) - int(SideBar::Contacts);
+    if (row >= 0 && row < 3 && button >= 0 && button < 4)
+        (this->*commands[row][button])();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SideBar.h"
 #include "core/shell/OperatorRights.h"
 
 #include <QObject>
@@ -78,8 +79,8 @@ public:
     void technicalSupport();
     void about();
 
-    // The launcher buttons run the menu command of their caption.
-    void launch(const QString &caption);
+    // The launcher buttons run the menu command of their caption: button 0 … 3 of a page.
+    void launch(SideBar::Page page, int button);
 
     // The web pages of the help menu, in menu order.
     static QStringList webPageCaptions();
@@ -87,8 +88,15 @@ public:
     // The right test every command makes; a refusal is shown to the operator.
     bool allowed(Right right);
 
+    // The texts shown when the help file is missing, and when no program on this computer opens a
+    // file or address.
+    static QString missingHelpText(const QString &file);
+    static QString noProgramText(const QString &what);
+
 private:
     void notProvided();
+    // Opens a file or address with the desktop's program, saying so when none was found.
+    void openWithDesktop(const QUrl &url, const QString &what);
 
     FrmMain &m_main;
     ShellContext &m_context;

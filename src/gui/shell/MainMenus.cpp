@@ -258,6 +258,24 @@ void MainMenus::buildMenuBar()
     entry(help, QStringLiteral("HELP_About"), QStringLiteral("关于(&A)..."), &MainCommands::about);
 }
 
+void MainMenus::attachDropDown(QToolButton *button, QMenu *menu)
+{
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    // Runs after the button's own handling of the closed menu has returned: whatever that left
+    // behind, the button is up and drawn anew.
+    connect(menu, &QMenu::aboutToHide, button, [button] {
+        QMetaObject::invokeMethod(
+            button,
+            [button] {
+                if (button->isDown())
+                    button->setDown(false);
+                button->update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 QToolButton *MainMenus::toolButton(const QString &name, const QString &text, const QString &tip, int icon)
 {
     auto *a = new QAction(IconSet::icon(icon), text, &m_main);
@@ -270,6 +288,9 @@ QToolButton *MainMenus::toolButton(const QString &name, const QString &text, con
     b->setAutoRaise(true);
     b->setIconSize(QSize(26, 26));
     b->setMinimumWidth(58);
+    // A mouse tool: the keyboard reaches these commands through the menus and their shortcuts, and
+    // Tab stays with the panes.
+    b->setFocusPolicy(Qt::NoFocus);
     b->installEventFilter(&m_main);
     m_toolBar->addWidget(b);
     return b;
@@ -292,12 +313,10 @@ void MainMenus::buildToolBar()
         &MainCommands::showDeviceWindow);
     QToolButton *send = toolButton(
         QStringLiteral("VsN_Send_Note"), QStringLiteral("发送短信"), QStringLiteral("发送短信息"), IconSet::ToolSend);
-    send->setMenu(m_sendMenu);
-    send->setPopupMode(QToolButton::InstantPopup);
+    attachDropDown(send, m_sendMenu);
     QToolButton *stop = toolButton(
         QStringLiteral("VsN_Stop_Note"), QStringLiteral("停止发送"), QStringLiteral("停止发送短信"), IconSet::ToolStop);
-    stop->setMenu(m_stopMenu);
-    stop->setPopupMode(QToolButton::InstantPopup);
+    attachDropDown(stop, m_stopMenu);
     m_toolBar->addSeparator();
     bind(toolButton(QStringLiteral("VsN_New_Note"), QStringLiteral("新建短信"), QStringLiteral("新建短信息"),
              IconSet::ToolNew),

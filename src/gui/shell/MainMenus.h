@@ -27,6 +27,10 @@ public:
     QMenu *clientMenu() const { return m_clientMenu; }
     QMenu *trayMenu() const { return m_trayMenu; }
 
+    // Gives a button its drop-down menu, opened on the press, and draws the button released again
+    // once the menu has closed, however it closed.
+    static void attachDropDown(QToolButton *button, QMenu *menu);
+
 private:
     QAction *action(const QString &name, const QString &text, const QKeySequence &shortcut = {});
     void buildPopupMenus();

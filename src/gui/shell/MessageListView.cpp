@@ -2,37 +2,49 @@
 
 #include "ListSmsModel.h"
 #include "core/store/FolderQuery.h"
+#include "core/store/MessageCodes.h"
+#include "core/store/Schema.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QStyle>
 
 namespace {
-int defaultWidth(FolderModel::Column column)
+// What a column of each kind must show whole: the widest texts its cells can hold. A recipient
+// summary and a user name can be longer than these and are elided; the content takes what is left.
+QStringList widestTexts(FolderModel::Column column)
 {
     switch (column) {
-    case FolderModel::IconColumn:
-        return 30;
     case FolderModel::PartyColumn:
-        return 150;
-    case FolderModel::ContentColumn:
-        return 260;
+        return { MessageCodes::RecipientSummary(QStringLiteral("赵经理"), QStringLiteral("13900000000"), 999, false),
+            QStringLiteral("13900000000") };
     case FolderModel::TimeColumn:
-        return 128;
-    case FolderModel::PriorityColumn:
-        return 56;
-    case FolderModel::ValidityColumn:
-        return 80;
-    case FolderModel::FreeColumn:
-        return 30;
-    case FolderModel::UserColumn:
-        return 80;
-    case FolderModel::RatioColumn:
-        return 52;
+        return { QStringLiteral("00-00-00 00:00:00"), QStringLiteral("88-88-88 88:88:88") };
+    case FolderModel::PriorityColumn: {
+        QStringList labels;
+        for (int priority : { MessageCodes::Normal, MessageCodes::Urgent, MessageCodes::Emergency })
+            labels << MessageCodes::PriorityLabel(priority);
+        return labels;
     }
-    return 80;
+    case FolderModel::ValidityColumn: {
+        QStringList labels;
+        for (int days = 0; days <= MessageCodes::MaxValidity; ++days)
+            labels << MessageCodes::ValidityLabel(days);
+        return labels;
+    }
+    case FolderModel::UserColumn:
+        return { Schema::SuperUserName };
+    case FolderModel::RatioColumn:
+        return { MessageCodes::Percent_Print(0, 1, 0) };
+    case FolderModel::IconColumn:
+    case FolderModel::FreeColumn:
+    case FolderModel::ContentColumn:
+        break;
+    }
+    return {};
 }
 } // namespace
 
@@ -47,6 +59,8 @@ MessageListView::MessageListView(QWidget *parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next pane of the window; the arrow keys move inside the list.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setIconSize(QSize(16, 16));
     verticalHeader()->hide();
@@ -87,7 +101,7 @@ void MessageListView::prepareColumns()
     }
     for (int section = 0; section < m_model->columnCount(); ++section) {
         const FolderModel::Column kind = m_model->columnKind(section);
-        setColumnWidth(section, defaultWidth(kind));
+        setColumnWidth(section, fittingWidth(section));
         header->setSectionResizeMode(section,
             kind == FolderModel::IconColumn || kind == FolderModel::FreeColumn ? QHeaderView::Fixed
                                                                                : QHeaderView::Interactive);
@@ -103,6 +117,26 @@ void MessageListView::prepareColumns()
         header->setSortIndicatorShown(false);
     }
     autoSizeContent();
+}
+
+int MessageListView::fittingWidth(int section) const
+{
+    const FolderModel::Column kind = m_model->columnKind(section);
+    // The header's own need includes room for the sort mark.
+    int width = horizontalHeader()->sectionSizeHint(section);
+    if (kind == FolderModel::ContentColumn)
+        return qMax(width, MinimumContentWidth);
+    // The item's text margins on both sides, and a little air so that nothing touches the grid.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+    if (kind == FolderModel::IconColumn || kind == FolderModel::FreeColumn)
+        return qMax(width, iconSize().width() + margins);
+    // Unread rows are drawn bold: measure in bold.
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const QString &text : widestTexts(kind))
+        width = qMax(width, metrics.horizontalAdvance(text) + margins);
+    return width;
 }
 
 void MessageListView::autoSizeContent()

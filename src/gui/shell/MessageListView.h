@@ -22,6 +22,9 @@ public:
     void prepareColumns();
     // Gives "短信内容" the width the other columns leave free, at least a fixed minimum.
     void autoSizeContent();
+    // The width a column needs to show its header and its widest possible cell whole, in the
+    // list's font (bold, as unread rows are drawn).
+    int fittingWidth(int section) const;
 
     QList<int> selectedRowNumbers() const;
     void selectSingleRow(int row);
@@ -31,7 +34,7 @@ public:
     QString tag() const { return m_tag; }
     void setTag(const QString &tag) { m_tag = tag; }
 
-    static constexpr int MinimumContentWidth = 160;
+    static constexpr int MinimumContentWidth = 120;
 
 signals:
     void rowActivated(int row);

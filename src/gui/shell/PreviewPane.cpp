@@ -1,6 +1,7 @@
 #include "PreviewPane.h"
 
 #include "IconSet.h"
+#include "MainMenus.h"
 #include "core/store/FolderModel.h"
 #include "core/store/FolderQuery.h"
 #include "core/store/MessageCodes.h"
@@ -52,12 +53,17 @@ PreviewPane::PreviewPane(QWidget *parent)
     partyFont.setBold(true);
     m_party->setFont(partyFont);
     m_content->setReadOnly(true);
+    // Reached by Tab like the other panes: a caret shows the focus, the keys select and copy, and
+    // Tab moves on instead of staying in the text.
+    m_content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_content->setTabChangesFocus(true);
     m_content->setFrameShape(QFrame::NoFrame);
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #fffef6; }"));
     m_state->setAutoRaise(true);
     m_state->setIconSize(QSize(28, 28));
     m_state->setPopupMode(QToolButton::InstantPopup);
     m_state->setToolTip(QStringLiteral("标记状态为"));
+    m_state->setFocusPolicy(Qt::NoFocus);
     m_state->setIcon(IconSet::icon(IconSet::Status17));
 
     auto *head = new QWidget(this);
@@ -153,5 +159,5 @@ void PreviewPane::clearContent()
 
 void PreviewPane::setStateMenu(QMenu *menu)
 {
-    m_state->setMenu(menu);
+    MainMenus::attachDropDown(m_state, menu);
 }

@@ -4,8 +4,11 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 class OperatorSession;
+class QUrl;
+class cHztoSM;
 class Prompt;
 class SoundCues;
 class SystemSettings;
@@ -18,12 +21,19 @@ struct ShellContext
     QSqlDatabase db;
     AppFolder folder;
     SystemSettings *settings = nullptr;
+    // The one pinyin converter, loaded at start-up (loaded or not: a failed load gives empty
+    // initials). Windows that store or search initials use this one and never load a table of
+    // their own.
+    const cHztoSM *pinyin = nullptr;
     OperatorSession *session = nullptr;
     Prompt *prompt = nullptr;
     SoundCues *sounds = nullptr;
     // Whether the desktop shows a notification area: a minimised window hides only when its tray
     // icon can bring it back.
     bool trayAvailable = false;
+    // Hands a file or address to the desktop's program for it; false when none could be started.
+    // Empty: the desktop services. Tests put a double here.
+    std::function<bool(const QUrl &)> openUrl;
     // For the auto-start entry: the program and where the entry goes (empty: the user's folder).
     QString executable;
     QString autostartDir;

@@ -32,7 +32,8 @@ SideBar::SideBar(QWidget *parent)
     setStyleSheet(QStringLiteral(
         "QToolButton { color: #f2f6fb; border: none; border-radius: 8px; padding: 4px; font-weight: bold; }"
         "QToolButton:hover { background: rgba(255,255,255,40); }"
-        "QToolButton:checked { background: rgba(255,255,255,70); }"));
+        "QToolButton:checked { background: rgba(255,255,255,70); }"
+        "QToolButton:focus { border: 1px solid rgba(255,255,255,190); }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 12, 6, 12);
     layout->setSpacing(10);

@@ -1,0 +1,169 @@
+#include "DispatchStore.h"
+
+#include "DbTime.h"
+#include "SqlDialect.h"
+#include "core/base/Clock.h"
+
+#include <QVariant>
+
+using namespace MessageCodes;
+
+namespace {
+
+const QString QueueView
+    = QStringLiteral("SELECT ID, Send_Info, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err FROM SJNote"
+                     " WHERE Info_Sort=? AND Info_Del_State=0 ORDER BY Send_Oder DESC, SA_DateTime, ID");
+
+QString waitingOfType(const QString &typeCondition)
+{
+    return QStringLiteral("SELECT ID, Client_Name, HandSet_NO, Kidney_SMS FROM NUM_INFO"
+                          " WHERE NO_Relation=? AND SMS_State=? AND %1 AND ID>?")
+        .arg(typeCondition);
+}
+
+// Each arm reads one range of the dispatch index (NO_Relation, SMS_State, NO_Type), which is in ID
+// order within one type, and the union merges them; "NO_Type>=4 ORDER BY ID" instead sorts every
+// waiting number of the group for each batch of a few dozen.
+QString waitingOther()
+{
+    return waitingOfType(QStringLiteral("NO_Type=?")) + QStringLiteral(" UNION ALL ")
+        + waitingOfType(QStringLiteral("NO_Type=?")) + QStringLiteral(" UNION ALL ")
+        + waitingOfType(QStringLiteral("NO_Type>?")) + QStringLiteral(" ORDER BY ID LIMIT ?");
+}
+
+} // namespace
+
+DispatchStore::DispatchStore(QSqlDatabase db)
+    : m_db(db)
+    , m_transaction(db)
+    , m_queueCount(db, QStringLiteral("SELECT COUNT(ID) FROM SJNote WHERE Info_Sort=? AND Info_Del_State=0"))
+    , m_queue(db, QueueView)
+    , m_queueHead(db, QueueView + QStringLiteral(" LIMIT 1"))
+    , m_numbersOfType(db, waitingOfType(QStringLiteral("NO_Type=?")) + QStringLiteral(" ORDER BY ID LIMIT ?"))
+    , m_otherNumbers(db, waitingOther())
+    , m_claim(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"))
+    , m_giveBack(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"))
+    , m_result(
+          db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=? WHERE ID=? AND SMS_State IN (?, ?)"))
+    , m_counts(
+          db, QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-?, SEND_YF=SEND_YF+?, SEND_Err=SEND_Err+? WHERE ID=?"))
+    , m_move(db, QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=? AND Info_Sort=? AND Info_Del_State=0"))
+    , m_checkpoint(db, SqlDialect::passiveCheckpoint())
+{
+}
+
+bool DispatchStore::run(PreparedStatement &statement, std::initializer_list<QVariant> values)
+{
+    if (statement.exec(values))
+        return true;
+    m_lastError = statement.lastError();
+    return false;
+}
+
+const QString &DispatchStore::nowText()
+{
+    // Local time text costs a time-zone lookup; it is made once a second, not once per result.
+    const qint64 second = Clock::secsSinceEpoch();
+    if (second != m_nowSecond) {
+        m_nowSecond = second;
+        m_nowText = DbTime::toText(Clock::now());
+    }
+    return m_nowText;
+}
+
+qint64 DispatchStore::queueCount()
+{
+    qint64 count = -1;
+    if (run(m_queueCount, { int(Queue) })) {
+        QSqlQuery *q = m_queueCount.query();
+        if (q->next())
+            count = q->value(0).toLongLong();
+        q->finish();
+    }
+    return count;
+}
+
+QList<DispatchStore::QueuedMessage> DispatchStore::queue(bool headOnly)
+{
+    QList<QueuedMessage> out;
+    PreparedStatement &statement = headOnly ? m_queueHead : m_queue;
+    if (!run(statement, { int(Queue) }))
+        return out;
+    QSqlQuery *q = statement.query();
+    while (q->next()) {
+        out.append({ q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toInt(), q->value(3).toInt(),
+            q->value(4).toLongLong(), q->value(5).toLongLong(), q->value(6).toLongLong() });
+    }
+    q->finish();
+    return out;
+}
+
+QList<DispatchStore::Number> DispatchStore::waitingNumbers(
+    qint64 messageId, NumberGroup group, qint64 afterId, int limit)
+{
+    QList<Number> out;
+    bool ok = false;
+    PreparedStatement &statement = group == NumberGroup::Other ? m_otherNumbers : m_numbersOfType;
+    if (group == NumberGroup::Other) {
+        ok = run(statement,
+            { messageId, int(Waiting), int(ServiceNumber), afterId, messageId, int(Waiting), int(OtherNumber), afterId,
+                messageId, int(Waiting), int(OtherNumber), afterId, limit });
+    } else {
+        static const int types[] = { MobileGsm, UnicomGsm, UnicomCdma };
+        ok = run(statement, { messageId, int(Waiting), types[int(group)], afterId, limit });
+    }
+    if (!ok)
+        return out;
+    QSqlQuery *q = statement.query();
+    out.reserve(limit);
+    while (q->next())
+        out.append(
+            { q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toString(), q->value(3).toString() });
+    q->finish();
+    return out;
+}
+
+DispatchStore::Claim DispatchStore::claim(qint64 numberId)
+{
+    if (!write(m_claim, { int(WithDevice), numberId, int(Waiting) }))
+        return Claim::Failed;
+    return m_claim.query()->numRowsAffected() == 1 ? Claim::Claimed : Claim::Taken;
+}
+
+bool DispatchStore::giveBack(qint64 numberId)
+{
+    return write(m_giveBack, { int(Waiting), numberId, int(WithDevice) }) && m_giveBack.query()->numRowsAffected() == 1;
+}
+
+int DispatchStore::recordResult(qint64 numberId, bool sent)
+{
+    if (!write(m_result, { int(sent ? SentOk : SendFailed), nowText(), numberId, int(WithDevice), int(Waiting) }))
+        return -1;
+    return m_result.query()->numRowsAffected() == 1 ? 1 : 0;
+}
+
+bool DispatchStore::addCounts(qint64 messageId, qint64 sent, qint64 failed)
+{
+    return write(m_counts, { sent + failed, sent, failed, messageId });
+}
+
+bool DispatchStore::moveFromQueue(qint64 messageId, InfoSort to)
+{
+    return write(m_move, { int(to), messageId, int(Queue) }) && m_move.query()->numRowsAffected() == 1;
+}
+
+bool DispatchStore::write(PreparedStatement &statement, std::initializer_list<QVariant> values)
+{
+    const bool ok = run(statement, values);
+    m_written = m_written || ok;
+    return ok;
+}
+
+void DispatchStore::checkpoint()
+{
+    if (!m_written)
+        return;
+    m_written = false;
+    if (run(m_checkpoint, {}))
+        m_checkpoint.query()->finish();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "MessageCodes.h"
+#include "PreparedStatement.h"
+#include "SqlTransaction.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// Every statement of the send dispatcher: the queue, the waiting numbers of a queued message, the
+// claim of a number for a device, its result, its return when a device drops, and the message's
+// folder and counters when devices stop working on it. The dispatcher keeps one for its whole life,
+// so each statement is compiled once and only run per send result.
+class DispatchStore final
+{
+    Q_DISABLE_COPY_MOVE(DispatchStore)
+public:
+    struct QueuedMessage
+    {
+        qint64 id = 0;
+        QString text;
+        int validity = 0;
+        int flash = 0;
+        qint64 unsent = 0; // SEND_WF
+        qint64 sent = 0; // SEND_YF
+        qint64 failed = 0; // SEND_Err
+    };
+
+    struct Number
+    {
+        qint64 id = 0;
+        QString name;
+        QString number;
+        QString personal;
+    };
+
+    enum class Claim {
+        Claimed, // the number is now with the device
+        Taken, // another device, or another program on the same queue, took it first
+        Failed, // the table could not be written; the number may still be waiting
+    };
+
+    explicit DispatchStore(QSqlDatabase db);
+
+    QSqlDatabase database() const { return m_db; }
+    // Makes one event's writes one transaction, with BEGIN and COMMIT compiled once.
+    SqlTransaction::Statements *transactionStatements() { return &m_transaction; }
+
+    // Queued messages of every operator, not deleted: their number, and the queue in sending order
+    // (highest priority first, then oldest); the first only, or all of them.
+    qint64 queueCount();
+    QList<QueuedMessage> queue(bool headOnly);
+
+    // Up to `limit` waiting numbers of a message's group with an ID above `afterId`, in ID order.
+    QList<Number> waitingNumbers(qint64 messageId, MessageCodes::NumberGroup group, qint64 afterId, int limit);
+    // Waiting → with a device, only where the number is still waiting (the row count is checked), so
+    // that no number is ever handed out twice, even by two programs on one queue.
+    Claim claim(qint64 numberId);
+    // With a device → waiting: the device dropped before its result. A recorded result is never undone.
+    bool giveBack(qint64 numberId);
+    // The number's result and its send time (now, to the second). Returns 1 when recorded, 0 when the
+    // number already had a result (it is not counted again), -1 on an error.
+    int recordResult(qint64 numberId, bool sent);
+    // Adds results to the message's counters: `sent` + `failed` fewer unsent.
+    bool addCounts(qint64 messageId, qint64 sent, qint64 failed);
+    // Moves a message that is still queued (and not deleted) to another folder; true if it moved.
+    bool moveFromQueue(qint64 messageId, MessageCodes::InfoSort to);
+    // Copies the write-ahead log into the database file, without waiting for other programs, when
+    // this store wrote anything since the last time.
+    void checkpoint();
+
+    QString lastError() const { return m_lastError; }
+
+private:
+    bool run(PreparedStatement &statement, std::initializer_list<QVariant> values);
+    bool write(PreparedStatement &statement, std::initializer_list<QVariant> values);
+    const QString &nowText();
+
+    QSqlDatabase m_db;
+    SqlTransaction::Statements m_transaction;
+    PreparedStatement m_queueCount;
+    PreparedStatement m_queue;
+    PreparedStatement m_queueHead;
+    PreparedStatement m_numbersOfType;
+    PreparedStatement m_otherNumbers;
+    PreparedStatement m_claim;
+    PreparedStatement m_giveBack;
+    PreparedStatement m_result;
+    PreparedStatement m_counts;
+    PreparedStatement m_move;
+    PreparedStatement m_checkpoint;
+    qint64 m_nowSecond = -1;
+    QString m_nowText;
+    bool m_written = false;
+    QString m_lastError;
+};

@@ -1,0 +1,38 @@
+#include "PreparedStatement.h"
+
+#include <QSqlError>
+#include <QVariant>
+
+PreparedStatement::PreparedStatement(QSqlDatabase db, QString sql)
+    : m_db(std::move(db))
+    , m_query(m_db)
+    , m_sql(std::move(sql))
+{
+}
+
+QSqlQuery *PreparedStatement::query()
+{
+    if (!m_prepared) {
+        m_query.setForwardOnly(true);
+        m_prepared = m_query.prepare(m_sql);
+        if (!m_prepared)
+            return nullptr;
+    }
+    return &m_query;
+}
+
+bool PreparedStatement::exec(std::initializer_list<QVariant> values)
+{
+    QSqlQuery *q = query();
+    if (!q)
+        return false;
+    int position = 0;
+    for (const QVariant &v : values)
+        q->bindValue(position++, v);
+    return q->exec();
+}
+
+QString PreparedStatement::lastError() const
+{
+    return m_query.lastError().text();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+// A statement compiled once, on first use, and run again and again with new values: for the
+// statements a long-lived store object issues per event (the dispatcher's, per send result), where
+// compiling each time would cost more than running it.
+class PreparedStatement final
+{
+    Q_DISABLE_COPY_MOVE(PreparedStatement)
+public:
+    PreparedStatement(QSqlDatabase db, QString sql);
+
+    // The compiled statement, ready for binding; nullptr when it cannot be compiled (the connection
+    // is not open, or a table is missing), in which case the next call tries again.
+    QSqlQuery *query();
+    // Runs it with the given values bound in order; false on an error (see lastError()).
+    bool exec(std::initializer_list<QVariant> values);
+    QString lastError() const;
+
+private:
+    QSqlDatabase m_db;
+    QSqlQuery m_query;
+    QString m_sql;
+    bool m_prepared = false;
+};

@@ -1,0 +1,8 @@
+#include "ProgramIdentity.h"
+
+#include <QCoreApplication>
+
+void ProgramIdentity::apply()
+{
+    QCoreApplication::setApplicationName(Name);
+}
