@@ -29,8 +29,8 @@ int main(int argc, char *argv[])
     sdk.S_SmsC = QStringLiteral("+8613800100500");
     bool connected = false;
     int results = 0;
-    QObject::connect(&sdk, &SmsSDK::ComFettle, [&](qint16, const QString &t) { connected |= t == SmsSDK::ConnectedText; });
-    QObject::connect(&sdk, &SmsSDK::SmsSendResult, [&](qint32 id, qint16) { results += id != 0; });
+    QObject::connect(&sdk, &SmsSDK::linkReady, [&] { connected = true; });
+    QObject::connect(&sdk, &SmsSDK::SmsSendResult, [&](qint64 id, SendResult) { results += id != 0; });
     sdk.setEnabled(true);
     for (int i = 0; i < 1000 && !connected; ++i) {
         if (sdk.isStartingUp())

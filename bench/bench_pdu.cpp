@@ -50,12 +50,12 @@ int main()
 
     qint64 sink = 0;
     report("encode SMS-SUBMIT (GSM, 70 Chinese chars)", perSecond([&] {
-        message.buildPiece(0);
+        message.buildPiece(DeviceKind::GsmPhone);
         sink += message.PduText.size();
     }),
         true);
     report("encode CDMA bytes (70 Chinese chars)", perSecond([&] {
-        message.buildPiece(1);
+        message.buildPiece(DeviceKind::CdmaModem);
         sink += message.CdmaBytes.size();
     }),
         false);
@@ -87,7 +87,7 @@ int main()
     wap.MessageText = QStringLiteral("[WAP]wap.example.cn/news§") + text.left(20);
     report("encode WAP push (one part)", perSecond([&] {
         wap.clearParts();
-        wap.buildPiece(0);
+        wap.buildPiece(DeviceKind::GsmPhone);
         sink += wap.PduText.size();
     }),
         false);

@@ -31,7 +31,7 @@ void encode(QByteArrayView data)
 {
     if (data.size() < 2)
         return;
-    const int kind = data[0] % 3;
+    const DeviceKind kind = DeviceKind(data[0] % 3);
     const int numberLength = static_cast<quint8>(data[1]) % 16;
     const QByteArrayView rest = data.sliced(2);
     SmsMessage message;

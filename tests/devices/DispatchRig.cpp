@@ -29,9 +29,9 @@ DispatchRig::Device &DispatchRig::addDevice(int n, const QString &network)
     p->setResponder([sim](const QByteArray &b) { sim->feed(b); });
     d.sdk->S_SmsC = QStringLiteral("+8613800100500");
     d.sdk->Send_NET = network;
-    QObject::connect(d.sdk.get(), &SmsSDK::ComFettle, [this, n, &d](qint16 lamp, const QString &text) {
+    QObject::connect(d.sdk.get(), &SmsSDK::ComFettle, [this, n, &d](LinkState lamp, const QString &text) {
         d.fettles << text;
-        if (lamp == 0)
+        if (lamp == LinkState::Disconnected)
             dispatcher->deviceDropped(n);
     });
     d.sdk->setEnabled(true);

@@ -42,8 +42,9 @@ private slots:
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].key(), QStringLiteral("M1"));
         QCOMPARE(list[1].key(), QStringLiteral("M2"));
-        QCOMPARE(list[0].typeCode, 1);
-        QCOMPARE(list[0].pause, 60);
+        QCOMPARE(list[0].typeCode, DeviceKind::CdmaModem);
+        // The file's pause (60) counts 0.2 s; the driver counts its 100 ms ticks.
+        QCOMPARE(list[0].pause, 120);
         QCOMPARE(list[0].comNumber(), 3);
         QCOMPARE(list[0].reconnectLimit(), 3);
         QCOMPARE(list[0].hourlyLimit(), 300);
@@ -59,22 +60,39 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("\r\n"));
         QVERIFY(DeviceList::read(file).isEmpty());
         QVERIFY(DeviceList::read(dir.filePath("missing.DAT")).isEmpty());
+
+        // A type code that is not a kind's number: the type text decides.
+        for (const QString &code : { QStringLiteral("7"), QStringLiteral("x") }) {
+            const QString line = QStringLiteral("COM5|CDMA MODEM(模块)|%1|115200|所有网络用户||最快速度|0|0|0").arg(code);
+            QCOMPARE(DeviceList::parse(line, 1).typeCode, DeviceKind::CdmaModem);
+        }
     }
 
     void pauses_data()
     {
+        // The driver's pause in 100 ms ticks, and the pause as the file stores it (0.2 s units).
         QTest::addColumn<int>("perHour");
         QTest::addColumn<int>("pause");
-        QTest::newRow("480") << 480 << 38;
-        QTest::newRow("160") << 160 << 112;
-        QTest::newRow("999") << 999 << 18;
-        QTest::newRow("none") << 0 << 0;
+        QTest::addColumn<int>("stored");
+        QTest::newRow("480") << 480 << 75 << 38;
+        QTest::newRow("160") << 160 << 225 << 112;
+        QTest::newRow("999") << 999 << 36 << 18;
+        QTest::newRow("960: 37.5 to even") << 960 << 38 << 19;
+        QTest::newRow("320: 112.5 to even") << 320 << 112 << 56;
+        QTest::newRow("none") << 0 << 0 << 0;
+        QTest::newRow("1: the driver's counter is 16 bits") << 1 << 32767 << 18000;
     }
     void pauses()
     {
         QFETCH(int, perHour);
         QFETCH(int, pause);
+        QFETCH(int, stored);
         QCOMPARE(DeviceEntry::pauseFor(perHour), pause);
+        QCOMPARE(DeviceEntry::storedPauseFor(perHour), stored);
+        DeviceEntry e;
+        e.setHourlyLimit(perHour);
+        QCOMPARE(e.pause, pause);
+        QCOMPARE(DeviceList::line(e).section(QLatin1Char('|'), 7, 7), QString::number(stored));
     }
 
     void keysAfterDeleteAndAdd()

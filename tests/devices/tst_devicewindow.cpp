@@ -87,8 +87,8 @@ private slots:
         QCOMPARE(window.panelText(3), QStringLiteral("未连接设备：1"));
         const QList<DeviceEntry> saved = DeviceList::read(f.data.filePath(DeviceList::FileName));
         QCOMPARE(saved.size(), 1);
-        QCOMPARE(saved[0].pause, 38);
-        QCOMPARE(saved[0].typeCode, 1);
+        QCOMPARE(saved[0].pause, 75);
+        QCOMPARE(saved[0].typeCode, DeviceKind::CdmaModem);
 
         // A connected device can be neither changed nor deleted. (The port only has to exist: no
         // tick runs here, so nothing is opened.)

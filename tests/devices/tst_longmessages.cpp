@@ -110,14 +110,14 @@ private slots:
         const QDateTime at(QDate(2026, 12, 13), QTime(9, 59));
         const QString a = QStringLiteral("13800138000"), b = QStringLiteral("13912345678");
 
-        QVERIFY(incoming.receive(1, a, QStringLiteral("三"), at, header8(9, 3, 3)));
-        QVERIFY(incoming.receive(1, b, QStringLiteral("second"), at, header8(9, 2, 2)));
-        QVERIFY(incoming.receive(2, a, QStringLiteral("一"), at, header8(9, 3, 1)));
-        QVERIFY(incoming.receive(2, a, QStringLiteral("一"), at, header8(9, 3, 1))); // delivered twice
+        QVERIFY(incoming.receive(1, a, QStringLiteral("三"), at, header8(9, 3, 3)).stored());
+        QVERIFY(incoming.receive(1, b, QStringLiteral("second"), at, header8(9, 2, 2)).stored());
+        QVERIFY(incoming.receive(2, a, QStringLiteral("一"), at, header8(9, 3, 1)).stored());
+        QVERIFY(incoming.receive(2, a, QStringLiteral("一"), at, header8(9, 3, 1)).stored()); // delivered twice
         QVERIFY(inbox(db).isEmpty());
-        QVERIFY(incoming.receive(1, b, QStringLiteral("first "), at, header8(9, 2, 1)));
-        QVERIFY(incoming.receive(2, a, QStringLiteral("二"), at, header8(9, 3, 2)));
-        QVERIFY(incoming.receive(1, a, QStringLiteral("short"), at, QByteArray()));
+        QVERIFY(incoming.receive(1, b, QStringLiteral("first "), at, header8(9, 2, 1)).stored());
+        QVERIFY(incoming.receive(2, a, QStringLiteral("二"), at, header8(9, 3, 2)).stored());
+        QVERIFY(incoming.receive(1, a, QStringLiteral("short"), at, QByteArray()).stored());
 
         QCOMPARE(inbox(db), QStringList({ b + ":first second", a + ":一二三", a + ":short" }));
         QCOMPARE(scalar(db, "select count(*) from SJNote where Info_Sort = 3").toInt(), 3);
@@ -139,13 +139,13 @@ private slots:
         const QString a = QStringLiteral("13800138000");
         {
             IncomingMessages before(db, &settings);
-            QVERIFY(before.receive(1, a, QStringLiteral("A1 "), at, header8(200, 2, 1)));
-            QVERIFY(before.receive(1, a, QStringLiteral("B1 "), at, header8(201, 3, 1)));
+            QVERIFY(before.receive(1, a, QStringLiteral("A1 "), at, header8(200, 2, 1)).stored());
+            QVERIFY(before.receive(1, a, QStringLiteral("B1 "), at, header8(201, 3, 1)).stored());
         }
         clock.advance(60 * 1000);
         IncomingMessages after(db, &settings);
         QCOMPARE(after.fileOverdueParts(Clock::now()), 0); // not waited long enough yet
-        QVERIFY(after.receive(1, a, QStringLiteral("A2"), at, header8(200, 2, 2)));
+        QVERIFY(after.receive(1, a, QStringLiteral("A2"), at, header8(200, 2, 2)).stored());
         QCOMPARE(inbox(db), QStringList({ a + ":A1 A2" }));
 
         clock.advance(PartAssembler::WaitMsecs - 60 * 1000); // exactly the wait: still waiting
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(after.fileOverdueParts(Clock::now()), 1);
         QCOMPARE(after.fileOverdueParts(Clock::now()), 0);
         QCOMPARE(inbox(db), QStringList({ a + ":A1 A2", a + ":B1 ……" }));
-        QVERIFY(after.receive(1, a, QStringLiteral("B3"), at, header8(201, 3, 3)));
+        QVERIFY(after.receive(1, a, QStringLiteral("B3"), at, header8(201, 3, 3)).stored());
         QCOMPARE(scalar(db, "select count(*) from SMS_Part").toInt(), 1);
     }
 
@@ -168,12 +168,12 @@ private slots:
         FixedClock clock(QStringLiteral("2026-12-13T10:00:00"));
         IncomingMessages incoming(db, &settings);
         const QString a = QStringLiteral("13800138000");
-        QVERIFY(incoming.receive(1, a, QStringLiteral("x"), Clock::now(), header8(1, 2, 1)));
+        QVERIFY(incoming.receive(1, a, QStringLiteral("x"), Clock::now(), header8(1, 2, 1)).stored());
         QSqlQuery(db).exec(QStringLiteral("ALTER TABLE SJNote RENAME TO SJNote_away"));
-        QVERIFY(!incoming.receive(1, a, QStringLiteral("y"), Clock::now(), header8(1, 2, 2)));
+        QVERIFY(!incoming.receive(1, a, QStringLiteral("y"), Clock::now(), header8(1, 2, 2)).stored());
         QCOMPARE(scalar(db, "select count(*) from SMS_Part").toInt(), 1);
         QSqlQuery(db).exec(QStringLiteral("ALTER TABLE SJNote_away RENAME TO SJNote"));
-        QVERIFY(incoming.receive(1, a, QStringLiteral("y"), Clock::now(), header8(1, 2, 2)));
+        QVERIFY(incoming.receive(1, a, QStringLiteral("y"), Clock::now(), header8(1, 2, 2)).stored());
         QCOMPARE(inbox(db), QStringList({ a + ":xy" }));
     }
 

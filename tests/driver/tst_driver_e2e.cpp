@@ -24,12 +24,11 @@ class TestDriverEndToEnd : public QObject
         PortMap::setDevicePath(com, modem.devicePath(), ini);
         auto sdk = std::make_unique<SmsSDK>(std::make_unique<QtSerialPort>(ini));
         sdk->setCommPort(qint16(com));
-        sdk->S_Equipment = 0;
+        sdk->S_Equipment = DeviceKind::GsmPhone;
         sdk->setPortSpeed(QStringLiteral("115200"));
         sdk->S_SmsC = QStringLiteral("+8613800100500");
         return sdk;
     }
-
 
 private slots:
     void sendReceiveAndLoseTheLine()
@@ -38,10 +37,10 @@ private slots:
         QVERIFY(modem.start());
         auto sdk = makeDriver(modem, 3);
         QStringList texts;
-        QList<QPair<qint32, qint16>> results;
+        QList<QPair<qint64, SendResult>> results;
         QStringList received;
-        connect(sdk.get(), &SmsSDK::ComFettle, this, [&](qint16, const QString &t) { texts << t; });
-        connect(sdk.get(), &SmsSDK::SmsSendResult, this, [&](qint32 id, qint16 r) {
+        connect(sdk.get(), &SmsSDK::ComFettle, this, [&](LinkState, const QString &t) { texts << t; });
+        connect(sdk.get(), &SmsSDK::SmsSendResult, this, [&](qint64 id, SendResult r) {
             if (id != 0)
                 results.append({ id, r });
         });
@@ -49,13 +48,14 @@ private slots:
             received << from + QLatin1Char('|') + text;
         });
         sdk->setEnabled(true);
-        QVERIFY2(TestSql::waitFor([&] { return texts.contains(SmsSDK::ConnectedText); }, 10000), qPrintable(texts.join('\n')));
+        QVERIFY2(TestSql::waitFor([&] { return texts.contains(SmsSDK::ConnectedText); }, 10000),
+            qPrintable(texts.join('\n')));
 
         // 71 Chinese characters go out as two messages.
         const QString text = QString(71, QChar(u'好'));
         QVERIFY(sdk->AddSMSsend(7, QStringLiteral("13912345678"), text, QStringLiteral("张三"), QString(), 15, 0));
         QVERIFY(TestSql::waitFor([&] { return !results.isEmpty(); }, 8000));
-        QCOMPARE(results.first(), (QPair<qint32, qint16>(7, 1)));
+        QCOMPARE(results.first(), (QPair<qint64, SendResult>(7, SendResult::Sent)));
         const QList<QJsonObject> records = modem.records();
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0]["to"].toString(), QStringLiteral("13912345678"));

@@ -216,7 +216,7 @@ void TestPduCodec::textPdu()
     QFETCH(QString, pdu);
     QFETCH(QString, lengthText);
     SmsMessage m = message(text, static_cast<qint16>(life), flash);
-    QCOMPARE(m.buildPiece(0), BuildError::None);
+    QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
     QCOMPARE(m.PduText, pdu.remove(u' '));
     QCOMPARE(m.PduLengthText, lengthText);
     QVERIFY(!m.pieceAccepted());
@@ -243,7 +243,7 @@ void TestPduCodec::longTextIsSentInPieces()
     QList<int> sent;
     QString received;
     do {
-        QCOMPARE(m.buildPiece(2), BuildError::None);
+        QCOMPARE(m.buildPiece(DeviceKind::NokiaPhone), BuildError::None);
         const int udl = m.PduText.mid(30, 2).toInt(nullptr, 16);
         sent.append(udl / 2);
         QCOMPARE(m.PduLengthText.toInt(), m.PduText.size() / 2 - 1);
@@ -259,18 +259,18 @@ void TestPduCodec::surrogatePairIsNotSplit()
 {
     const QString text = QString(69, u'a') + QStringLiteral("😀b");
     SmsMessage m = message(text);
-    QCOMPARE(m.buildPiece(0), BuildError::None);
+    QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
     QCOMPARE(m.PieceLength, 69);
     QVERIFY(m.pieceAccepted());
     QCOMPARE(m.MessageText, QStringLiteral("😀b"));
-    QCOMPARE(m.buildPiece(0), BuildError::None);
+    QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
     QVERIFY(m.PduText.endsWith(u"D83DDE000062"));
 }
 
 void TestPduCodec::cdmaBytes()
 {
     SmsMessage m = message(QStringLiteral("Hi\n中"));
-    QCOMPARE(m.buildPiece(1), BuildError::None);
+    QCOMPARE(m.buildPiece(DeviceKind::CdmaModem), BuildError::None);
     QCOMPARE(m.PduText, QStringLiteral("CDMA"));
     QCOMPARE(m.PduLengthText, QStringLiteral("\"13912345678\",8"));
     QCOMPARE(m.CdmaBytes, QByteArray::fromHex("0048006900204E2D1A"));
@@ -294,7 +294,7 @@ void TestPduCodec::invalidNumberIsRefused()
     QFETCH(int, kind);
     SmsMessage m = message(QStringLiteral("Hi"));
     m.InceptCode = number;
-    QCOMPARE(m.buildPiece(kind), BuildError::InvalidNumber);
+    QCOMPARE(m.buildPiece(DeviceKind(kind)), BuildError::InvalidNumber);
     QVERIFY(m.PduText.isEmpty() && m.PduLengthText.isEmpty() && m.CdmaBytes.isEmpty());
 }
 
@@ -445,7 +445,7 @@ void TestPduCodec::submitUserDataDecodesBack()
 {
     const QString text = QStringLiteral("中文短信\r\n第二行");
     SmsMessage m = message(text);
-    QCOMPARE(m.buildPiece(0), BuildError::None);
+    QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
     const ReceivedSms sms = PduDecoder::decodePdu(deliverHead("04", "08") + m.PduText.mid(30));
     QVERIFY2(sms.complete(), qPrintable(sms.error));
     QCOMPARE(sms.text, QStringLiteral("中文短信  第二行"));
@@ -521,7 +521,7 @@ void TestPduCodec::cdmaRoundTrip()
 {
     const QString text = QStringLiteral("CDMA 中文短信测试，你好");
     SmsMessage m = message(text);
-    QCOMPARE(m.buildPiece(1), BuildError::None);
+    QCOMPARE(m.buildPiece(DeviceKind::CdmaModem), BuildError::None);
     const QByteArray body = m.CdmaBytes.chopped(1).toHex().toUpper();
     const ReceivedSms sms
         = PduDecoder::decodeCdmaRecord(QStringLiteral("13912345678,2024-06-01,08:00:00,4|") + QLatin1String(body));

@@ -20,31 +20,32 @@ struct Event
 class Harness
 {
 public:
-    explicit Harness(int kind = 0)
+    explicit Harness(DeviceKind kind = DeviceKind::GsmPhone)
     {
         auto port = std::make_unique<ScriptedSerialPort>();
         m_port = port.get();
         sdk = std::make_unique<SmsSDK>(std::move(port));
         sdk->S_Equipment = kind;
         sdk->S_SmsC = QStringLiteral("+8613800100500");
-        QObject::connect(sdk.get(), &SmsSDK::SmsSendResult, [this](qint32 id, qint16 r) {
-            if (id != 0 || r != 0)
-                events.append({ QStringLiteral("result"), id, r, {} });
+        QObject::connect(sdk.get(), &SmsSDK::SmsSendResult, [this](qint64 id, SendResult r) {
+            if (id != 0 || r != SendResult::IdlePoll)
+                events.append({ QStringLiteral("result"), id, qint64(r), {} });
             else
                 ++idlePolls;
         });
-        QObject::connect(sdk.get(), &SmsSDK::ComFettle, [this](qint16 lamp, const QString &t) {
-            events.append({ QStringLiteral("fettle"), lamp, 0, t });
+        QObject::connect(sdk.get(), &SmsSDK::ComFettle, [this](LinkState lamp, const QString &t) {
+            events.append({ QStringLiteral("fettle"), qint64(lamp), 0, t });
         });
-        QObject::connect(sdk.get(), &SmsSDK::InceptSMS, [this](const QString &from, const QString &text, const QDateTime &) {
-            events.append({ QStringLiteral("incept"), 0, 0, from + QLatin1Char('|') + text });
-        });
+        QObject::connect(
+            sdk.get(), &SmsSDK::InceptSMS, [this](const QString &from, const QString &text, const QDateTime &) {
+                events.append({ QStringLiteral("incept"), 0, 0, from + QLatin1Char('|') + text });
+            });
     }
 
     // Answers like a modem, through the simulator's protocol code.
     void useSimulator()
     {
-        sim = std::make_unique<ModemSimulator>(sdk->S_Equipment);
+        sim = std::make_unique<ModemSimulator>(int(sdk->S_Equipment));
         sim->control({ { "cmd", "delay" }, { "ms", 0 } });
         QObject::connect(sim.get(), &ModemSimulator::output, [this](const QByteArray &b) { m_port->pushInput(b); });
         m_port->setResponder([this](const QByteArray &b) { sim->feed(b); });
@@ -131,14 +132,14 @@ private slots:
         Harness h;
         h.port().setResponder([&h](const QByteArray &) { h.port().pushInput("\r\nOK\r\n"); });
         QVERIFY(h.connectNow());
-        QCOMPARE(h.commands(), QStringList({ "ATe", "AT+CMGF=0", "AT+CSCA=\"+8613800100500\"", "AT+CPMS=\"SM\"",
-                                             "AT+CMGL=4", "AT+CNMI=1,1,0,2,1" }));
-        QCOMPARE(h.texts(), QStringList({ "初始化计算机COM口中……", "初始化计算机COM口中………", "初始化计算机COM口中…………",
-                                          "初始化计算机COM口中……………", "初始化计算机COM口中………………",
-                                          "与GSM/CDMA设备建立连接中……", "与GSM/CDMA设备建立连接中…………",
-                                          "设置GSM/CDMA设备通信参数中…………", "正在设置GSM/CDMA设备中的内存区……",
-                                          "正在读取GSM/CDMA设备中已存短信…………", "启动GSM/CDMA设备即时接收短信功能…………",
-                                          "GSM/CDMA设备已连接" }));
+        QCOMPARE(h.commands(),
+            QStringList({ "ATe", "AT+CMGF=0", "AT+CSCA=\"+8613800100500\"", "AT+CPMS=\"SM\"", "AT+CMGL=4",
+                "AT+CNMI=1,1,0,2,1" }));
+        QCOMPARE(h.texts(),
+            QStringList({ "初始化计算机COM口中……", "初始化计算机COM口中………", "初始化计算机COM口中…………",
+                "初始化计算机COM口中……………", "初始化计算机COM口中………………", "与GSM/CDMA设备建立连接中……",
+                "与GSM/CDMA设备建立连接中…………", "设置GSM/CDMA设备通信参数中…………", "正在设置GSM/CDMA设备中的内存区……",
+                "正在读取GSM/CDMA设备中已存短信…………", "启动GSM/CDMA设备即时接收短信功能…………", "GSM/CDMA设备已连接" }));
         const int polls = h.idlePolls;
         h.run(3);
         QCOMPARE(h.idlePolls, polls + 3); // an idle driver asks for work on every tick
@@ -146,12 +147,13 @@ private slots:
 
     void commandsByKind()
     {
-        Harness cdma(1);
+        Harness cdma(DeviceKind::CdmaModem);
         cdma.port().setResponder([&cdma](const QByteArray &) { cdma.port().pushInput("\r\nOK\r\n"); });
         QVERIFY(cdma.connectNow());
-        QCOMPARE(cdma.commands(), QStringList({ "ATe0", "AT+CMGF=1", "AT+WSCL=6,4", "AT+CPMS=\"SM\"", "AT+CMGL=\"ALL\"",
-                                                "AT+CNMI=2,1,0,1" }));
-        Harness nokia(2);
+        QCOMPARE(cdma.commands(),
+            QStringList(
+                { "ATe0", "AT+CMGF=1", "AT+WSCL=6,4", "AT+CPMS=\"SM\"", "AT+CMGL=\"ALL\"", "AT+CNMI=2,1,0,1" }));
+        Harness nokia(DeviceKind::NokiaPhone);
         nokia.port().setResponder([&nokia](const QByteArray &) { nokia.port().pushInput("\r\nOK\r\n"); });
         QVERIFY(nokia.connectNow());
         QCOMPARE(nokia.commands().at(4), QStringLiteral("AT+CMGL"));
@@ -160,9 +162,8 @@ private slots:
     void echoFailureIsNotFatal()
     {
         Harness h;
-        h.port().setResponder([&h](const QByteArray &b) {
-            h.port().pushInput(b.startsWith("ATe") ? "\r\nERROR\r\n" : "\r\nOK\r\n");
-        });
+        h.port().setResponder(
+            [&h](const QByteArray &b) { h.port().pushInput(b.startsWith("ATe") ? "\r\nERROR\r\n" : "\r\nOK\r\n"); });
         QVERIFY(h.connectNow());
         const QStringList commands = h.commands();
         QCOMPARE(commands.count("ATe"), 4); // first try and three retries
@@ -175,7 +176,8 @@ private slots:
         h.start();
         h.run(25);
         QVERIFY(!h.sdk->isRunning());
-        QCOMPARE(h.texts().last(), QStringLiteral("连接设备超时，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查"));
+        QCOMPARE(
+            h.texts().last(), QStringLiteral("连接设备超时，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查"));
         QCOMPARE(h.take("fettle").last().a, 0);
     }
 
@@ -218,10 +220,11 @@ private slots:
     void storedMessagesAreListedAndDeletedAtStart()
     {
         FixedClock clock(QStringLiteral("2026-05-10T12:00:00"));
-        for (int kind : { 0, 1 }) {
+        for (DeviceKind kind : { DeviceKind::GsmPhone, DeviceKind::CdmaModem }) {
             Harness h(kind);
             h.useSimulator();
-            h.sim->control({ { "cmd", "store" }, { "from", kind == 1 ? "13312345678" : "13912345678" }, { "text", "不要回复" } });
+            h.sim->control({ { "cmd", "store" },
+                { "from", kind == DeviceKind::CdmaModem ? "13312345678" : "13912345678" }, { "text", "不要回复" } });
             QVERIFY(h.connectNow());
             const QList<Event> in = h.take("incept");
             QCOMPARE(in.size(), 1);
@@ -229,6 +232,39 @@ private slots:
             QVERIFY(h.commands().contains(QStringLiteral("AT+CMGD=1")));
             QCOMPARE(h.sim->storedCount(), 0);
         }
+    }
+
+    // A message its host could not store (listed at start-up or announced later) is neither deleted
+    // nor read again; the next start-up listing reports it again.
+    void keptMessagesStayOnTheDevice()
+    {
+        Harness h;
+        h.useSimulator();
+        bool keep = true;
+        QObject::connect(h.sdk.get(), &SmsSDK::InceptSMS, [&] {
+            if (keep)
+                h.sdk->keepOnDevice();
+        });
+        h.sim->control({ { "cmd", "store" }, { "from", "13912345678" }, { "text", "早就到了" } });
+        QVERIFY(h.connectNow());
+        h.sim->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "刚到" } });
+        h.run(40);
+        QStringList commands = h.commands();
+        QCOMPARE(commands.filter("AT+CMGR=").size(), 1);
+        QVERIFY(commands.filter("AT+CMGD=").isEmpty());
+        QCOMPARE(h.take("incept").size(), 2);
+        QCOMPARE(h.sim->storedCount(), 2);
+        // The host says why; the driver does not claim it received them.
+        QVERIFY(h.texts().filter(QStringLiteral("收到来自")).isEmpty());
+
+        keep = false;
+        h.sdk->CutJoint(SmsSDK::DisconnectedText);
+        h.events.clear();
+        QVERIFY(h.connectNow());
+        commands = h.commands();
+        QVERIFY(commands.contains("AT+CMGD=1") && commands.contains("AT+CMGD=2"));
+        QCOMPARE(h.take("incept").size(), 2);
+        QCOMPARE(h.sim->storedCount(), 0);
     }
 
     void sendResults_data()
@@ -303,8 +339,9 @@ private slots:
         const int counted = h.sdk->speedTicks();
         QVERIFY(h.sdk->AddSMSsend(2, "13912345678", "two", "", "", 15, 0));
         h.run(1);
-        QCOMPARE(h.texts().last(), QStringLiteral("发送速度被限制，设备休息中……（%1秒）")
-                                           .arg(QString::number((50 - (counted + 1)) * 0.2, 'g', 15)));
+        QCOMPARE(h.texts().last(),
+            QStringLiteral("发送速度被限制，设备休息中……（%1秒）")
+                .arg(QString::number((50 - (counted + 1)) / 10.0, 'g', 15)));
         h.run(60);
         const QList<Event> results = h.take("result");
         QCOMPARE(results.size(), 1);
@@ -315,9 +352,51 @@ private slots:
         QCOMPARE(h.sdk->speedTicks(), qint16(50));
     }
 
+    void sendPauseTickByTick_data()
+    {
+        QTest::addColumn<int>("pause");
+        QTest::newRow("36 ticks") << 36;
+        QTest::newRow("120 ticks (300 an hour)") << 120;
+    }
+    // The next send command comes exactly `pause` ticks after the previous one: not a tick earlier,
+    // not a tick later; the remaining time counts down in 0.1 s.
+    void sendPauseTickByTick()
+    {
+        QFETCH(int, pause);
+        Harness h;
+        h.useSimulator();
+        h.sdk->S_SendSpeed = qint16(pause);
+        QVERIFY(h.connectNow());
+        h.commands();
+        h.events.clear();
+        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", "one", "", "", 15, 0));
+        QList<int> sendTicks;
+        bool handedOver = false;
+        for (int tick = 1; tick <= 2 * pause && sendTicks.size() < 2; ++tick) {
+            h.run(1);
+            for (const QString &command : h.commands())
+                if (command.startsWith(QLatin1String("AT+CMGS=")))
+                    sendTicks << tick;
+            if (!handedOver && !h.take("result").isEmpty()) {
+                handedOver = true;
+                QVERIFY(h.sdk->AddSMSsend(2, "13912345678", "two", "", "", 15, 0));
+            }
+        }
+        QCOMPARE(sendTicks.size(), 2);
+        QCOMPARE(sendTicks[1] - sendTicks[0], pause);
+        // One text per waiting tick, down to "0.1秒" on the tick before the send.
+        const QStringList waits = h.texts().filter(QStringLiteral("发送速度被限制"));
+        QVERIFY(waits.size() > pause / 2);
+        for (qsizetype i = 0; i < waits.size(); ++i)
+            QCOMPARE(waits[i],
+                QStringLiteral("发送速度被限制，设备休息中……（%1秒）")
+                    .arg(QString::number((waits.size() - i) / 10.0, 'g', 15)));
+        QCOMPARE(waits.last(), QStringLiteral("发送速度被限制，设备休息中……（0.1秒）"));
+    }
+
     void cdmaSendsWithoutPromptAfterTwoSeconds()
     {
-        Harness h(1);
+        Harness h(DeviceKind::CdmaModem);
         h.useSimulator();
         h.sim->control({ { "cmd", "prompt" }, { "on", false } });
         QVERIFY(h.connectNow());

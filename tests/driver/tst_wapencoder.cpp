@@ -126,7 +126,7 @@ void TestWapEncoder::payload()
 void TestWapEncoder::singlePartPush()
 {
     SmsMessage m = wapMessage(QStringLiteral("[WAP]abc§Hi"));
-    QCOMPARE(m.buildPiece(0), BuildError::None);
+    QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
     QCOMPARE(m.PduText,
         QStringLiteral("0051000D91683119325476F800F50B290B05040B8423F0000303010129060603AE81EA8DCA0205"
                        "6A0045C6080C036162630001034869000101"));
@@ -169,7 +169,7 @@ void TestWapEncoder::portsAndReferenceByKind()
     QFETCH(QString, text);
     QFETCH(QString, header);
     SmsMessage m = wapMessage(text);
-    QCOMPARE(m.buildPiece(0), BuildError::None);
+    QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
     QCOMPARE(m.PduText.mid(32, 24), header.remove(u' '));
     QCOMPARE(m.PduText.left(6), QStringLiteral("005100"));
     QCOMPARE(m.PduText.mid(24, 6), QStringLiteral("00F50B"));
@@ -181,7 +181,7 @@ void TestWapEncoder::partTableLifeCycle()
     QCOMPARE(m.PartCount, 0);
     QStringList sent;
     do {
-        QCOMPARE(m.buildPiece(0), BuildError::None);
+        QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
         sent.append(m.PduText);
         QCOMPARE(m.PduLengthText.toInt(), m.PduText.size() / 2 - 1);
     } while (m.pieceAccepted());
@@ -191,7 +191,7 @@ void TestWapEncoder::partTableLifeCycle()
 
     // A failed part is sent again as it stands: the PDU is kept, nothing is rebuilt.
     SmsMessage again = wapMessage(m.MessageText);
-    QCOMPARE(again.buildPiece(0), BuildError::None);
+    QCOMPARE(again.buildPiece(DeviceKind::GsmPhone), BuildError::None);
     const QString first = again.PduText;
     QCOMPARE(again.PartsSent, 1);
 
@@ -199,7 +199,7 @@ void TestWapEncoder::partTableLifeCycle()
     QVERIFY(m.PartTable.isEmpty());
     QCOMPARE(m.PartCount, 0);
     QCOMPARE(m.PartsSent, 0);
-    QCOMPARE(m.buildPiece(0), BuildError::None); // a new message builds its table afresh
+    QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None); // a new message builds its table afresh
     QCOMPARE(m.PduText, first);
 }
 
@@ -228,7 +228,7 @@ void TestWapEncoder::unbuildableText()
     QFETCH(BuildError, error);
     SmsMessage m = wapMessage(text);
     m.InceptCode = number;
-    QCOMPARE(m.buildPiece(device), error);
+    QCOMPARE(m.buildPiece(DeviceKind(device)), error);
     QVERIFY(m.PduText.isEmpty() && m.PduLengthText.isEmpty());
     QCOMPARE(m.PartCount, 0);
     QCOMPARE(m.PartsSent, 0);

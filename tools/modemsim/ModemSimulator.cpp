@@ -4,6 +4,19 @@
 
 #include <QJsonArray>
 
+namespace {
+
+// The length a modem gives with a stored PDU: its octets after the service-centre address. A record
+// that does not even start with hex digits (a test's broken one) counts all of its octets.
+int tpduLength(const QString &pdu)
+{
+    bool ok = false;
+    const int centreOctets = pdu.left(2).toInt(&ok, 16);
+    return int(pdu.size() / 2) - 1 - (ok ? centreOctets : 0);
+}
+
+} // namespace
+
 ModemSimulator::ModemSimulator(int kind, QObject *parent) : QObject(parent), m_kind(kind)
 {
     m_mode = kind == 1 ? 1 : 0;
@@ -185,8 +198,12 @@ void ModemSimulator::list(const QString &argument)
                                          .arg(m.text.size() * 2);
             out += cdmaHeaderAndBody(head, m);
         } else {
-            const int tpduLength = int(m.pdu.size() / 2 - 1 - QByteArray::fromHex(m.pdu.left(2).toLatin1()).at(0));
-            out += QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4").arg(it.key()).arg(m.read ? 1 : 0).arg(tpduLength).arg(m.pdu).toUtf8();
+            out += QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4")
+                           .arg(it.key())
+                           .arg(m.read ? 1 : 0)
+                           .arg(tpduLength(m.pdu))
+                           .arg(m.pdu)
+                           .toUtf8();
         }
     }
     Q_UNUSED(argument)
@@ -209,8 +226,11 @@ void ModemSimulator::readMessage(int index)
                                      .arg(m.text.size() * 2);
         emitOutput(cdmaHeaderAndBody(head, m) + "\r\nOK\r\n");
     } else {
-        const int tpduLength = int(m.pdu.size() / 2 - 1 - QByteArray::fromHex(m.pdu.left(2).toLatin1()).at(0));
-        emitOutput(QStringLiteral("\r\n+CMGR: %1,,%2\r\n%3\r\n\r\nOK\r\n").arg(m.read ? 1 : 0).arg(tpduLength).arg(m.pdu).toUtf8());
+        emitOutput(QStringLiteral("\r\n+CMGR: %1,,%2\r\n%3\r\n\r\nOK\r\n")
+                           .arg(m.read ? 1 : 0)
+                           .arg(tpduLength(m.pdu))
+                           .arg(m.pdu)
+                           .toUtf8());
     }
     m.read = true;
 }

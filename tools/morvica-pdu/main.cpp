@@ -63,14 +63,14 @@ QString jsonHexOrNull(const QByteArray &bytes)
     return bytes.isNull() ? QStringLiteral("null") : jsonString(QString::fromLatin1(bytes.toHex().toUpper()));
 }
 
-int deviceKind(const QString &name)
+DeviceKind deviceKind(const QString &name)
 {
     if (name == u"gsm")
-        return 0;
+        return DeviceKind::GsmPhone;
     if (name == u"cdma")
-        return 1;
+        return DeviceKind::CdmaModem;
     if (name == u"nokia")
-        return 2;
+        return DeviceKind::NokiaPhone;
     throw Failure { QStringLiteral("--kind must be gsm, cdma or nokia, not \"%1\"").arg(name) };
 }
 
@@ -101,7 +101,7 @@ void encode(const QCommandLineParser &parser)
             throw Failure { QStringLiteral("--validity must be a code from 0 to 255") };
         message.Life = static_cast<qint16>(life);
     }
-    const int kind = deviceKind(parser.value(QStringLiteral("kind")));
+    const DeviceKind kind = deviceKind(parser.value(QStringLiteral("kind")));
     if (message.MessageText.isEmpty())
         throw Failure { QStringLiteral("--text is empty") };
 

@@ -64,8 +64,8 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--port is required"));
     if (!listen && (!parser.isSet(QStringLiteral("to")) || !parser.isSet(QStringLiteral("text"))))
         return fail(QStringLiteral("--to and --text are required (or --listen SECONDS)"));
-    const int kind = parser.value(QStringLiteral("kind")).toInt();
-    if (kind < 0 || kind > 2)
+    const std::optional<DeviceKind> kind = deviceKindFromCode(parser.value(QStringLiteral("kind")).toInt());
+    if (!kind)
         return fail(QStringLiteral("--kind must be 0, 1 or 2"));
 
     auto serial = std::make_unique<QtSerialPort>(parser.value(QStringLiteral("ini")));
@@ -74,14 +74,13 @@ int main(int argc, char *argv[])
 
     int exitCode = 2;
     bool connected = false;
-    QObject::connect(&sdk, &SmsSDK::ComFettle, &app, [&](qint16 lamp, const QString &text) {
+    QObject::connect(&sdk, &SmsSDK::ComFettle, &app, [&](LinkState lamp, const QString &text) {
         if (!text.isEmpty())
             out(text);
-        if (lamp == 1 && text == SmsSDK::ConnectedText)
-            connected = true;
-        if (lamp == 0)
+        if (lamp == LinkState::Disconnected)
             QCoreApplication::exit(exitCode);
     });
+    QObject::connect(&sdk, &SmsSDK::linkReady, &app, [&] { connected = true; });
     QObject::connect(&sdk, &SmsSDK::InceptSMS, &app, [&](const QString &from, const QString &text, const QDateTime &time) {
         if (!listen)
             return;
@@ -90,8 +89,8 @@ int main(int argc, char *argv[])
         out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
     });
     bool handedOver = false;
-    QObject::connect(&sdk, &SmsSDK::SmsSendResult, &app, [&](qint32 id, qint16 result) {
-        if (id == 0 && result == 0) {
+    QObject::connect(&sdk, &SmsSDK::SmsSendResult, &app, [&](qint64 id, SendResult result) {
+        if (id == 0 && result == SendResult::IdlePoll) {
             if (!listen && !handedOver) {
                 handedOver = sdk.AddSMSsend(1, parser.value(QStringLiteral("to")), parser.value(QStringLiteral("text")),
                                             QString(), QString(), qint16(parser.value(QStringLiteral("validity")).toInt()),
@@ -104,14 +103,14 @@ int main(int argc, char *argv[])
             }
             return;
         }
-        exitCode = result == 1 ? 0 : 1;
+        exitCode = result == SendResult::Sent ? 0 : 1;
         // Done: hang up once the result text has been printed.
         QTimer::singleShot(0, &app, [&sdk] { sdk.CutJoint(SmsSDK::DisconnectedText); });
     });
 
     static const QRegularExpression comName(QStringLiteral("^COM(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = comName.match(port);
-    sdk.S_Equipment = kind;
+    sdk.S_Equipment = *kind;
     if (match.hasMatch()) {
         sdk.setCommPort(qint16(match.captured(1).toInt()));
         out(QStringLiteral("%1 → %2").arg(port, serialPort->deviceName()));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/driver/DeviceKind.h"
+#include "core/driver/LinkState.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +16,12 @@ struct DeviceEntry
     int number = 0; // device number: the row key is "M" + number
     QString port = QStringLiteral("COM1"); // "COM1" … "COM66"
     QString typeText = deviceTypes().first();
-    int typeCode = 0; // 0 GSM, 1 CDMA, 2 Nokia (the driver's S_Equipment)
+    DeviceKind typeCode = DeviceKind::GsmPhone; // the driver's S_Equipment
     QString speed = QStringLiteral("19200");
     QString network = networks().first();
     QString centre = QStringLiteral("+86");
     QString speedText = FastestText; // "最快速度" or e.g. "300条/小时"
-    int pause = 0; // ticks between two sends, 0 = no limit
+    int pause = 0; // the driver's S_SendSpeed: 100 ms ticks between two send commands, 0 = no limit
     QString resendText = QStringLiteral("0");
     QString reconnectText = QStringLiteral("0");
 
@@ -27,7 +30,7 @@ struct DeviceEntry
     qint64 sentCount = 0;
     int reconnectAttempts = 0;
     bool checked = false;
-    int lamp = 0;
+    LinkState lamp = LinkState::Disconnected;
 
     QString key() const { return QStringLiteral("M%1").arg(number); }
     int comNumber() const;
@@ -40,19 +43,29 @@ struct DeviceEntry
     static QStringList networks();
     static QStringList ports();
 
-    static int typeCodeFor(const QString &typeText);
+    static DeviceKind typeCodeFor(const QString &typeText);
     // The speed a device type is usually run at.
     static QString defaultSpeedFor(const QString &typeText);
-    // 18000 / messages per hour, halves to the even neighbour: 480 → 38, 160 → 112, 999 → 18.
+    // The pause between two send commands in the driver's 100 ms ticks: 36000 / messages per hour,
+    // halves to the even neighbour (960 → 38, 320 → 112); 0 for no limit.
     static int pauseFor(int perHour);
-    static QString speedTextFor(int perHour) { return perHour > 0 ? QStringLiteral("%1条/小时").arg(perHour) : FastestText; }
+    // The pause as JointEquipment.DAT keeps it, in units of 0.2 s: 18000 / messages per hour,
+    // halves to the even neighbour (480 → 38, 160 → 112, 999 → 18). Files written by earlier
+    // versions and by this one stay interchangeable; the driver never counts in these units.
+    static int storedPauseFor(int perHour);
+    static QString speedTextFor(int perHour)
+    {
+        return perHour > 0 ? QStringLiteral("%1条/小时").arg(perHour) : FastestText;
+    }
     // Sets speed text and pause from an hourly limit (0: no limit).
     void setHourlyLimit(int perHour);
     // The device dialog's checks before a row is saved.
     enum class DialogProblem { None, CentreMissing, LimitTooLow };
     static inline const QString CentreMissingText = QStringLiteral("短信中心号码不的为空，请补充。");
-    static inline const QString LimitTooLowText = QStringLiteral("限制发送速度的发送量/小时，不得为空或小于10，请更正。");
-    static DialogProblem checkDialog(const QString &typeText, const QString &centre, bool limitOn, const QString &limitText);
+    static inline const QString LimitTooLowText
+        = QStringLiteral("限制发送速度的发送量/小时，不得为空或小于10，请更正。");
+    static DialogProblem checkDialog(
+        const QString &typeText, const QString &centre, bool limitOn, const QString &limitText);
 
     // A row (re)configured in the device dialog: not connected, nothing sent, no reconnections yet.
     void resetFromDialog(int deviceNumber);

@@ -7,8 +7,10 @@
 
 QString DeviceList::line(const DeviceEntry &e)
 {
-    return QStringList { e.port,        e.typeText, QString::number(e.typeCode), e.speed,         e.network,
-                         e.centre,      e.speedText, QString::number(e.pause),   e.resendText, e.reconnectText }
+    // The file keeps the pause in its historical 0.2 s units, derived from the limit as always.
+    const int storedPause = DeviceEntry::storedPauseFor(e.hourlyLimit());
+    return QStringList { e.port,        e.typeText, QString::number(int(e.typeCode)), e.speed,         e.network,
+                         e.centre,      e.speedText, QString::number(storedPause),   e.resendText, e.reconnectText }
             .join(QLatin1Char('|'));
 }
 
@@ -19,12 +21,16 @@ DeviceEntry DeviceList::parse(const QString &text, int number)
     e.number = number;
     e.port = f.value(0);
     e.typeText = f.value(1);
-    e.typeCode = f.value(2).toInt();
+    // A type code that is not one falls back to what the type text says.
+    bool numeric = false;
+    const int code = f.value(2).toInt(&numeric);
+    e.typeCode = deviceKindFromCode(numeric ? code : -1).value_or(DeviceEntry::typeCodeFor(e.typeText));
     e.speed = f.value(3);
     e.network = f.value(4);
     e.centre = f.value(5);
     e.speedText = f.value(6);
-    e.pause = f.value(7).toInt();
+    // The driver's pause comes from the limit; the stored one (field 7) counts 0.2 s units.
+    e.pause = DeviceEntry::pauseFor(e.hourlyLimit());
     e.resendText = f.value(8);
     e.reconnectText = f.value(9);
     return e;

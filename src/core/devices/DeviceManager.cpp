@@ -28,12 +28,12 @@ DeviceManager::DeviceManager(QSqlDatabase db, SystemSettings *settings, QString 
     });
     connect(m_dispatcher.get(), &SendDispatcher::nightPause, this, [this](int n, const QString &text) {
         if (DeviceEntry *e = find(n)) {
-            e->lamp = 1;
+            e->lamp = LinkState::Connected;
             e->state = text;
             emit entryChanged(n);
         }
         if (n == 1)
-            emit mainDeviceState(1, text);
+            emit mainDeviceState(LinkState::Connected, text);
     });
 }
 
@@ -120,7 +120,8 @@ void DeviceManager::startConnection(int n, const QString &stateText)
         emit mainDeviceState(e->lamp, stateText);
     auto *sdk = new SmsSDK(m_portFactory(), this);
     m_drivers[n] = sdk;
-    connect(sdk, &SmsSDK::ComFettle, this, [this, n](qint16 lamp, const QString &text) { onComFettle(n, lamp, text); });
+    connect(sdk, &SmsSDK::ComFettle, this, [this, n](LinkState lamp, const QString &text) { onComFettle(n, lamp, text); });
+    connect(sdk, &SmsSDK::linkReady, this, [this, n] { onLinkReady(n); });
     connect(sdk, &SmsSDK::InceptSMS, this, [this, n](const QString &number, const QString &text, const QDateTime &time) {
         onInceptSms(n, number, text, time);
     });
@@ -156,7 +157,7 @@ void DeviceManager::cutAll()
             Joint_Sub(false, e.number);
 }
 
-void DeviceManager::onComFettle(int n, qint16 lamp, const QString &text)
+void DeviceManager::onComFettle(int n, LinkState lamp, const QString &text)
 {
     DeviceEntry *e = find(n);
     if (!e)
@@ -167,18 +168,21 @@ void DeviceManager::onComFettle(int n, qint16 lamp, const QString &text)
     if (n == 1)
         emit mainDeviceState(lamp, text);
 
-    if (lamp == 0) {
+    if (lamp == LinkState::Disconnected) {
         m_dispatcher->deviceDropped(n);
         emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(text));
+        // Only a device that failed is reconnected, never one the operator disconnected.
+        bool fault = true;
         auto it = m_drivers.find(n);
         if (it != m_drivers.end()) {
             // We are inside the driver's own event: it goes once the event has returned.
-            if (it->second)
+            if (it->second) {
+                fault = it->second->dropCause() == DropCause::Fault;
                 it->second->deleteLater();
+            }
             m_drivers.erase(it);
         }
         e->checked = false;
-        const bool fault = text != SmsSDK::DisconnectedText;
         bool reconnect = false;
         if (fault && e->reconnectLimit() >= 1 && e->reconnectAttempts < e->reconnectLimit()) {
             ++e->reconnectAttempts;
@@ -194,18 +198,38 @@ void DeviceManager::onComFettle(int n, qint16 lamp, const QString &text)
         emitCounts();
         return;
     }
-    if (text == SmsSDK::ConnectedText) {
-        if (connectedCount() == 1)
-            m_dispatcher->acceptWork();
-        emit playSound(QStringLiteral("Notify.wav"));
-        emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(SmsSDK::ConnectedText));
-    }
     emit entryChanged(n);
+}
+
+void DeviceManager::onLinkReady(int n)
+{
+    const DeviceEntry *e = find(n);
+    if (!e)
+        return;
+    if (connectedCount() == 1)
+        m_dispatcher->acceptWork();
+    emit playSound(QStringLiteral("Notify.wav"));
+    emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(SmsSDK::ConnectedText));
 }
 
 void DeviceManager::onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time)
 {
-    const IncomingMessages::Filed filed = m_incoming->handle(n, number, text, time);
+    // The driver is inside its own event: it tells which part of a long message this is, and
+    // told now that the message was not stored, it leaves it on the device.
+    SmsSDK *sdk = driver(n);
+    const IncomingMessages::Filed filed
+        = m_incoming->receive(n, number, text, time, sdk ? sdk->receivedUdh() : QByteArray());
+    if (!filed.stored()) {
+        if (sdk)
+            sdk->keepOnDevice();
+        const QString why = NotStoredText.arg(filed.failure);
+        onComFettle(n, LinkState::Connected, why);
+        if (const DeviceEntry *e = find(n))
+            emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(why));
+        return;
+    }
+    if (filed.messageId <= 0)
+        return; // a part of a long message that waits for the others
     if (const DeviceEntry *e = find(n))
         emit inboxStatus(QStringLiteral("连接COM%1设备：收到来自“%2”的短信息")
                              .arg(e->comNumber())

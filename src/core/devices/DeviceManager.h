@@ -28,6 +28,8 @@ public:
 
     static inline const QString ConnectingText = QStringLiteral("正在与GSM/CDMA设备建立连接……");
     static inline const QString ReconnectingText = QStringLiteral("GSM/CDMA设备故障断开，正在尝试重新建立连接……");
+    // A received message the database did not take (%1 says why) stays on the device.
+    static inline const QString NotStoredText = QStringLiteral("收到的短信息未能保存（%1），已保留在设备中");
 
     DeviceManager(QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory,
                   QObject *parent = nullptr);
@@ -81,11 +83,12 @@ signals:
     void mainStatus(const QString &text);
     // A received message, for the main window's status panel while the inbox is shown.
     void inboxStatus(const QString &text);
-    void mainDeviceState(int lamp, const QString &text);
+    void mainDeviceState(LinkState lamp, const QString &text);
     void playSound(const QString &name);
 
 private:
-    void onComFettle(int n, qint16 lamp, const QString &text);
+    void onComFettle(int n, LinkState lamp, const QString &text);
+    void onLinkReady(int n);
     void onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time);
     void startConnection(int n, const QString &stateText);
     void emitCounts();

@@ -6,9 +6,15 @@
 #include "core/store/MessageCodes.h"
 #include "core/store/MessageStore.h"
 #include "core/store/SqlTransaction.h"
+#include "core/store/StoreFailure.h"
+
+#include <QSqlError>
 
 IncomingMessages::IncomingMessages(QSqlDatabase db, const SystemSettings *settings, QObject *parent)
-    : QObject(parent), m_db(db), m_settings(settings), m_parts(db)
+    : QObject(parent)
+    , m_db(db)
+    , m_settings(settings)
+    , m_parts(db)
 {
 }
 
@@ -18,21 +24,31 @@ void IncomingMessages::setOperator(qint64 userId, const QString &userName)
     m_userName = userName;
 }
 
-IncomingMessages::Filed IncomingMessages::handle(int n, const QString &number, const QString &text, const QDateTime &time)
+namespace {
+
+IncomingMessages::Filed notStored(const QString &why)
 {
-    Q_UNUSED(n)
+    IncomingMessages::Filed filed;
+    filed.failure = why;
+    return filed;
+}
+
+} // namespace
+
+IncomingMessages::Filed IncomingMessages::insert(const QString &number, const QString &text, const QDateTime &time)
+{
     Filed filed;
     // A failed lookup counts as an unknown sender; the message is stored either way.
     const std::optional<ContactTables::NumberOwner> owner = ContactTables(m_db).ownerOfNumber(number);
     const QString name = owner ? owner->name : QString();
     const QString senderNumber = owner ? owner->number.trimmed() : number;
-    MessageStore store(m_db);
-    filed.messageId = store.insertReceived(senderNumber, name, text, time, m_userId, m_userName);
     filed.senderName = name;
-    emit messageFiled(filed.messageId, name.isEmpty() ? number : name, number);
-    emit playSound(QStringLiteral("InceptSMS.wav"));
-
-    if (m_settings && m_settings->AUTO_Restore) {
+    MessageStore store(m_db);
+    const qint64 messageId = store.insertReceived(senderNumber, name, text, time, m_userId, m_userName);
+    if (messageId < 0)
+        return notStored(StoreFailure::describe(store.lastSqlError()));
+    // A record that came without a sender (filed unread) has nobody to answer.
+    if (m_settings && m_settings->AUTO_Restore && !senderNumber.trimmed().isEmpty()) {
         MessageStore::NewMessage reply;
         reply.sort = MessageCodes::Queue;
         reply.readState = MessageCodes::Reply;
@@ -42,48 +58,84 @@ IncomingMessages::Filed IncomingMessages::handle(int n, const QString &number, c
         reply.userId = m_userId;
         reply.userName = m_userName;
         filed.replyId = store.insertMessage(reply, { { name, senderNumber, QString() } });
-        if (filed.replyId > 0)
-            emit replyQueued(filed.replyId);
+        if (filed.replyId < 0)
+            return notStored(StoreFailure::describe(store.lastSqlError()));
     }
+    filed.messageId = messageId;
     return filed;
 }
 
-bool IncomingMessages::receive(int n, const QString &number, const QString &text, const QDateTime &time,
-                               const QByteArray &udh)
+void IncomingMessages::announce(const Filed &filed, const QString &number)
+{
+    if (filed.messageId <= 0)
+        return;
+    emit messageFiled(filed.messageId, filed.senderName.isEmpty() ? number : filed.senderName, number);
+    emit playSound(QStringLiteral("InceptSMS.wav"));
+    if (filed.replyId > 0)
+        emit replyQueued(filed.replyId);
+}
+
+IncomingMessages::Filed IncomingMessages::handle(
+    int n, const QString &number, const QString &text, const QDateTime &time)
+{
+    Q_UNUSED(n)
+    SqlTransaction work(m_db);
+    if (!work.isOpen())
+        return notStored(StoreFailure::describe(m_db.lastError()));
+    const Filed filed = insert(number, text, time);
+    if (!filed.stored())
+        return filed;
+    if (!work.commit())
+        return notStored(StoreFailure::describe(m_db.lastError()));
+    announce(filed, number);
+    return filed;
+}
+
+IncomingMessages::Filed IncomingMessages::receive(
+    int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh)
 {
     const std::optional<ConcatHeader> header = ConcatHeader::fromUdh(udh);
     if (!header)
-        return handle(n, number, text, time).messageId > 0;
+        return handle(n, number, text, time);
 
     // The part and, when it completes its message, the joined message are one unit of work: the
     // parts are forgotten only together with filing what they make.
-    SqlTransaction tx(m_db);
-    if (!tx.isOpen())
-        return false;
+    SqlTransaction work(m_db);
+    if (!work.isOpen())
+        return notStored(StoreFailure::describe(m_db.lastError()));
     PartAssembler::Joined joined;
+    Filed filed;
     switch (m_parts.add(number, *header, text, time, Clock::now(), &joined)) {
     case PartAssembler::Outcome::Failed:
-        return false;
+        return notStored(StoreFailure::text(StoreFailure::Kind::Other));
     case PartAssembler::Outcome::Waiting:
-        return tx.commit();
+        break;
     case PartAssembler::Outcome::Complete:
+        filed = insert(joined.sender, joined.text, joined.sentAt);
+        if (!filed.stored())
+            return filed;
         break;
     }
-    if (handle(n, joined.sender, joined.text, joined.sentAt).messageId <= 0)
-        return false;
-    return tx.commit();
+    if (!work.commit())
+        return notStored(StoreFailure::describe(m_db.lastError()));
+    announce(filed, joined.sender);
+    return filed;
 }
 
 int IncomingMessages::fileOverdueParts(const QDateTime &now)
 {
     int filed = 0;
     for (const PartStore::Key &key : m_parts.overdue(now)) {
-        SqlTransaction tx(m_db);
-        if (!tx.isOpen())
+        SqlTransaction work(m_db);
+        if (!work.isOpen())
             break;
         const std::optional<PartAssembler::Joined> joined = m_parts.take(key);
-        if (!joined || handle(0, joined->sender, joined->text, joined->sentAt).messageId <= 0 || !tx.commit())
+        if (!joined)
             break; // the parts stay and are tried again on the next call
+        const Filed message = insert(joined->sender, joined->text, joined->sentAt);
+        if (!message.stored() || !work.commit())
+            break;
+        announce(message, joined->sender);
         ++filed;
     }
     return filed;

@@ -22,18 +22,24 @@ public:
 
     struct Filed
     {
-        qint64 messageId = -1;
+        qint64 messageId = -1; // the message filed; -1 when none was (not stored, or a part waiting)
         QString senderName; // contact name, or "" for an unknown sender
         qint64 replyId = -1; // the queued reply, or -1
+        QString failure; // why it could not be stored (short, for the user); empty when it was
+
+        // Stored (filed, or kept as a part): the device may delete it.
+        bool stored() const { return failure.isEmpty(); }
     };
 
-    // Received by device n. Values from the modem are bound, never joined into SQL.
+    // A whole message received by device n. Values from the modem are bound, never joined into
+    // SQL. The message and its automatic reply are stored together or not at all, so a message
+    // that was not stored can be handed in again later without leaving a reply or a copy behind.
     Filed handle(int n, const QString &number, const QString &text, const QDateTime &time);
 
     // A message as the device delivered it: a whole one is filed at once; a part of a long message
     // (its user data header says so) waits for the others, and the part that completes the message
-    // files it joined. False when it could not be stored, so the device must keep it.
-    bool receive(int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh);
+    // files it joined. Not stored means the device must keep it.
+    Filed receive(int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh);
     // Files, joined as they are, the long messages whose parts have waited too long (every second,
     // and at start-up for parts left from before). Returns how many were filed.
     int fileOverdueParts(const QDateTime &now);
@@ -44,6 +50,11 @@ signals:
     void playSound(const QString &name);
 
 private:
+    // Writes the message and its reply inside the caller's transaction; tells nobody.
+    Filed insert(const QString &number, const QString &text, const QDateTime &time);
+    // Once the transaction is committed: the inbox, the sound and the dispatcher learn of it.
+    void announce(const Filed &filed, const QString &number);
+
     QSqlDatabase m_db;
     const SystemSettings *m_settings;
     PartAssembler m_parts;

@@ -10,21 +10,22 @@ using namespace MessageCodes;
 
 namespace {
 
-// What a driver's send result (SmsSendResult) means for the number: 1 sent; 2 failed and 3 invalid
-// number are both failures; anything else (0, the idle poll) is no result.
+// What a driver's send result (SmsSendResult) means for the number: a failure and an invalid number
+// are both failures; the idle poll is no result.
 enum class Outcome { None, Sent, Failed };
 
-Outcome outcomeOf(qint16 result)
+Outcome outcomeOf(SendResult result)
 {
     switch (result) {
-    case 1:
+    case SendResult::Sent:
         return Outcome::Sent;
-    case 2:
-    case 3:
+    case SendResult::Failed:
+    case SendResult::InvalidNumber:
         return Outcome::Failed;
-    default:
-        return Outcome::None;
+    case SendResult::IdlePoll:
+        break;
     }
+    return Outcome::None;
 }
 
 QString withoutLineBreaks(QString text)
@@ -86,7 +87,7 @@ void SendDispatcher::addDevice(int n, SmsSDK *sdk)
     d.sdk = sdk;
     d.groups = groupsFor(sdk->Send_NET);
     m_devices[n] = d;
-    connect(sdk, &SmsSDK::SmsSendResult, this, [this, n](qint64 id, qint16 result) { onSendResult(n, id, result); });
+    connect(sdk, &SmsSDK::SmsSendResult, this, [this, n](qint64 id, SendResult result) { onSendResult(n, id, result); });
 }
 
 SendDispatcher::WorkState SendDispatcher::workState(int n) const
@@ -308,7 +309,7 @@ void SendDispatcher::processStopRequests(int n)
         emit queueCountChanged(m_queueCount);
 }
 
-void SendDispatcher::onSendResult(int n, qint64 id, qint16 result)
+void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
 {
     auto found = m_devices.find(n);
     if (found == m_devices.end())
@@ -365,7 +366,7 @@ void SendDispatcher::recordResult(int n, SendSlot &s, qint64 numberId, bool sent
     }
 }
 
-void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, qint16 result)
+void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
 {
     // 1. The result of the number in flight.
     if (id >= 1 && d.state == WorkState::Working) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SendSlot.h"
+#include "core/driver/SendResult.h"
 #include "core/store/DispatchStore.h"
 
 #include <QList>
@@ -62,8 +63,8 @@ public:
     QString StopSend_SMS_IDs() const;
 
     // The handler of SmsSendResult of device n: `id` is the number's row ID given to AddSMSsend, 0
-    // for an idle poll; `result` the driver's 1 sent, 2 failed, 3 invalid number.
-    void onSendResult(int n, qint64 id, qint16 result);
+    // for an idle poll.
+    void onSendResult(int n, qint64 id, SendResult result);
 
     // Views for the device window and tests.
     int ActiveAssignments() const { return m_activeAssignments; }
@@ -109,7 +110,7 @@ private:
         NumberCursor::Row row;
     };
 
-    void handle(int n, DeviceWork &d, qint64 id, qint16 result);
+    void handle(int n, DeviceWork &d, qint64 id, SendResult result);
     void recordResult(int n, SendSlot &s, qint64 numberId, bool sent);
     void handOver(const Handover &h);
     void takeBack(const Handover &h);

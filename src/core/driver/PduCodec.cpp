@@ -100,7 +100,7 @@ QString PduCodec::lengthText(QStringView pdu)
     return QString::number(pdu.size() / 2 - 1);
 }
 
-BuildError PduCodec::BuildTextPdu(SmsMessage &message, int S_Equipment)
+BuildError PduCodec::BuildTextPdu(SmsMessage &message, DeviceKind S_Equipment)
 {
     message.clearPiece();
     message.PieceLength = 0;
@@ -112,7 +112,7 @@ BuildError PduCodec::BuildTextPdu(SmsMessage &message, int S_Equipment)
     const QStringView piece = QStringView(message.MessageText).first(chars);
     message.PieceLength = chars;
 
-    if (S_Equipment == 1) {
+    if (S_Equipment == DeviceKind::CdmaModem) {
         // CDMA modems take the text in text mode: the raw 16-bit codes, high byte first.
         QByteArray bytes(chars * 2 + 1, Qt::Uninitialized);
         char *b = bytes.data();

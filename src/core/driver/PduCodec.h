@@ -26,9 +26,9 @@ public:
     // The "AT+CMGS=" argument of a hex PDU: octets after the SMSC length octet, in decimal.
     static QString lengthText(QStringView pdu);
 
-    // Fills PduText, PduLengthText and PieceLength (and CdmaBytes for a CDMA modem, S_Equipment 1)
-    // for the first piece of MessageText.
-    static BuildError BuildTextPdu(SmsMessage &message, int S_Equipment);
+    // Fills PduText, PduLengthText and PieceLength (and CdmaBytes for a CDMA modem) for the first
+    // piece of MessageText.
+    static BuildError BuildTextPdu(SmsMessage &message, DeviceKind S_Equipment);
 
     static constexpr char16_t ZheSubstitute = 0x0436; // "ж" stands for the code 0x0001
 

@@ -51,10 +51,10 @@ QString SmsMessage::errorText(BuildError error)
     return {};
 }
 
-BuildError SmsMessage::buildPiece(int S_Equipment)
+BuildError SmsMessage::buildPiece(DeviceKind S_Equipment)
 {
     const MessageKind messageKind = kind();
-    if (messageKind != MessageKind::Text && S_Equipment == 1) {
+    if (messageKind != MessageKind::Text && S_Equipment == DeviceKind::CdmaModem) {
         clearPiece();
         return BuildError::WapOnCdma;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceKind.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -54,7 +56,7 @@ struct SmsMessage
 
     // Builds the piece to send next into PduText, PduLengthText (and CdmaBytes) with the builder
     // the message kind asks for. On an error the piece stays empty.
-    BuildError buildPiece(int S_Equipment);
+    BuildError buildPiece(DeviceKind S_Equipment);
 
     // The piece in PduText has been accepted ("+CMGS"): empties it and, for text, drops the characters
     // it carried. Returns true when another piece or part remains to be sent. The part table is left

@@ -1,5 +1,6 @@
 #include "SmsSDK.h"
 
+#include "CmsError.h"
 #include "PduDecoder.h"
 #include "core/base/Clock.h"
 
@@ -18,10 +19,15 @@ const QString ReadRetryText = QStringLiteral("正在读取GSM/CDMA设备刚收�
 const QString ConnectFailText = QStringLiteral("连接设备失败，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查");
 const QString TimeoutText = QStringLiteral("连接设备超时，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查");
 const QString SendFailDropText = QStringLiteral("发送短信息失败，可能是连接线接触不良 或 设备电池电量不足够。请检查");
-const QString SendTimeoutText = QStringLiteral("发送短信息超时(001)，可能是连接线接触不良 或 设备电池电量不足够。请检查");
-const QString CentreDropText = QStringLiteral("（设备已断开）发送短信息失败，可能是“短信息服务中心号码”设置错误，请更正。");
+const QString SendTimeoutText
+    = QStringLiteral("发送短信息超时(001)，可能是连接线接触不良 或 设备电池电量不足够。请检查");
+const QString CentreDropText
+    = QStringLiteral("（设备已断开）发送短信息失败，可能是“短信息服务中心号码”设置错误，请更正。");
 
 constexpr int KeepValue = 99;
+
+// The send pause counts the 100 ms ticks of the driver's timer; its remainder is shown in seconds.
+constexpr double TicksPerSecond = 10.0;
 
 QString quoted(const QString &text)
 {
@@ -41,7 +47,9 @@ QString withoutQuotes(QString text)
 
 } // namespace
 
-SmsSDK::SmsSDK(std::unique_ptr<SerialPort> port, QObject *parent) : QObject(parent), m_port(std::move(port))
+SmsSDK::SmsSDK(std::unique_ptr<SerialPort> port, QObject *parent)
+    : QObject(parent)
+    , m_port(std::move(port))
 {
     m_timer.setInterval(100);
     m_timerStop.setInterval(500);
@@ -61,7 +69,7 @@ void SmsSDK::setCommPort(qint16 port)
 {
     m_port->setComPort(port);
     if (!m_port->portExists())
-        CutJoint(PortMissingText);
+        drop(PortMissingText);
 }
 
 qint16 SmsSDK::CommPort() const
@@ -94,12 +102,15 @@ bool SmsSDK::setTraceFile(const QString &fileName)
 {
     const bool ok = m_trace.setFile(fileName);
     if (ok && m_trace.isOn())
-        m_trace.note(QStringLiteral("trace of COM%1 (%2), kind %3").arg(CommPort()).arg(m_port->deviceName()).arg(S_Equipment));
+        m_trace.note(QStringLiteral("trace of COM%1 (%2), kind %3")
+                         .arg(CommPort())
+                         .arg(m_port->deviceName())
+                         .arg(int(S_Equipment)));
     return ok;
 }
 
-bool SmsSDK::AddSMSsend(qint32 ID, const QString &InceptCode, const QString &Info, const QString &Appellation,
-                        const QString &Individuality, qint16 Life, qint16 AvoidOpen)
+bool SmsSDK::AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Info, const QString &Appellation,
+    const QString &Individuality, qint16 Life, qint16 AvoidOpen)
 {
     // An empty text would mean "no message in hand" and sit here forever: refuse it, so the host
     // can record it as failed.
@@ -125,16 +136,17 @@ bool SmsSDK::AddSMSsend(qint32 ID, const QString &InceptCode, const QString &Inf
     return true;
 }
 
-void SmsSDK::CutJoint(const QString &Result)
+void SmsSDK::CutJoint(const QString &Result, DropCause cause)
 {
+    m_dropCause = cause;
     m_timer.stop();
     // A drop during the port's start-up pauses ends those too, so nothing is issued afterwards.
     m_timerStop.stop();
     const bool sending = m_step == Step::Send1 || m_step == Step::Send2;
     m_step = Step::None;
     if (sending)
-        emit SmsSendResult(m_id, 2);
-    emit ComFettle(0, Result);
+        emit SmsSendResult(m_id, SendResult::Failed);
+    emit ComFettle(LinkState::Disconnected, Result);
     m_trace.note(QStringLiteral("dropped: %1").arg(Result));
     if (m_port->isOpen())
         m_port->close();
@@ -146,10 +158,10 @@ void SmsSDK::openPort()
     case SerialPort::OpenError::None:
         break;
     case SerialPort::OpenError::InUse:
-        CutJoint(PortInUseText);
+        drop(PortInUseText);
         return;
     case SerialPort::OpenError::NotFound:
-        CutJoint(PortMissingText);
+        drop(PortMissingText);
         return;
     case SerialPort::OpenError::Other:
         return;
@@ -163,13 +175,14 @@ void SmsSDK::openPort()
 void SmsSDK::tickStop()
 {
     if (m_initCountdown > 0) {
-        emit ComFettle(2, QStringLiteral("初始化计算机COM口中…") + QString(6 - m_initCountdown, QChar(0x2026)));
+        emit ComFettle(
+            LinkState::Working, QStringLiteral("初始化计算机COM口中…") + QString(6 - m_initCountdown, QChar(0x2026)));
         --m_initCountdown;
         return;
     }
     m_timerStop.stop();
     m_lineReady = true;
-    SendStep(Step::EchoOff, 2, ConnectText1, 3, 2);
+    SendStep(Step::EchoOff, LinkState::Working, ConnectText1, 3, 2);
     m_timer.start();
 }
 
@@ -183,7 +196,7 @@ void SmsSDK::tick()
     }
     if (m_port->lineLost()) {
         // The device went away under the open port (a USB modem unplugged, the line hung up).
-        CutJoint(PortMissingText);
+        drop(PortMissingText);
         return;
     }
     // Counting stops at the limit, so the counter never overflows however long the device idles.
@@ -204,13 +217,13 @@ void SmsSDK::tick()
     if (m_step != Step::None || !m_lineReady || !m_workReady)
         return;
     if (!m_readList.isEmpty())
-        SendStep(Step::ReadNew, 2, ReceivingText, 3, 5);
+        SendStep(Step::ReadNew, LinkState::Working, ReceivingText, 3, 5);
     else if (!m_deleteList.isEmpty())
-        SendStep(Step::DeleteNew, 2, QString(), 3, 4);
+        SendStep(Step::DeleteNew, LinkState::Working, QString(), 3, 4);
     else if (m_message.MessageText.isEmpty())
-        emit SmsSendResult(0, 0);
+        emit SmsSendResult(0, SendResult::IdlePoll);
     else
-        SendStep(Step::Send1, 2, sendingText(false), 3, 2);
+        SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
 }
 
 QString SmsSDK::stepName(Step step)
@@ -250,8 +263,8 @@ QString SmsSDK::stepName(Step step)
 
 QString SmsSDK::commandFor(Step step)
 {
-    const bool cdma = S_Equipment == 1;
-    const bool nokia = S_Equipment == 2;
+    const bool cdma = S_Equipment == DeviceKind::CdmaModem;
+    const bool nokia = S_Equipment == DeviceKind::NokiaPhone;
     switch (step) {
     case Step::EchoOff:
         return cdma ? QStringLiteral("ATe0") : QStringLiteral("ATe");
@@ -285,7 +298,7 @@ QString SmsSDK::commandFor(Step step)
     return QString();
 }
 
-void SmsSDK::SendStep(Step step, int lamp, const QString &fettle, int retries, int seconds)
+void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retries, int seconds)
 {
     if (!m_lineReady)
         return;
@@ -298,13 +311,14 @@ void SmsSDK::SendStep(Step step, int lamp, const QString &fettle, int retries, i
         m_stepTicks = qint16(seconds * 10);
 
     if (step == Step::Send1 && S_SendSpeed != 0 && m_speedTicks < S_SendSpeed) {
-        const double wait = (S_SendSpeed - m_speedTicks) * 0.2;
-        emit ComFettle(1, QStringLiteral("发送速度被限制，设备休息中……（%1秒）").arg(QString::number(wait, 'g', 15)));
+        const double wait = (S_SendSpeed - m_speedTicks) / TicksPerSecond;
+        emit ComFettle(LinkState::Connected,
+            QStringLiteral("发送速度被限制，设备休息中……（%1秒）").arg(QString::number(wait, 'g', 15)));
         m_step = Step::None;
         m_lineReady = m_workReady = true;
         return;
     }
-    emit ComFettle(qint16(lamp), fettle);
+    emit ComFettle(lamp, fettle);
 
     switch (step) {
     case Step::None:
@@ -320,9 +334,9 @@ void SmsSDK::SendStep(Step step, int lamp, const QString &fettle, int retries, i
                 m_step = Step::None;
                 m_lineReady = true;
                 if (error == BuildError::InvalidNumber)
-                    finish(3, resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
+                    finish(SendResult::InvalidNumber, resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
                 else
-                    finish(2, resultText(QStringLiteral("短信息（发送失败）")));
+                    finish(SendResult::Failed, resultText(QStringLiteral("短信息（发送失败）")));
                 return;
             }
         }
@@ -332,14 +346,19 @@ void SmsSDK::SendStep(Step step, int lamp, const QString &fettle, int retries, i
         return;
     }
     case Step::Send2:
-        if (S_Equipment == 1)
+        if (S_Equipment == DeviceKind::CdmaModem)
             writePort(m_message.CdmaBytes);
         else
             writePort(m_message.PduText.toLatin1() + '\x1a');
         return;
     case Step::ListAll:
+        m_keptIndexes.clear();
+        if (S_Equipment == DeviceKind::CdmaModem)
+            setBinaryInput(true);
+        break;
     case Step::ReadNew:
-        if (S_Equipment == 1)
+        m_recordIndex = m_readList.value(0);
+        if (S_Equipment == DeviceKind::CdmaModem)
             setBinaryInput(true);
         break;
     default:
@@ -370,7 +389,7 @@ void SmsSDK::ProcessInput()
         return;
     const qsizetype cr = m_rxBuffer.indexOf(QLatin1Char('\r'));
     if (cr < 0) {
-        if (S_Equipment == 1 && m_step == Step::Send1) {
+        if (S_Equipment == DeviceKind::CdmaModem && m_step == Step::Send1) {
             // A CDMA modem may never send a prompt: whatever came (or the step's time running
             // out) counts as one.
             if (!m_rxBuffer.isEmpty() || m_stepTicks < 1)
@@ -395,11 +414,11 @@ void SmsSDK::ProcessInput()
     if (line.startsWith(QLatin1Char('\n')))
         line.remove(0, 1);
     if (line.startsWith(QLatin1String("+CMTI")) || line.startsWith(QLatin1String("+CDSI"))) {
-        const QString index = S_Equipment == 1 ? line.section(QLatin1Char(','), 1) : line.mid(12);
+        const QString index = S_Equipment == DeviceKind::CdmaModem ? line.section(QLatin1Char(','), 1) : line.mid(12);
         m_readList.append(index.trimmed());
         line.clear();
     }
-    if (S_Equipment == 1 && line.startsWith(QLatin1String("+CDS")))
+    if (S_Equipment == DeviceKind::CdmaModem && line.startsWith(QLatin1String("+CDS")))
         line.clear();
     if (line.startsWith(QLatin1String("+CPMS")) || line.startsWith(QLatin1String("AT")))
         line.clear();
@@ -412,17 +431,17 @@ void SmsSDK::prompt()
 {
     m_rxBuffer.clear();
     m_lineReady = true;
-    SendStep(Step::Send2, 2, sendingText(true), 0, 10);
+    SendStep(Step::Send2, LinkState::Working, sendingText(true), 0, 10);
 }
 
 void SmsSDK::retry(const QString &retryText)
 {
     if (m_stepRetries < 1) {
-        CutJoint(ConnectFailText);
+        drop(ConnectFailText);
         return;
     }
     --m_stepRetries;
-    SendStep(m_step, 2, retryText, KeepValue, 2);
+    SendStep(m_step, LinkState::Working, retryText, KeepValue, 2);
 }
 
 void SmsSDK::applyRules(const QString &line)
@@ -437,7 +456,7 @@ void SmsSDK::applyRules(const QString &line)
             if (timedOut) {
                 // The same piece is offered again.
                 m_lineReady = true;
-                SendStep(Step::Send1, 2, sendingText(false), 3, 2);
+                SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
             }
             return;
         }
@@ -447,13 +466,13 @@ void SmsSDK::applyRules(const QString &line)
     if (m_step == Step::Send1) {
         if (empty) {
             if (timedOut)
-                CutJoint(SendTimeoutText);
+                drop(SendTimeoutText);
         } else if (isError) {
             if (m_stepRetries < 1) {
-                CutJoint(SendFailDropText);
+                drop(SendFailDropText);
             } else {
                 --m_stepRetries;
-                SendStep(Step::Send1, 2, sendingText(false), KeepValue, 2);
+                SendStep(Step::Send1, LinkState::Working, sendingText(false), KeepValue, 2);
             }
         }
         return;
@@ -462,7 +481,7 @@ void SmsSDK::applyRules(const QString &line)
         if (!isOk && !isError) {
             if (empty) {
                 if (timedOut)
-                    CutJoint(TimeoutText);
+                    drop(TimeoutText);
             } else {
                 listingLine(line);
             }
@@ -470,7 +489,7 @@ void SmsSDK::applyRules(const QString &line)
         }
     } else if (empty) {
         if (timedOut)
-            CutJoint(TimeoutText);
+            drop(TimeoutText);
         return;
     }
 
@@ -478,32 +497,35 @@ void SmsSDK::applyRules(const QString &line)
     case Step::EchoOff:
         // Echo that cannot be switched off is no reason to give up.
         if (isOk || m_stepRetries < 1)
-            SendStep(Step::PduMode, 2, ConnectText2, 3, 2);
+            SendStep(Step::PduMode, LinkState::Working, ConnectText2, 3, 2);
         else
             retry(ConnectText1);
         break;
     case Step::PduMode:
         if (isOk)
-            SendStep(Step::ServiceCentre, 2, ParamsText, 3, 2);
+            SendStep(Step::ServiceCentre, LinkState::Working, ParamsText, 3, 2);
         else
             retry(ConnectText2);
         break;
     case Step::ServiceCentre:
         if (isOk)
-            SendStep(Step::Storage, 2, StorageText, 3, 2);
+            SendStep(Step::Storage, LinkState::Working, StorageText, 3, 2);
         else
             retry(ParamsText);
         break;
     case Step::Storage:
-        SendStep(Step::ListAll, 2, ListText, 3, 20);
+        SendStep(Step::ListAll, LinkState::Working, ListText, 3, 20);
         break;
     case Step::ListAll:
         setBinaryInput(false);
         if (isOk) {
+            // A message the host could not store stays on the device.
+            for (const QString &kept : std::as_const(m_keptIndexes))
+                m_deleteList.removeAll(kept);
             if (!m_deleteList.isEmpty())
-                SendStep(Step::DeleteStored, 2, DeleteStoredText, 3, 3);
+                SendStep(Step::DeleteStored, LinkState::Working, DeleteStoredText, 3, 3);
             else
-                SendStep(Step::Indications, 2, IndicationsText, 3, 2);
+                SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
         } else {
             retry(ListText);
         }
@@ -511,18 +533,18 @@ void SmsSDK::applyRules(const QString &line)
     case Step::DeleteStored:
         if (isOk) {
             if (!m_deleteList.isEmpty())
-                SendStep(Step::DeleteStored, 2, DeleteStoredText, 3, 3);
-            else if (S_Equipment == 1)
-                SendStep(Step::InitAck, 2, InitAckText, 3, 2);
+                SendStep(Step::DeleteStored, LinkState::Working, DeleteStoredText, 3, 3);
+            else if (S_Equipment == DeviceKind::CdmaModem)
+                SendStep(Step::InitAck, LinkState::Working, InitAckText, 3, 2);
             else
-                SendStep(Step::Indications, 2, IndicationsText, 3, 2);
+                SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
         } else {
             retry(ListText);
         }
         break;
     case Step::InitAck:
         if (isOk || isError)
-            SendStep(Step::Indications, 2, IndicationsText, 3, 2);
+            SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
         else
             retry(InitAckText);
         break;
@@ -536,8 +558,8 @@ void SmsSDK::applyRules(const QString &line)
         setBinaryInput(false);
         if (isOk) {
             if (!m_readList.isEmpty())
-                m_deleteList.append(m_readList.takeFirst());
-            SendStep(Step::None, 1, QString(), 1, 1);
+                queueDelete(m_readList.takeFirst());
+            SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
         } else {
             retry(ReadRetryText);
         }
@@ -545,18 +567,18 @@ void SmsSDK::applyRules(const QString &line)
     case Step::DeleteNew:
         if (isOk) {
             if (!m_deleteList.isEmpty())
-                SendStep(Step::DeleteNew, 2, QString(), 3, 3);
-            else if (S_Equipment == 1)
-                SendStep(Step::AckNew, 2, QString(), 3, 3);
+                SendStep(Step::DeleteNew, LinkState::Working, QString(), 3, 3);
+            else if (S_Equipment == DeviceKind::CdmaModem)
+                SendStep(Step::AckNew, LinkState::Working, QString(), 3, 3);
             else
-                SendStep(Step::None, 1, QString(), 1, 1);
+                SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
         } else {
             retry(ListText);
         }
         break;
     case Step::AckNew:
         if (isOk || isError)
-            SendStep(Step::None, 1, QString(), 1, 1);
+            SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
         else
             retry(InitAckText);
         break;
@@ -569,23 +591,24 @@ void SmsSDK::applyRules(const QString &line)
 
 void SmsSDK::listingLine(const QString &line)
 {
-    const bool cdma = S_Equipment == 1;
+    const bool cdma = S_Equipment == DeviceKind::CdmaModem;
     if (line.startsWith(QLatin1String("+CMGL"))) {
-        m_deleteList.append(line.mid(6).section(QLatin1Char(','), 0, 0).trimmed());
+        m_recordIndex = line.mid(6).section(QLatin1Char(','), 0, 0).trimmed();
+        m_deleteList.append(m_recordIndex);
         if (cdma) {
             const QDateTime now = Clock::now();
             m_cdmaHeader = withoutQuotes(field(line, 3)) + QLatin1Char(',') + now.toString(QStringLiteral("yyyy-MM-dd"))
-                    + QLatin1Char(',') + now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(',') + field(line, 5)
-                    + QLatin1Char('|');
+                + QLatin1Char(',') + now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(',') + field(line, 5)
+                + QLatin1Char('|');
         }
         return;
     }
     if (line.startsWith(QLatin1String("+CMGR"))) {
         if (cdma) {
             m_cdmaHeader = withoutQuotes(field(line, 2)) + QStringLiteral(",20")
-                    + withoutQuotes(field(line, 3)).replace(QLatin1Char('/'), QLatin1Char('-')) + QLatin1Char(',')
-                    + withoutQuotes(field(line, 4)).remove(QLatin1Char(' ')) + QLatin1Char(',') + field(line, 6)
-                    + QLatin1Char('|');
+                + withoutQuotes(field(line, 3)).replace(QLatin1Char('/'), QLatin1Char('-')) + QLatin1Char(',')
+                + withoutQuotes(field(line, 4)).remove(QLatin1Char(' ')) + QLatin1Char(',') + field(line, 6)
+                + QLatin1Char('|');
         }
         return;
     }
@@ -602,31 +625,49 @@ void SmsSDK::listingLine(const QString &line)
 
 void SmsSDK::ParseReceived(const QString &record)
 {
-    const ReceivedSms sms = S_Equipment == 1 ? PduDecoder::decodeCdmaRecord(record) : PduDecoder::decodePdu(record);
-    if (sms.sender.isEmpty())
+    const ReceivedSms sms
+        = S_Equipment == DeviceKind::CdmaModem ? PduDecoder::decodeCdmaRecord(record) : PduDecoder::decodePdu(record);
+    // A record that cannot be read is still reported, raw, so that deleting it loses nothing.
+    const bool readable = sms.complete() && !sms.sender.isEmpty();
+    m_keepRequested = false;
+    m_receivedUdh = readable ? sms.udh : QByteArray();
+    emit InceptSMS(sms.sender, readable ? sms.text : UnreadableText + record.trimmed(), sms.timeStamp());
+    m_receivedUdh.clear();
+    if (m_keepRequested) {
+        // The host has said why; the record is neither deleted nor read again in this session.
+        m_keepRequested = false;
+        m_keptIndexes.append(m_recordIndex);
         return;
-    emit InceptSMS(sms.sender, sms.text, sms.timeStamp());
-    emit ComFettle(1, QStringLiteral("收到来自“%1”的短信").arg(sms.sender));
+    }
+    if (!m_timer.isActive())
+        return; // the host dropped the device from inside the event
+    emit ComFettle(LinkState::Connected, QStringLiteral("收到来自“%1”的短信").arg(sms.sender));
+}
+
+void SmsSDK::queueDelete(const QString &index)
+{
+    if (!m_keptIndexes.contains(index))
+        m_deleteList.append(index);
 }
 
 void SmsSDK::sendResult(const QString &rawLine)
 {
     QString line = rawLine;
-    if (S_Equipment == 1 && line == QLatin1String("+CMGS:0"))
+    if (S_Equipment == DeviceKind::CdmaModem && line == QLatin1String("+CMGS:0"))
         line = QStringLiteral("ERROR");
     if (line.startsWith(QLatin1String("+CMGS"))) {
         const bool wap = m_message.kind() != MessageKind::Text;
         const qint16 parts = m_message.PartCount;
         if (m_message.pieceAccepted()) {
             m_lineReady = true;
-            SendStep(Step::Send1, 2, sendingText(false), 3, 2);
+            SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
             return;
         }
         if (wap) {
             m_message.clearParts();
-            finish(1, resultText(QStringLiteral("短信息（成功发送）—『割分为 %1 条短信』").arg(parts)));
+            finish(SendResult::Sent, resultText(QStringLiteral("短信息（成功发送）—『割分为 %1 条短信』").arg(parts)));
         } else {
-            finish(1, resultText(QStringLiteral("短信息（成功发送）")));
+            finish(SendResult::Sent, resultText(QStringLiteral("短信息（成功发送）")));
         }
         return;
     }
@@ -636,27 +677,28 @@ void SmsSDK::sendResult(const QString &rawLine)
     int code = -1;
     if (line.startsWith(QLatin1String("+CMS")))
         code = line.mid(11).trimmed().toInt();
-    if (code == 21) {
-        finish(3, resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
+    const CmsHandling handling = cmsHandling(code);
+    if (handling == CmsHandling::InvalidNumber) {
+        finish(SendResult::InvalidNumber, resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
         return;
     }
-    const bool centreFault = code == 38 || code == 96 || code == 166 || code == 330;
     m_lineReady = true;
     if (m_resendCount < S_AutoTautologySend) {
         ++m_resendCount;
-        SendStep(Step::Send1, 2, resultText(QStringLiteral("短信息（发送失败）正在进行重试中……")), 3, 2);
+        SendStep(
+            Step::Send1, LinkState::Working, resultText(QStringLiteral("短信息（发送失败）正在进行重试中……")), 3, 2);
         return;
     }
-    if (centreFault) {
+    if (handling == CmsHandling::CentreFault) {
         m_message.MessageText.clear();
         m_workReady = true;
-        CutJoint(CentreDropText);
+        drop(CentreDropText);
         return;
     }
-    finish(2, resultText(QStringLiteral("短信息（发送失败）")));
+    finish(SendResult::Failed, resultText(QStringLiteral("短信息（发送失败）")));
 }
 
-void SmsSDK::finish(qint16 result, const QString &text)
+void SmsSDK::finish(SendResult result, const QString &text)
 {
     m_message.MessageText.clear();
     m_message.clearPiece();
@@ -667,16 +709,17 @@ void SmsSDK::finish(qint16 result, const QString &text)
     emit SmsSendResult(m_id, result);
     if (!m_timer.isActive() && !m_timerStop.isActive())
         return; // the host dropped the device from inside the event
-    SendStep(Step::None, 1, text, 0, 0);
+    SendStep(Step::None, LinkState::Connected, text, 0, 0);
 }
 
 void SmsSDK::connected()
 {
-    SendStep(Step::None, 1, ConnectedText, 1, 1);
+    SendStep(Step::None, LinkState::Connected, ConnectedText, 1, 1);
     if (S_SendSpeed > 0)
         m_speedTicks = S_SendSpeed;
     m_message.clearParts();
     m_workReady = m_lineReady = true;
+    emit linkReady();
 }
 
 QString SmsSDK::who() const
@@ -687,7 +730,7 @@ QString SmsSDK::who() const
 QString SmsSDK::sendingText(bool second) const
 {
     return QStringLiteral("正在向“%1”发送%2短信息中%3")
-            .arg(who(), m_kindLabel, second ? QStringLiteral("…………") : QStringLiteral("……"));
+        .arg(who(), m_kindLabel, second ? QStringLiteral("…………") : QStringLiteral("……"));
 }
 
 QString SmsSDK::resultText(const QString &ending) const

@@ -2,6 +2,9 @@
 
 #include "AtTrace.h"
 #include "CdmaBinaryConverter.h"
+#include "DeviceKind.h"
+#include "LinkState.h"
+#include "SendResult.h"
 #include "SerialPort.h"
 #include "SmsMessage.h"
 
@@ -12,8 +15,8 @@
 #include <memory>
 
 // The modem driver: one instance drives one phone or modem on one serial port with AT commands,
-// holds at most one message, asks for the next by reporting SmsSendResult(0, 0) on every idle tick,
-// and reports results, connection states and received messages. Everything runs on the caller's
+// holds at most one message, asks for the next by reporting SmsSendResult(0, IdlePoll) on every idle
+// tick, and reports results, connection states and received messages. Everything runs on the caller's
 // thread, driven by tick() (every 100 ms) and tickStop() (every 500 ms while the port starts up);
 // events are raised synchronously from inside ticks and methods.
 class SmsSDK : public QObject
@@ -26,12 +29,12 @@ public:
     // Configuration, in the order the host sets it when it connects a device.
     void setCommPort(qint16 port);
     qint16 CommPort() const;
-    qint32 S_Equipment = 0; // 0 GSM phone or module, 1 CDMA modem, 2 Nokia phone
+    DeviceKind S_Equipment = DeviceKind::GsmPhone;
     void setPortSpeed(const QString &speed); // "115200" → settings "115200,N,8,1"
     QString PortSpeed() const; // the settings text up to the first comma
     QString portSettings() const { return m_settings; }
     QString S_SmsC; // service centre for AT+CSCA
-    qint16 S_SendSpeed = 0; // minimum ticks between two send commands; 0 = no limit
+    qint16 S_SendSpeed = 0; // minimum 100 ms ticks between two send commands; 0 = no limit
     qint16 S_AutoTautologySend = 0; // automatic resends after a failed send
     void setEnabled(bool enabled);
     bool Enabled() const { return m_timer.isActive(); }
@@ -39,10 +42,22 @@ public:
     qint32 Be_Send = 0; // kept for the host
     QString Tag; // kept for the host
 
-    bool AddSMSsend(qint32 ID, const QString &InceptCode, const QString &Info, const QString &Appellation,
-                    const QString &Individuality, qint16 Life, qint16 AvoidOpen);
-    // The orderly drop: reports a send in progress as failed, then state 0 with the reason.
-    void CutJoint(const QString &Result);
+    // ID is the host's own key for the message (the dispatcher's recipient row); it comes back
+    // with the result.
+    bool AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Info, const QString &Appellation,
+        const QString &Individuality, qint16 Life, qint16 AvoidOpen);
+    // The orderly drop: reports a send in progress as failed, then Disconnected with the reason.
+    void CutJoint(const QString &Result, DropCause cause = DropCause::Requested);
+    // Why the driver last dropped; the host reads it when the Disconnected report arrives.
+    DropCause dropCause() const { return m_dropCause; }
+
+    // Called by the handler of InceptSMS, from inside it, when the host could not store the
+    // message: it is not deleted from the device, so the next start-up listing reports it again.
+    void keepOnDevice() { m_keepRequested = true; }
+    // The user data header (with its length octet) of the message InceptSMS is reporting, empty
+    // when it has none; read it from inside the handler. It says which part of a long message
+    // this is.
+    QByteArray receivedUdh() const { return m_receivedUdh; }
 
     // Timer work; the program's timers call these, tests call them directly.
     void tick();
@@ -57,22 +72,27 @@ public:
     bool isRunning() const { return m_timer.isActive() || m_timerStop.isActive(); }
     QString currentStep() const { return stepName(m_step); }
     bool hasMessage() const { return !m_message.MessageText.isEmpty(); }
-    qint32 messageId() const { return m_id; }
+    qint64 messageId() const { return m_id; }
     QString messageText() const { return m_message.MessageText; }
     QString kindLabel() const { return m_kindLabel; }
     qint16 speedTicks() const { return m_speedTicks; }
     SerialPort *port() const { return m_port.get(); }
 
-    // Status texts the host compares with.
+    // Status texts the host shows or passes to CutJoint.
     static inline const QString ConnectedText = QStringLiteral("GSM/CDMA设备已连接");
     static inline const QString DisconnectedText = QStringLiteral("GSM/CDMA设备已断开");
     static inline const QString PortInUseText = QStringLiteral("连接端口被占用，无法与设备建立连接！");
     static inline const QString PortMissingText = QStringLiteral("连接端口在本计算机中无效，无法与设备建立连接！");
+    // Filed in place of the text of a received record that cannot be decoded, followed by the record.
+    static inline const QString UnreadableText = QStringLiteral("无法识别的短信息：");
 
 signals:
-    void SmsSendResult(qint32 ID, qint16 Result);
-    void ComFettle(qint16 Lamp, const QString &Fettle);
+    void SmsSendResult(qint64 ID, SendResult Result);
+    void ComFettle(LinkState Lamp, const QString &Fettle);
     void InceptSMS(const QString &SMS_Code, const QString &Sms_MSG, const QDateTime &SMS_Time);
+    // The device has been brought up and is ready for work (reported right after the Connected
+    // state with its text).
+    void linkReady();
 
 private:
     enum class Step {
@@ -92,14 +112,16 @@ private:
         Send2,
     };
 
-    void SendStep(Step step, int lamp, const QString &fettle, int retries, int seconds);
+    void SendStep(Step step, LinkState lamp, const QString &fettle, int retries, int seconds);
     void ProcessInput();
     void applyRules(const QString &line);
     void retry(const QString &retryText);
     void sendResult(const QString &line);
     void listingLine(const QString &line);
     void connected();
-    void finish(qint16 result, const QString &text);
+    void finish(SendResult result, const QString &text);
+    void drop(const QString &reason) { CutJoint(reason, DropCause::Fault); }
+    void queueDelete(const QString &index);
     void prompt();
     void openPort();
     void writePort(const QByteArray &bytes);
@@ -132,9 +154,16 @@ private:
     CdmaBinaryConverter m_converter;
     qint16 m_initCountdown = 0;
     qint16 m_speedTicks = 0;
+    DropCause m_dropCause = DropCause::Requested;
+    // The storage index of the record being listed or read, whether its host asked to keep it,
+    // and the indexes kept on the device in this session (never deleted, never read again).
+    QString m_recordIndex;
+    QByteArray m_receivedUdh;
+    bool m_keepRequested = false;
+    QStringList m_keptIndexes;
 
     // The message in hand.
-    qint32 m_id = 0;
+    qint64 m_id = 0;
     QString m_appellation;
     QString m_kindLabel;
     qint16 m_resendCount = 0;

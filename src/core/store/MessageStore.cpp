@@ -26,7 +26,7 @@ bool MessageStore::exec(QSqlQuery &query) const
 {
     if (query.exec())
         return true;
-    m_lastError = query.lastError().text();
+    m_lastError = query.lastError();
     return false;
 }
 
@@ -67,14 +67,14 @@ qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipi
 {
     SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return -1;
     }
     const qint64 id = insertNote(message, recipients.size());
     if (id < 0 || !insertRecipients(id, recipients))
         return -1;
     if (!tx.commit()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return -1;
     }
     return id;
@@ -121,7 +121,7 @@ qint64 MessageStore::insertReceived(const QString &number, const QString &sender
 {
     SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return -1;
     }
     NewMessage message;
@@ -147,7 +147,7 @@ qint64 MessageStore::insertReceived(const QString &number, const QString &sender
     if (!exec(n))
         return -1;
     if (!tx.commit()) {
-        m_lastError = m_db.lastError().text();
+        m_lastError = m_db.lastError();
         return -1;
     }
     return id;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // The message table SJNote and the number table NUM_INFO: every statement more than one window or
@@ -46,7 +47,8 @@ public:
     explicit MessageStore(QSqlDatabase db);
 
     QSqlDatabase database() const { return m_db; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.text(); }
+    QSqlError lastSqlError() const { return m_lastError; }
 
     // Inserts the message and one number row per recipient (NO_Type from ClassifyNumber, texts
     // trimmed) in one transaction; SEND_WF is the number of recipients. Returns the new ID or -1.
@@ -89,5 +91,5 @@ private:
     int execCount(const QString &sql, const QList<QVariant> &values) const;
 
     QSqlDatabase m_db;
-    mutable QString m_lastError;
+    mutable QSqlError m_lastError;
 };

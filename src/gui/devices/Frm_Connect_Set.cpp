@@ -34,9 +34,17 @@ namespace {
 
 const QString ErrorTitle = QStringLiteral("操作错误");
 
-int lampIcon(int lamp)
+int lampIcon(LinkState lamp)
 {
-    return lamp == 2 ? IconSet::DeviceWorking : lamp == 1 ? IconSet::DeviceIdle : IconSet::DeviceOff;
+    switch (lamp) {
+    case LinkState::Working:
+        return IconSet::DeviceWorking;
+    case LinkState::Connected:
+        return IconSet::DeviceIdle;
+    case LinkState::Disconnected:
+        break;
+    }
+    return IconSet::DeviceOff;
 }
 
 } // namespace
@@ -57,7 +65,7 @@ Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, SendingEn
     connect(&m_devices, &DeviceManager::entryChanged, this, &Frm_Connect_Set::updateRow);
     connect(&m_devices, &DeviceManager::countsChanged, this, &Frm_Connect_Set::updateCounts);
     // Device 1 speaks for all on the main window's device panel and button.
-    connect(&m_devices, &DeviceManager::mainDeviceState, this, [this](int lamp, const QString &text) {
+    connect(&m_devices, &DeviceManager::mainDeviceState, this, [this](LinkState lamp, const QString &text) {
         if (!text.isEmpty())
             m_main.showDeviceStatus(text);
         if (m_main.Link_Set())
