@@ -182,7 +182,7 @@ void AAequipment::setEntry(const DeviceEntry &e, bool editing)
     m_type->blockSignals(false);
     m_speed->setCurrentText(e.speed);
     m_network->setCurrentText(e.network);
-    const bool cdma = e.typeText == DeviceEntry::CdmaType;
+    const bool cdma = e.typeCode == DeviceKind::CdmaModem;
     m_centre->setEnabled(!cdma);
     m_centre->setText(cdma ? QString() : e.centre);
     const int limit = e.hourlyLimit();
@@ -202,7 +202,7 @@ void AAequipment::typeChosen()
 {
     const QString type = m_type->currentText();
     m_speed->setCurrentText(DeviceEntry::defaultSpeedFor(type));
-    const bool cdma = type == DeviceEntry::CdmaType;
+    const bool cdma = DeviceEntry::typeCodeFor(type) == DeviceKind::CdmaModem;
     m_centre->setEnabled(!cdma);
     m_centre->setText(cdma ? QString() : DefaultCentre);
 }
