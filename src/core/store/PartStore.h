@@ -4,6 +4,9 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
+
+class QSqlQuery;
 
 // Parts of long messages that have arrived while the rest has not (table SMS_Part). They live in the
 // database rather than in memory, so that a part the device has already deleted survives a restart.
@@ -42,6 +45,9 @@ public:
     QList<Key> waitingSince(const QDateTime &before) const;
 
 private:
+    // Prepares, binds and runs; false with lastError() set when it fails.
+    bool run(QSqlQuery &query, const QString &sql, const QVariantList &values) const;
+
     QSqlDatabase m_db;
     mutable QString m_lastError;
 };
