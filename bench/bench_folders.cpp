@@ -148,7 +148,11 @@ int main(int argc, char *argv[])
                                             : QDir(keep).filePath(QStringLiteral("folders%1.mdb").arg(count));
         const bool filled = QFileInfo::exists(file);
         const QString connection = QStringLiteral("bench%1").arg(count);
+        // Opening a kept database of an older version upgrades it.
+        QElapsedTimer openTimer;
+        openTimer.start();
         QSqlDatabase db = Database::open(file, nullptr, connection);
+        const double openSeconds = ms(openTimer) / 1000.0;
         QElapsedTimer fillTimer;
         fillTimer.start();
         if (!filled)
@@ -161,12 +165,13 @@ int main(int argc, char *argv[])
             view.resize(1000, 600);
             view.show();
             QCoreApplication::processEvents();
-            std::printf("\n%-10s %-8s %12s %12s %12s\n", "messages", "folder", "load+show ms", "rows read", "fill s");
+            std::printf("\n%-10s %-8s %12s %12s %12s %12s\n", "messages", "folder", "load+show ms", "rows read",
+                "fill s", "open s");
             for (int folder : { 1, 4 }) {
                 const double first = loadAndShow(model, view, folder);
                 const double again = loadAndShow(model, view, folder);
-                std::printf("%-10d %-8s %12.1f %12d %12.1f   (again: %.1f ms)\n", count, folder == 1 ? "inbox" : "sent",
-                    first, model.cachedRows(), fillSeconds, again);
+                std::printf("%-10d %-8s %12.1f %12d %12.1f %12.1f   (again: %.1f ms)\n", count,
+                    folder == 1 ? "inbox" : "sent", first, model.cachedRows(), fillSeconds, openSeconds, again);
             }
             std::printf("%-10s %-8s %-16s %10s %10s %10s %10s\n", "messages", "folder", "sort by", "desc ms",
                 "(cpu ms)", "asc ms", "(cpu ms)");

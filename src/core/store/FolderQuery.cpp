@@ -1,9 +1,13 @@
 #include "FolderQuery.h"
 
 #include "MessageCodes.h"
+#include "RowOrder.h"
+#include "SqlDialect.h"
+#include "TextOrder.h"
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <QVariant>
 
 namespace {
@@ -116,75 +120,119 @@ QList<FolderRow> FolderQuery::rows(const QVector<qint64> &ids) const
     return result;
 }
 
-QVector<FolderQuery::SortKey> FolderQuery::sortKeys(int folder, const ListFilter &filter, SortField field) const
+std::vector<qint64> FolderQuery::sortRanks(
+    int folder, const ListFilter &filter, SortField field, const RowOrder &rows) const
 {
-    QVector<SortKey> result;
-    if (folder < Inbox || folder > Deleted)
-        return result;
-    QString columns;
-    QString join;
     switch (field) {
     case SortField::ReadState:
-        columns = QStringLiteral("s.Info_Read_State");
-        break;
-    case SortField::Party:
-        columns = QStringLiteral("s.Info_Sort, s.SEND_WF, s.SEND_YF, s.SEND_Err, n.Client_Name, n.HandSet_NO");
-        join = kFirstNumberJoin;
-        break;
-    case SortField::Content:
-        columns = QStringLiteral("s.Send_Info");
-        break;
+        return numberRanks(folder, filter, QStringLiteral("s.Info_Read_State"), rows);
     case SortField::Priority:
-        columns = QStringLiteral("s.Send_Oder");
-        break;
+        return numberRanks(folder, filter, QStringLiteral("s.Send_Oder"), rows);
     case SortField::Validity:
-        columns = QStringLiteral("s.YX_Days");
-        break;
+        return numberRanks(folder, filter, QStringLiteral("s.YX_Days"), rows);
     case SortField::Free:
-        columns = QStringLiteral("s.Free_Info");
-        break;
-    case SortField::User:
-        columns = QStringLiteral("s.User_Name");
-        break;
+        return numberRanks(folder, filter, QStringLiteral("s.Free_Info"), rows);
     case SortField::Ratio:
-        columns = QStringLiteral("s.SEND_WF, s.SEND_YF, s.SEND_Err");
-        break;
+        // The whole percent of numbers dealt with, as "比率" shows it.
+        return numberRanks(folder, filter,
+            QStringLiteral("CASE WHEN %1 = 0 THEN 0 ELSE (%2) * 100 / (%1) END")
+                .arg(QStringLiteral("COALESCE(s.SEND_WF, 0) + COALESCE(s.SEND_YF, 0)"
+                                    " + COALESCE(s.SEND_Err, 0)"),
+                    QStringLiteral("COALESCE(s.SEND_YF, 0) + COALESCE(s.SEND_Err, 0)")),
+            rows);
+    case SortField::Party:
+    case SortField::Content:
+    case SortField::User:
+        return textRanks(folder, filter, field, rows);
     }
+    return std::vector<qint64>(rows.size(), 0);
+}
+
+std::vector<qint64> FolderQuery::numberRanks(
+    int folder, const ListFilter &filter, const QString &expression, const RowOrder &rows) const
+{
+    std::vector<qint64> rank(rows.size(), 0);
+    if (folder < Inbox || folder > Deleted)
+        return rank;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(columns) + join + folderCondition(folder, filter)
-        + QStringLiteral(" ORDER BY s.ID"));
+    q.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(expression) + folderCondition(folder, filter));
     bindFolder(q, folder, filter);
     if (!q.exec())
-        return result;
+        return rank;
     while (q.next()) {
-        SortKey key;
-        key.id = q.value(0).toLongLong();
-        switch (field) {
-        case SortField::Party: {
-            const bool received = folder == Inbox || q.value(1).toInt() == Inbox;
-            const qint64 total = q.value(2).toLongLong() + q.value(3).toLongLong() + q.value(4).toLongLong();
-            key.text = MessageCodes::RecipientSummary(q.value(5).toString(), q.value(6).toString(), total, received);
-            break;
-        }
-        case SortField::Content:
-            key.text = folder == Inbox ? q.value(1).toString() : MessageCodes::ContentText(q.value(1).toString());
-            break;
-        case SortField::User:
-            key.text = q.value(1).toString();
-            break;
-        case SortField::Ratio: {
-            const qint64 wf = q.value(1).toLongLong(), yf = q.value(2).toLongLong(), err = q.value(3).toLongLong();
-            key.number = wf + yf + err == 0 ? 0 : (yf + err) * 100 / (wf + yf + err);
-            break;
-        }
-        default:
-            key.number = q.value(1).toLongLong();
-            break;
-        }
-        result.append(std::move(key));
+        const int row = rows.rowOf(q.value(0).toLongLong());
+        if (row >= 0)
+            rank[size_t(row)] = q.value(1).toLongLong();
     }
-    return result;
+    return rank;
+}
+
+std::vector<qint64> FolderQuery::textRanks(
+    int folder, const ListFilter &filter, SortField field, const RowOrder &rows) const
+{
+    // The party as the list shows it is kept in a column of its own; the inbox shows a text as it
+    // came, other folders show a WAP push by subject and address.
+    const QString column = field == SortField::Party ? QStringLiteral("s.Party_Shown")
+        : field == SortField::Content                ? QStringLiteral("s.Send_Info")
+                                                     : QStringLiteral("s.User_Name");
+    const bool wapShown = field == SortField::Content && folder != Inbox;
+
+    // The messages come in the database's order of the texts, equal texts next to each other.
+    // Each distinct text is kept once, and each row first gets the number of its text (-1 when
+    // the folder no longer holds its message), which becomes its rank at the end.
+    std::vector<qint64> rank(rows.size(), -1);
+    TextOrder::Texts texts;
+    // Room the texts may take; memory that stays unused is never touched.
+    texts.starts.reserve(rows.size() + 1);
+    texts.pool.reserve(qsizetype(rows.size()) * 32);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(SqlDialect::textBytes(column))
+        + folderCondition(folder, filter) + QStringLiteral(" ORDER BY ") + column);
+    bindFolder(q, folder, filter);
+    if (folder >= Inbox && folder <= Deleted && q.exec()) {
+        while (q.next()) {
+            const QByteArray text = q.value(1).toByteArray();
+            if (texts.size() == 0 || texts.last() != QByteArrayView(text))
+                texts.append(text);
+            const int row = rows.rowOf(q.value(0).toLongLong());
+            if (row >= 0)
+                rank[size_t(row)] = qint64(texts.size()) - 1;
+        }
+    }
+
+    // Texts that the list shows otherwise than stored are changed into what it shows.
+    if (!QUtf8StringView(texts.pool.constData(), texts.pool.size()).isValidUtf8()) {
+        // Bytes another program wrote that are not UTF-8: compared as the list decodes them.
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const QByteArrayView text = texts.at(i);
+            if (!QUtf8StringView(text.data(), text.size()).isValidUtf8())
+                texts.changed[i] = decoded(text.toByteArray()).toUtf8();
+        }
+    }
+    if (wapShown) {
+        const QByteArrayView mark("\xC2\xA7"); // "§" of a WAP push
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const QByteArrayView text = texts.at(i);
+            if (text.contains(mark))
+                texts.changed[i] = MessageCodes::ContentText(QString::fromUtf8(text)).toUtf8();
+        }
+    }
+    const std::vector<qint64> textRank = TextOrder::ranks(texts);
+    for (qint64 &r : rank)
+        r = r < 0 ? 0 : textRank[size_t(r)];
+    return rank;
+}
+
+QString FolderQuery::decoded(const QByteArray &bytes) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT ") + SqlDialect::textFromBytes(QStringLiteral("?")));
+    q.addBindValue(bytes);
+    if (!q.exec() || !q.next())
+        return QString::fromUtf8(bytes);
+    return q.value(0).toString();
 }
 
 QString FolderQuery::Accept_Sstr(int kind, qint64 rsId) const

@@ -34,3 +34,20 @@ QString SqlDialect::compactInto(const QString &file)
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return QStringLiteral("VACUUM INTO '%1'").arg(quoted);
 }
+
+QString SqlDialect::textBytes(const QString &expression)
+{
+    return QStringLiteral("CAST(%1 AS BLOB)").arg(expression);
+}
+
+QString SqlDialect::textFromBytes(const QString &expression)
+{
+    return QStringLiteral("CAST(%1 AS TEXT)").arg(expression);
+}
+
+QString SqlDialect::rowTrigger(
+    const QString &name, const QString &event, const QString &condition, const QString &statement)
+{
+    const QString when = condition.isEmpty() ? QString() : QStringLiteral(" WHEN %1").arg(condition);
+    return QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW%3 BEGIN %4; END").arg(name, event, when, statement);
+}
