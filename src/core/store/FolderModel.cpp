@@ -343,13 +343,10 @@ void FolderModel::sort(int column, Qt::SortOrder order)
     // are only collected after that.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const RowOrder present(m_ids);
-    const std::vector<int> rows = sortedRows(present, m_columns.at(column), order);
-    QVector<qint64> sorted(qsizetype(rows.size()));
-    std::vector<int> newRow(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        sorted[qsizetype(i)] = m_ids.at(rows[i]);
-        newRow[size_t(rows[i])] = int(i);
-    }
+    const std::vector<int> newRow = sortedRows(present, m_columns.at(column), order);
+    QVector<qint64> sorted(m_ids.size());
+    for (size_t row = 0; row < newRow.size(); ++row)
+        sorted[newRow[row]] = m_ids.at(qsizetype(row));
     m_ids = std::move(sorted);
     m_sortColumn = column;
     m_sortOrder = order;

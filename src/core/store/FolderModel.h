@@ -90,7 +90,7 @@ public:
 private:
     const FolderRow *cached(int row) const;
     static FolderQuery::SortField sortField(Column column);
-    // The present rows in the order of a sort by the column.
+    // The new row of each present row in a sort by the column.
     std::vector<int> sortedRows(const RowOrder &present, Column column, Qt::SortOrder order) const;
     // Where a message with this time goes in a list shown by time.
     int timePosition(qint64 id, const QString &time) const;

@@ -177,52 +177,77 @@ std::vector<qint64> FolderQuery::textRanks(
         : field == SortField::Content                ? QStringLiteral("s.Send_Info")
                                                      : QStringLiteral("s.User_Name");
     const bool wapShown = field == SortField::Content && folder != Inbox;
+    const QByteArrayView wapMark("\xC2\xA7"); // "§" of a WAP push
+    // Bytes another program wrote that are not UTF-8 are compared as the list decodes them.
+    auto shownAsStored = [&](QByteArrayView text) {
+        return QUtf8StringView(text.data(), text.size()).isValidUtf8() && !(wapShown && text.contains(wapMark));
+    };
 
     // The messages come in the database's order of the texts, equal texts next to each other.
-    // Each distinct text is kept once, and each row first gets the number of its text (-1 when
-    // the folder no longer holds its message), which becomes its rank at the end.
-    std::vector<qint64> rank(rows.size(), -1);
+    // Mostly that is the list's order already: then each distinct text ranks one after the one
+    // before it, and no text needs keeping. A row whose message the folder no longer holds ranks 0.
+    std::vector<qint64> rank(rows.size(), 0);
+    QSqlQuery q(m_db);
+    if (!execTexts(q, folder, filter, column))
+        return rank;
+    QByteArray previous;
+    qint64 r = -1;
+    bool inOrder = true;
+    while (inOrder && q.next()) {
+        const QByteArray text = q.value(1).toByteArray();
+        if (r < 0 || text != previous) {
+            inOrder = shownAsStored(text) && (r < 0 || TextOrder::less(previous, text));
+            r = r >= 0 ? r + 1 : text.isEmpty() ? 0 : 1;
+            previous = text;
+        }
+        const int row = rows.rowOf(q.value(0).toLongLong());
+        if (row >= 0)
+            rank[size_t(row)] = r;
+    }
+    if (inOrder)
+        return rank;
+
+    // Otherwise every distinct text is kept once, the ones shown otherwise are changed into what
+    // the list shows, and the texts are put in order. Each row first gets the number of its text
+    // (-1 when the folder no longer holds its message), which becomes its rank at the end.
+    std::fill(rank.begin(), rank.end(), -1);
     TextOrder::Texts texts;
     // Room the texts may take; memory that stays unused is never touched.
     texts.starts.reserve(rows.size() + 1);
     texts.pool.reserve(qsizetype(rows.size()) * 32);
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(SqlDialect::textBytes(column))
-        + folderCondition(folder, filter) + QStringLiteral(" ORDER BY ") + column);
-    bindFolder(q, folder, filter);
-    if (folder >= Inbox && folder <= Deleted && q.exec()) {
-        while (q.next()) {
-            const QByteArray text = q.value(1).toByteArray();
-            if (texts.size() == 0 || texts.last() != QByteArrayView(text))
-                texts.append(text);
-            const int row = rows.rowOf(q.value(0).toLongLong());
-            if (row >= 0)
-                rank[size_t(row)] = qint64(texts.size()) - 1;
+    if (!execTexts(q, folder, filter, column))
+        return std::vector<qint64>(rows.size(), 0);
+    while (q.next()) {
+        const QByteArray text = q.value(1).toByteArray();
+        if (texts.size() == 0 || texts.last() != QByteArrayView(text)) {
+            texts.append(text);
+            if (!shownAsStored(text)) {
+                const QString shown = QUtf8StringView(text.constData(), text.size()).isValidUtf8()
+                    ? QString::fromUtf8(text)
+                    : decoded(text);
+                texts.changed[texts.size() - 1]
+                    = (wapShown && text.contains(wapMark) ? MessageCodes::ContentText(shown) : shown).toUtf8();
+            }
         }
-    }
-
-    // Texts that the list shows otherwise than stored are changed into what it shows.
-    if (!QUtf8StringView(texts.pool.constData(), texts.pool.size()).isValidUtf8()) {
-        // Bytes another program wrote that are not UTF-8: compared as the list decodes them.
-        for (size_t i = 0; i < texts.size(); ++i) {
-            const QByteArrayView text = texts.at(i);
-            if (!QUtf8StringView(text.data(), text.size()).isValidUtf8())
-                texts.changed[i] = decoded(text.toByteArray()).toUtf8();
-        }
-    }
-    if (wapShown) {
-        const QByteArrayView mark("\xC2\xA7"); // "§" of a WAP push
-        for (size_t i = 0; i < texts.size(); ++i) {
-            const QByteArrayView text = texts.at(i);
-            if (text.contains(mark))
-                texts.changed[i] = MessageCodes::ContentText(QString::fromUtf8(text)).toUtf8();
-        }
+        const int row = rows.rowOf(q.value(0).toLongLong());
+        if (row >= 0)
+            rank[size_t(row)] = qint64(texts.size()) - 1;
     }
     const std::vector<qint64> textRank = TextOrder::ranks(texts);
-    for (qint64 &r : rank)
-        r = r < 0 ? 0 : textRank[size_t(r)];
+    for (qint64 &each : rank)
+        each = each < 0 ? 0 : textRank[size_t(each)];
     return rank;
+}
+
+bool FolderQuery::execTexts(QSqlQuery &query, int folder, const ListFilter &filter, const QString &column) const
+{
+    if (folder < Inbox || folder > Deleted)
+        return false;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(SqlDialect::textBytes(column))
+        + folderCondition(folder, filter) + QStringLiteral(" ORDER BY ") + column);
+    bindFolder(query, folder, filter);
+    return query.exec();
 }
 
 QString FolderQuery::decoded(const QByteArray &bytes) const

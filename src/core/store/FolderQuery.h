@@ -53,6 +53,8 @@ private:
     std::vector<qint64> numberRanks(
         int folder, const ListFilter &filter, const QString &expression, const RowOrder &rows) const;
     std::vector<qint64> textRanks(int folder, const ListFilter &filter, SortField field, const RowOrder &rows) const;
+    // Runs the query of the messages' IDs and stored text bytes in the database's order of the texts.
+    bool execTexts(class QSqlQuery &query, int folder, const ListFilter &filter, const QString &column) const;
     // Stored bytes of a text as the list reads them back.
     QString decoded(const QByteArray &bytes) const;
 

@@ -39,18 +39,21 @@ std::vector<int> RowOrder::byRank(const std::vector<qint64> &ranks, Qt::SortOrde
         return byRank(padded, order);
     }
     const std::vector<qint64> &rank = ranks;
-    std::vector<int> sorted(count);
+    std::vector<int> newRow(count);
     if (count == 0)
-        return sorted;
+        return newRow;
     const bool ascending = order == Qt::AscendingOrder;
     const auto [lowest, highest] = std::minmax_element(rank.cbegin(), rank.cend());
     const quint64 span = quint64(*highest) - quint64(*lowest);
     if (span > count * 2 + 65536) {
+        std::vector<int> sorted(count);
         std::iota(sorted.begin(), sorted.end(), 0);
         std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
             return ascending ? rank[size_t(a)] < rank[size_t(b)] : rank[size_t(a)] > rank[size_t(b)];
         });
-        return sorted;
+        for (size_t i = 0; i < count; ++i)
+            newRow[size_t(sorted[i])] = int(i);
+        return newRow;
     }
     // Counting sort: stable, and linear for ranks in a narrow range (which dense ranks and the
     // small numbers of the list always are).
@@ -62,26 +65,23 @@ std::vector<int> RowOrder::byRank(const std::vector<qint64> &ranks, Qt::SortOrde
         ++start[bucket(r) + 1];
     std::partial_sum(start.begin(), start.end(), start.begin());
     for (size_t row = 0; row < count; ++row)
-        sorted[size_t(start[bucket(rank[row])]++)] = int(row);
-    return sorted;
+        newRow[row] = start[bucket(rank[row])]++;
+    return newRow;
 }
 
 std::vector<int> RowOrder::byList(const QVector<qint64> &ids) const
 {
-    const size_t count = size_t(m_ids.size());
-    std::vector<bool> placed(count, false);
-    std::vector<int> sorted;
-    sorted.reserve(count);
+    const size_t count = size();
+    std::vector<int> newRow(count, -1);
+    int next = 0;
     for (qint64 id : ids) {
         const int row = rowOf(id);
-        if (row >= 0 && !placed[size_t(row)]) {
-            placed[size_t(row)] = true;
-            sorted.push_back(row);
-        }
+        if (row >= 0 && newRow[size_t(row)] < 0)
+            newRow[size_t(row)] = next++;
     }
     for (size_t row = 0; row < count; ++row) {
-        if (!placed[row])
-            sorted.push_back(int(row));
+        if (newRow[row] < 0)
+            newRow[row] = next++;
     }
-    return sorted;
+    return newRow;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The shown order of a folder list's messages and the orders a header click makes of it. A new
-// order is given as the rows of the present order (their numbers before the click) in their new
-// sequence. Every step is linear in the number of rows: a million rows take milliseconds.
+// order is given as the new row of each present row. Every step is linear in the number of rows:
+// a million rows take milliseconds.
 class RowOrder final
 {
 public:
@@ -17,12 +17,12 @@ public:
     // The row that shows the message, or -1.
     int rowOf(qint64 id) const;
 
-    // The rows by their ranks (rank[row]; a row without one ranks 0), ties keeping their present
-    // order.
+    // The rows ordered by their ranks (rank[row]; a row without one ranks 0), ties keeping their
+    // present order.
     std::vector<int> byRank(const std::vector<qint64> &rank, Qt::SortOrder order) const;
 
-    // The rows of the listed messages in the list's order, then the rows of messages it lacks in
-    // their present order; listed messages that are not shown are left out.
+    // The rows of the listed messages first, in the list's order, then the rows of messages it
+    // lacks in their present order; listed messages that are not shown are left out.
     std::vector<int> byList(const QVector<qint64> &ids) const;
 
 private:
