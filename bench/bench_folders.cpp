@@ -86,11 +86,11 @@ void fill(QSqlDatabase db, int count)
 }
 
 // Loads the folder into the list window and paints it once: what the operator waits for.
-double loadAndShow(FolderModel &model, MessageListView &view, int folder)
+double loadAndShow(FolderModel &model, MessageListView &view, int folder, const ListFilter &filter = ListFilter::none())
 {
     QElapsedTimer t;
     t.start();
-    model.load(folder, ListFilter::none());
+    model.load(folder, filter);
     view.prepareColumns();
     view.selectSingleRow(0);
     view.viewport()->repaint();
@@ -203,6 +203,12 @@ int main(int argc, char *argv[])
                     = sortAndShow(model, view, model.sectionOf(FolderModel::PartyColumn), Qt::DescendingOrder);
                 std::printf("  sort by recipients with 4,991 rows selected: %.1f ms (cpu %.1f ms)\n", selected.wall,
                     selected.cpu);
+                // An ordinary operator sees only the messages of his own (here all of them).
+                const double own = loadAndShow(model, view, 4, ListFilter::forOperator(1));
+                const Figure byTime
+                    = sortAndShow(model, view, model.sectionOf(FolderModel::TimeColumn), Qt::AscendingOrder);
+                std::printf("  operator's own sent folder: load+show %.1f ms, sort by time %.1f ms (cpu %.1f ms)\n",
+                    own, byTime.wall, byTime.cpu);
             }
             std::fflush(stdout);
         }

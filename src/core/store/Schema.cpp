@@ -175,6 +175,10 @@ QStringList sortKeyStatements()
     QStringList s;
     s << QStringLiteral("ALTER TABLE SJNote ADD COLUMN Party_Shown VARCHAR(120)");
     s << setPartyShown(QStringLiteral("1 = 1"));
+    // The time order with the operator in the index too: an ordinary operator's folder, shown by
+    // time, then also comes from the index alone.
+    s << QStringLiteral("DROP INDEX SJNote_Time");
+    s << QStringLiteral("CREATE INDEX SJNote_Time ON SJNote (Info_Sort, Info_Del_State, SA_DateTime, ID, User_ID)");
     s << QStringLiteral("CREATE INDEX SJNote_Sort_Party ON SJNote (Info_Sort, Info_Del_State, Party_Shown, User_ID)");
     s << QStringLiteral("CREATE INDEX SJNote_Sort_Content ON SJNote (Info_Sort, Info_Del_State, Send_Info, User_ID)");
     s << QStringLiteral("CREATE INDEX SJNote_Sort_User ON SJNote (Info_Sort, Info_Del_State, User_Name, User_ID)");
