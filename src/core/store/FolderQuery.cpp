@@ -184,54 +184,45 @@ std::vector<qint64> FolderQuery::textRanks(
     };
 
     // The messages come in the database's order of the texts, equal texts next to each other.
-    // Mostly that is the list's order already: then each distinct text ranks one after the one
-    // before it, and no text needs keeping. A row whose message the folder no longer holds ranks 0.
-    std::vector<qint64> rank(rows.size(), 0);
-    QSqlQuery q(m_db);
-    if (!execTexts(q, folder, filter, column))
-        return rank;
-    QByteArray previous;
-    qint64 r = -1;
-    bool inOrder = true;
-    while (inOrder && q.next()) {
-        const QByteArray text = q.value(1).toByteArray();
-        if (r < 0 || text != previous) {
-            inOrder = shownAsStored(text) && (r < 0 || TextOrder::less(previous, text));
-            r = r >= 0 ? r + 1 : text.isEmpty() ? 0 : 1;
-            previous = text;
-        }
-        const int row = rows.rowOf(q.value(0).toLongLong());
-        if (row >= 0)
-            rank[size_t(row)] = r;
-    }
-    if (inOrder)
-        return rank;
-
-    // Otherwise every distinct text is kept once, the ones shown otherwise are changed into what
-    // the list shows, and the texts are put in order. Each row first gets the number of its text
-    // (-1 when the folder no longer holds its message), which becomes its rank at the end.
-    std::fill(rank.begin(), rank.end(), -1);
+    // Each distinct text is kept once, the ones the list shows otherwise are changed into what it
+    // shows, and each row gets the number of its text (-1 when the folder no longer holds its
+    // message). Mostly the database's order is the list's already, and the numbers are the ranks;
+    // otherwise the texts are put in order first.
+    std::vector<qint64> rank(rows.size(), -1);
     TextOrder::Texts texts;
     // Room the texts may take; memory that stays unused is never touched.
     texts.starts.reserve(rows.size() + 1);
     texts.pool.reserve(qsizetype(rows.size()) * 32);
-    if (!execTexts(q, folder, filter, column))
-        return std::vector<qint64>(rows.size(), 0);
-    while (q.next()) {
-        const QByteArray text = q.value(1).toByteArray();
-        if (texts.size() == 0 || texts.last() != QByteArrayView(text)) {
-            texts.append(text);
-            if (!shownAsStored(text)) {
-                const QString shown = QUtf8StringView(text.constData(), text.size()).isValidUtf8()
-                    ? QString::fromUtf8(text)
-                    : decoded(text);
-                texts.changed[texts.size() - 1]
-                    = (wapShown && text.contains(wapMark) ? MessageCodes::ContentText(shown) : shown).toUtf8();
+    bool inOrder = true;
+    QSqlQuery q(m_db);
+    if (execTexts(q, folder, filter, column)) {
+        QByteArray previous;
+        while (q.next()) {
+            const QByteArray text = q.value(1).toByteArray();
+            if (texts.size() == 0 || text != previous) {
+                inOrder = inOrder && (texts.size() == 0 || TextOrder::less(previous, text));
+                previous = text;
+                texts.append(text);
+                if (!shownAsStored(text)) {
+                    inOrder = false;
+                    const QString shown = QUtf8StringView(text.constData(), text.size()).isValidUtf8()
+                        ? QString::fromUtf8(text)
+                        : decoded(text);
+                    texts.changed[texts.size() - 1]
+                        = (wapShown && text.contains(wapMark) ? MessageCodes::ContentText(shown) : shown).toUtf8();
+                }
             }
+            const int row = rows.rowOf(q.value(0).toLongLong());
+            if (row >= 0)
+                rank[size_t(row)] = qint64(texts.size()) - 1;
         }
-        const int row = rows.rowOf(q.value(0).toLongLong());
-        if (row >= 0)
-            rank[size_t(row)] = qint64(texts.size()) - 1;
+    }
+    if (inOrder) {
+        // The empty text, which can only come first, ranks 0 like a row without a message.
+        const qint64 first = texts.size() > 0 && texts.at(0).isEmpty() ? 0 : 1;
+        for (qint64 &each : rank)
+            each = each < 0 ? 0 : each + first;
+        return rank;
     }
     const std::vector<qint64> textRank = TextOrder::ranks(texts);
     for (qint64 &each : rank)

@@ -26,44 +26,37 @@ bool TextOrder::less(QByteArrayView a, QByteArrayView b)
 
 std::vector<qint64> TextOrder::ranks(const Texts &texts)
 {
-    const size_t count = texts.size();
-    auto before = [&texts](size_t x, size_t y) { return less(texts.at(x), texts.at(y)); };
+    const quint32 count = quint32(texts.size());
+    auto before = [&texts](quint32 x, quint32 y) { return less(texts.at(x), texts.at(y)); };
 
-    // Mostly the texts are in order already: then each one ranks after the one before.
-    bool inOrder = texts.changed.empty();
-    for (size_t i = 1; i < count && inOrder; ++i)
-        inOrder = !before(i, i - 1);
-    std::vector<size_t> order;
-    if (!inOrder) {
-        // Keep the run that is in order; sort the rest and merge it in.
-        std::vector<size_t> kept;
-        std::vector<size_t> rest;
-        for (size_t i = 0; i < count; ++i) {
-            if (texts.changed.count(i) > 0 || (!kept.empty() && before(i, kept.back())))
-                rest.push_back(i);
-            else
-                kept.push_back(i);
-        }
-        order.resize(count);
-        if (rest.size() * 4 > count) {
-            std::iota(order.begin(), order.end(), 0);
-            std::sort(order.begin(), order.end(), before);
-        } else {
-            std::sort(rest.begin(), rest.end(), before);
-            std::merge(kept.cbegin(), kept.cend(), rest.cbegin(), rest.cend(), order.begin(), before);
-        }
+    // Keep the run that is in order already; sort the rest and merge it in.
+    std::vector<quint32> kept;
+    std::vector<quint32> rest;
+    kept.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        if (texts.changed.count(i) > 0 || (!kept.empty() && before(i, kept.back())))
+            rest.push_back(i);
+        else
+            kept.push_back(i);
     }
-    auto nth = [&](size_t i) { return inOrder ? i : order[i]; };
+    std::vector<quint32> order(count);
+    if (rest.size() * 4 > count) {
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), before);
+    } else {
+        std::sort(rest.begin(), rest.end(), before);
+        std::merge(kept.cbegin(), kept.cend(), rest.cbegin(), rest.cend(), order.begin(), before);
+    }
 
     std::vector<qint64> rank(count);
     qint64 r = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const QByteArrayView text = texts.at(nth(i));
+    for (quint32 i = 0; i < count; ++i) {
+        const QByteArrayView text = texts.at(order[i]);
         if (i == 0)
             r = text.isEmpty() ? 0 : 1;
-        else if (text != texts.at(nth(i - 1)))
+        else if (text != texts.at(order[i - 1]))
             ++r;
-        rank[nth(i)] = r;
+        rank[order[i]] = r;
     }
     return rank;
 }

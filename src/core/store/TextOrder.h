@@ -31,7 +31,6 @@ public:
             }
             return QByteArrayView(pool).sliced(starts[i], starts[i + 1] - starts[i]);
         }
-        QByteArrayView last() const { return at(size() - 1); }
         void append(QByteArrayView text)
         {
             pool.append(text);
@@ -43,7 +42,8 @@ public:
     static bool less(QByteArrayView a, QByteArrayView b);
 
     // Dense ranks of the texts: equal texts get equal ranks, a smaller text a smaller rank, the
-    // empty text 0 and every other text at least 1.
+    // empty text 0 and every other text at least 1. Quickest when most texts are in order: those
+    // stay, and only the changed and misplaced ones are sorted and merged in.
     static std::vector<qint64> ranks(const Texts &texts);
 
 private:
