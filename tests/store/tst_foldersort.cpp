@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 using namespace MessageCodes;
 using Column = FolderModel::Column;

@@ -17,11 +17,11 @@ public:
     // The row that shows the message, or -1.
     int rowOf(qint64 id) const;
 
-    // The rows ordered by their ranks (rank[row]; a row without one ranks 0), ties keeping their
-    // present order.
+    // The new rows in the order of the ranks (rank[row]; a row without one ranks 0), ties keeping
+    // their present order.
     std::vector<int> byRank(const std::vector<qint64> &rank, Qt::SortOrder order) const;
 
-    // The rows of the listed messages first, in the list's order, then the rows of messages it
+    // The new rows with the listed messages first, in the list's order, then the messages the list
     // lacks in their present order; listed messages that are not shown are left out.
     std::vector<int> byList(const QVector<qint64> &ids) const;
 
