@@ -2,10 +2,7 @@
 
 #include "DbTime.h"
 #include "MessageCodes.h"
-
-#include <QSet>
-#include <algorithm>
-#include <numeric>
+#include "RowOrder.h"
 
 using namespace MessageCodes;
 
@@ -338,88 +335,40 @@ FolderQuery::SortField FolderModel::sortField(Column column)
     return FolderQuery::SortField::ReadState;
 }
 
-void FolderModel::sortByTime(Qt::SortOrder order)
-{
-    // The folder query gives the time order; rows shown now keep being shown, and rows the folder
-    // no longer holds keep their place at the end.
-    QSet<qint64> shown(m_ids.cbegin(), m_ids.cend());
-    QVector<qint64> sorted;
-    sorted.reserve(m_ids.size());
-    for (qint64 id : m_query.ids(m_folder, m_filter, order)) {
-        if (shown.remove(id))
-            sorted.append(id);
-    }
-    for (qint64 id : std::as_const(m_ids)) {
-        if (shown.contains(id))
-            sorted.append(id);
-    }
-    m_ids = std::move(sorted);
-}
-
-void FolderModel::sortByField(Column column, Qt::SortOrder order)
-{
-    const FolderQuery::SortField field = sortField(column);
-    const bool textual = field == FolderQuery::SortField::Party || field == FolderQuery::SortField::Content
-            || field == FolderQuery::SortField::User;
-    const QVector<FolderQuery::SortKey> keys = m_query.sortKeys(m_folder, m_filter, field);
-    // Both lists in ID order, then every shown row gets its key; a row the folder no longer holds
-    // gets an empty one.
-    QVector<int> byId(m_ids.size());
-    std::iota(byId.begin(), byId.end(), 0);
-    std::sort(byId.begin(), byId.end(), [this](int a, int b) { return m_ids.at(a) < m_ids.at(b); });
-    QVector<int> keyOf(m_ids.size(), -1);
-    qsizetype k = 0;
-    for (int i : byId) {
-        const qint64 id = m_ids.at(i);
-        while (k < keys.size() && keys.at(k).id < id)
-            ++k;
-        if (k < keys.size() && keys.at(k).id == id)
-            keyOf[i] = int(k);
-    }
-    static const FolderQuery::SortKey none;
-    auto keyAt = [&](int i) -> const FolderQuery::SortKey & { return keyOf[i] < 0 ? none : keys.at(keyOf[i]); };
-    QVector<int> shown(m_ids.size());
-    std::iota(shown.begin(), shown.end(), 0);
-    // Ties keep their present order.
-    std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
-        const FolderQuery::SortKey &ka = keyAt(a);
-        const FolderQuery::SortKey &kb = keyAt(b);
-        const int c = textual ? ka.text.compare(kb.text) : (ka.number < kb.number ? -1 : ka.number > kb.number);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
-    QVector<qint64> sorted;
-    sorted.reserve(m_ids.size());
-    for (int i : shown)
-        sorted.append(m_ids.at(i));
-    m_ids = std::move(sorted);
-}
-
 void FolderModel::sort(int column, Qt::SortOrder order)
 {
     if (!isSortable() || column < 0 || column >= m_columns.size())
         return;
-    const QModelIndexList persistent = persistentIndexList();
-    QVector<qint64> persistentIds;
-    persistentIds.reserve(persistent.size());
-    for (const QModelIndex &index : persistent)
-        persistentIds.append(idAt(index.row()));
-
+    // The view makes persistent indexes of its selection when it hears of the change, so they
+    // are only collected after that.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    if (m_columns.at(column) == TimeColumn)
-        sortByTime(order);
-    else
-        sortByField(m_columns.at(column), order);
+    const RowOrder present(m_ids);
+    const std::vector<int> newRow = sortedRows(present, m_columns.at(column), order);
+    QVector<qint64> sorted(m_ids.size());
+    for (size_t row = 0; row < newRow.size(); ++row)
+        sorted[newRow[row]] = m_ids.at(qsizetype(row));
+    m_ids = std::move(sorted);
     m_sortColumn = column;
     m_sortOrder = order;
 
-    QModelIndexList moved;
-    moved.reserve(persistent.size());
-    for (int i = 0; i < persistent.size(); ++i) {
-        const int row = rowOfId(persistentIds.at(i));
-        moved.append(row < 0 ? QModelIndex() : index(row, persistent.at(i).column()));
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &old : before) {
+        const size_t row = size_t(old.row());
+        after.append(row < newRow.size() ? index(newRow[row], old.column()) : QModelIndex());
     }
-    changePersistentIndexList(persistent, moved);
+    changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<int> FolderModel::sortedRows(const RowOrder &present, Column column, Qt::SortOrder order) const
+{
+    // By time the folder query gives the order, and rows the folder no longer holds keep their
+    // place at the end. Any other column is a stable sort of the rows by their cells.
+    if (column == TimeColumn)
+        return present.byList(m_query.ids(m_folder, m_filter, order));
+    return present.byRank(m_query.sortRanks(m_folder, m_filter, sortField(column), present), order);
 }
 
 int FolderModel::timePosition(qint64 id, const QString &time) const

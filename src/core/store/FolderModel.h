@@ -9,6 +9,9 @@
 #include <QSqlDatabase>
 #include <QVector>
 #include <optional>
+#include <vector>
+
+class RowOrder;
 
 // The message list of one folder. Loading reads only the IDs of its rows in the folder's order
 // (one query); the shown columns are read page by page, as the view asks for them, with one joined
@@ -87,8 +90,8 @@ public:
 private:
     const FolderRow *cached(int row) const;
     static FolderQuery::SortField sortField(Column column);
-    void sortByTime(Qt::SortOrder order);
-    void sortByField(Column column, Qt::SortOrder order);
+    // The new row of each present row in a sort by the column.
+    std::vector<int> sortedRows(const RowOrder &present, Column column, Qt::SortOrder order) const;
     // Where a message with this time goes in a list shown by time.
     int timePosition(qint64 id, const QString &time) const;
 

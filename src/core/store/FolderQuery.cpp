@@ -1,9 +1,13 @@
 #include "FolderQuery.h"
 
 #include "MessageCodes.h"
+#include "RowOrder.h"
+#include "SqlDialect.h"
+#include "TextOrder.h"
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <QVariant>
 
 namespace {
@@ -116,75 +120,135 @@ QList<FolderRow> FolderQuery::rows(const QVector<qint64> &ids) const
     return result;
 }
 
-QVector<FolderQuery::SortKey> FolderQuery::sortKeys(int folder, const ListFilter &filter, SortField field) const
+std::vector<qint64> FolderQuery::sortRanks(
+    int folder, const ListFilter &filter, SortField field, const RowOrder &rows) const
 {
-    QVector<SortKey> result;
-    if (folder < Inbox || folder > Deleted)
-        return result;
-    QString columns;
-    QString join;
     switch (field) {
     case SortField::ReadState:
-        columns = QStringLiteral("s.Info_Read_State");
-        break;
-    case SortField::Party:
-        columns = QStringLiteral("s.Info_Sort, s.SEND_WF, s.SEND_YF, s.SEND_Err, n.Client_Name, n.HandSet_NO");
-        join = kFirstNumberJoin;
-        break;
-    case SortField::Content:
-        columns = QStringLiteral("s.Send_Info");
-        break;
+        return numberRanks(folder, filter, QStringLiteral("s.Info_Read_State"), rows);
     case SortField::Priority:
-        columns = QStringLiteral("s.Send_Oder");
-        break;
+        return numberRanks(folder, filter, QStringLiteral("s.Send_Oder"), rows);
     case SortField::Validity:
-        columns = QStringLiteral("s.YX_Days");
-        break;
+        return numberRanks(folder, filter, QStringLiteral("s.YX_Days"), rows);
     case SortField::Free:
-        columns = QStringLiteral("s.Free_Info");
-        break;
-    case SortField::User:
-        columns = QStringLiteral("s.User_Name");
-        break;
+        return numberRanks(folder, filter, QStringLiteral("s.Free_Info"), rows);
     case SortField::Ratio:
-        columns = QStringLiteral("s.SEND_WF, s.SEND_YF, s.SEND_Err");
-        break;
+        // The whole percent of numbers dealt with, as "比率" shows it.
+        return numberRanks(folder, filter,
+            QStringLiteral("CASE WHEN %1 = 0 THEN 0 ELSE (%2) * 100 / (%1) END")
+                .arg(QStringLiteral("COALESCE(s.SEND_WF, 0) + COALESCE(s.SEND_YF, 0)"
+                                    " + COALESCE(s.SEND_Err, 0)"),
+                    QStringLiteral("COALESCE(s.SEND_YF, 0) + COALESCE(s.SEND_Err, 0)")),
+            rows);
+    case SortField::Party:
+    case SortField::Content:
+    case SortField::User:
+        return textRanks(folder, filter, field, rows);
     }
+    return std::vector<qint64>(rows.size(), 0);
+}
+
+std::vector<qint64> FolderQuery::numberRanks(
+    int folder, const ListFilter &filter, const QString &expression, const RowOrder &rows) const
+{
+    std::vector<qint64> rank(rows.size(), 0);
+    if (folder < Inbox || folder > Deleted)
+        return rank;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(columns) + join + folderCondition(folder, filter)
-        + QStringLiteral(" ORDER BY s.ID"));
+    q.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(expression) + folderCondition(folder, filter));
     bindFolder(q, folder, filter);
     if (!q.exec())
-        return result;
+        return rank;
     while (q.next()) {
-        SortKey key;
-        key.id = q.value(0).toLongLong();
-        switch (field) {
-        case SortField::Party: {
-            const bool received = folder == Inbox || q.value(1).toInt() == Inbox;
-            const qint64 total = q.value(2).toLongLong() + q.value(3).toLongLong() + q.value(4).toLongLong();
-            key.text = MessageCodes::RecipientSummary(q.value(5).toString(), q.value(6).toString(), total, received);
-            break;
-        }
-        case SortField::Content:
-            key.text = folder == Inbox ? q.value(1).toString() : MessageCodes::ContentText(q.value(1).toString());
-            break;
-        case SortField::User:
-            key.text = q.value(1).toString();
-            break;
-        case SortField::Ratio: {
-            const qint64 wf = q.value(1).toLongLong(), yf = q.value(2).toLongLong(), err = q.value(3).toLongLong();
-            key.number = wf + yf + err == 0 ? 0 : (yf + err) * 100 / (wf + yf + err);
-            break;
-        }
-        default:
-            key.number = q.value(1).toLongLong();
-            break;
-        }
-        result.append(std::move(key));
+        const int row = rows.rowOf(q.value(0).toLongLong());
+        if (row >= 0)
+            rank[size_t(row)] = q.value(1).toLongLong();
     }
-    return result;
+    return rank;
+}
+
+std::vector<qint64> FolderQuery::textRanks(
+    int folder, const ListFilter &filter, SortField field, const RowOrder &rows) const
+{
+    // The party as the list shows it is kept in a column of its own; the inbox shows a text as it
+    // came, other folders show a WAP push by subject and address.
+    const QString column = field == SortField::Party ? QStringLiteral("s.Party_Shown")
+        : field == SortField::Content                ? QStringLiteral("s.Send_Info")
+                                                     : QStringLiteral("s.User_Name");
+    const bool wapShown = field == SortField::Content && folder != Inbox;
+    const QByteArrayView wapMark("\xC2\xA7"); // "§" of a WAP push
+    // Bytes another program wrote that are not UTF-8 are compared as the list decodes them.
+    auto shownAsStored = [&](QByteArrayView text) {
+        return QUtf8StringView(text.data(), text.size()).isValidUtf8() && !(wapShown && text.contains(wapMark));
+    };
+
+    // The messages come in the database's order of the texts, equal texts next to each other.
+    // Each distinct text is kept once, the ones the list shows otherwise are changed into what it
+    // shows, and each row gets the number of its text (-1 when the folder no longer holds its
+    // message). Mostly the database's order is the list's already, and the numbers are the ranks;
+    // otherwise the texts are put in order first.
+    std::vector<qint64> rank(rows.size(), -1);
+    TextOrder::Texts texts;
+    // Room the texts may take; memory that stays unused is never touched.
+    texts.starts.reserve(rows.size() + 1);
+    texts.pool.reserve(qsizetype(rows.size()) * 32);
+    bool inOrder = true;
+    QSqlQuery q(m_db);
+    if (execTexts(q, folder, filter, column)) {
+        QByteArray previous;
+        while (q.next()) {
+            const QByteArray text = q.value(1).toByteArray();
+            if (texts.size() == 0 || text != previous) {
+                inOrder = inOrder && (texts.size() == 0 || TextOrder::less(previous, text));
+                previous = text;
+                texts.append(text);
+                if (!shownAsStored(text)) {
+                    inOrder = false;
+                    const QString shown = QUtf8StringView(text.constData(), text.size()).isValidUtf8()
+                        ? QString::fromUtf8(text)
+                        : decoded(text);
+                    texts.changed[texts.size() - 1]
+                        = (wapShown && text.contains(wapMark) ? MessageCodes::ContentText(shown) : shown).toUtf8();
+                }
+            }
+            const int row = rows.rowOf(q.value(0).toLongLong());
+            if (row >= 0)
+                rank[size_t(row)] = qint64(texts.size()) - 1;
+        }
+    }
+    if (inOrder) {
+        // The empty text, which can only come first, ranks 0 like a row without a message.
+        const qint64 first = texts.size() > 0 && texts.at(0).isEmpty() ? 0 : 1;
+        for (qint64 &each : rank)
+            each = each < 0 ? 0 : each + first;
+        return rank;
+    }
+    const std::vector<qint64> textRank = TextOrder::ranks(texts);
+    for (qint64 &each : rank)
+        each = each < 0 ? 0 : textRank[size_t(each)];
+    return rank;
+}
+
+bool FolderQuery::execTexts(QSqlQuery &query, int folder, const ListFilter &filter, const QString &column) const
+{
+    if (folder < Inbox || folder > Deleted)
+        return false;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(SqlDialect::textBytes(column))
+        + folderCondition(folder, filter) + QStringLiteral(" ORDER BY ") + column);
+    bindFolder(query, folder, filter);
+    return query.exec();
+}
+
+QString FolderQuery::decoded(const QByteArray &bytes) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT ") + SqlDialect::textFromBytes(QStringLiteral("?")));
+    q.addBindValue(bytes);
+    if (!q.exec() || !q.next())
+        return QString::fromUtf8(bytes);
+    return q.value(0).toString();
 }
 
 QString FolderQuery::Accept_Sstr(int kind, qint64 rsId) const

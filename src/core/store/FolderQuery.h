@@ -7,6 +7,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
+#include <vector>
+
+class RowOrder;
 
 // The queries behind the folders of the main window. A folder is read in two steps that never
 // issue one query per message: the IDs of every row in the folder's order in one query (an index
@@ -18,13 +21,6 @@ public:
     // Folders 1-4 are SJNote.Info_Sort; folder 5 is every deleted message.
     enum Folder : int { Inbox = 1, Pending = 2, Queue = 3, Sent = 4, Deleted = 5 };
 
-    // What a sort by one column compares: a number, or a text.
-    struct SortKey
-    {
-        qint64 id = 0;
-        qint64 number = 0;
-        QString text;
-    };
     enum class SortField { ReadState, Party, Content, Priority, Validity, Free, User, Ratio };
 
     explicit FolderQuery(QSqlDatabase db);
@@ -39,8 +35,12 @@ public:
     // The shown columns of the given messages, in any order; IDs without a row are left out.
     QList<FolderRow> rows(const QVector<qint64> &ids) const;
 
-    // One sort key per message of the folder, in ID order.
-    QVector<SortKey> sortKeys(int folder, const ListFilter &filter, SortField field) const;
+    // The rank of each shown row (rows knows which message each row shows) in a sort by one
+    // column, comparing as the list compares its cells: numbers by value, texts as
+    // QString::compare does. Equal cells rank equal and a lower rank sorts first; an empty text
+    // ranks 0, and so does a row whose message the folder no longer holds. Read from indexes only,
+    // without a QString per message.
+    std::vector<qint64> sortRanks(int folder, const ListFilter &filter, SortField field, const RowOrder &rows) const;
 
     // "|" + name + "|" + number of the message's first number row for kind 2; "" otherwise.
     QString Accept_Sstr(int kind, qint64 rsId) const;
@@ -50,6 +50,13 @@ public:
 private:
     QString folderCondition(int folder, const ListFilter &filter) const;
     void bindFolder(class QSqlQuery &query, int folder, const ListFilter &filter) const;
+    std::vector<qint64> numberRanks(
+        int folder, const ListFilter &filter, const QString &expression, const RowOrder &rows) const;
+    std::vector<qint64> textRanks(int folder, const ListFilter &filter, SortField field, const RowOrder &rows) const;
+    // Runs the query of the messages' IDs and stored text bytes in the database's order of the texts.
+    bool execTexts(class QSqlQuery &query, int folder, const ListFilter &filter, const QString &column) const;
+    // Stored bytes of a text as the list reads them back.
+    QString decoded(const QByteArray &bytes) const;
 
     QSqlDatabase m_db;
 };

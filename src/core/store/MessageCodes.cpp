@@ -79,7 +79,8 @@ QString RecipientSummary(const QString &firstName, const QString &firstNumber, q
     const QString party = firstName.isEmpty() ? firstNumber : firstName;
     if (received || total == 1)
         return party;
-    return QStringLiteral("%1…共%2人").arg(party).arg(total);
+    // One arg() call: a name holding "%1" or "%2" must not take the total's place.
+    return QStringLiteral("%1…共%2人").arg(party, QString::number(total));
 }
 
 } // namespace MessageCodes

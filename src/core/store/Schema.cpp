@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "MessageCodes.h"
 #include "SqlDialect.h"
 
 #include <QSqlError>
@@ -151,6 +152,77 @@ QStringList versionTwoStatements()
     return s;
 }
 
+// How many numbers a message has, by its counters.
+QString countersTotal(const QString &row)
+{
+    return QStringLiteral("(COALESCE(%1.SEND_WF, 0) + COALESCE(%1.SEND_YF, 0) + COALESCE(%1.SEND_Err, 0))").arg(row);
+}
+
+// The party the folder lists show for a message (`row` names its SJNote row): the first number
+// row's name, else its number; an outgoing message with other than one recipient adds "…共" +
+// total + "人".
+QString partyShown(const QString &row)
+{
+    const QString total = countersTotal(row);
+    const QString first = QStringLiteral("COALESCE((SELECT COALESCE(NULLIF(n.Client_Name, ''), n.HandSet_NO, '')"
+                                         " FROM NUM_INFO n WHERE n.ID ="
+                                         " (SELECT MIN(m.ID) FROM NUM_INFO m WHERE m.NO_Relation = %1.ID)), '')")
+                              .arg(row);
+    return QStringLiteral("CASE WHEN %1.Info_Sort = %4 OR %2 = 1 THEN %3"
+                          " ELSE %3 || '…共' || CAST(%2 AS VARCHAR(20)) || '人' END")
+        .arg(row, total, first, QString::number(MessageCodes::Inbox));
+}
+
+QString setPartyShown(const QString &where)
+{
+    return QStringLiteral("UPDATE SJNote SET Party_Shown = %1 WHERE %2")
+        .arg(partyShown(QStringLiteral("SJNote")), where);
+}
+
+// What a click on a column header of a folder list reads, from indexes alone: a million messages
+// sort in a fraction of a second. The party text is a column of its own, kept by the database
+// whoever writes the numbers or counters, so that it can be indexed.
+QStringList sortKeyStatements()
+{
+    QStringList s;
+    s << QStringLiteral("ALTER TABLE SJNote ADD COLUMN Party_Shown VARCHAR(120)");
+    s << setPartyShown(QStringLiteral("1 = 1"));
+    // The time order with the operator in the index too: an ordinary operator's folder, shown by
+    // time, then also comes from the index alone.
+    s << QStringLiteral("DROP INDEX SJNote_Time");
+    s << QStringLiteral("CREATE INDEX SJNote_Time ON SJNote (Info_Sort, Info_Del_State, SA_DateTime, ID, User_ID)");
+    s << QStringLiteral("CREATE INDEX SJNote_Sort_Party ON SJNote (Info_Sort, Info_Del_State, Party_Shown, User_ID)");
+    s << QStringLiteral("CREATE INDEX SJNote_Sort_Content ON SJNote (Info_Sort, Info_Del_State, Send_Info, User_ID)");
+    s << QStringLiteral("CREATE INDEX SJNote_Sort_User ON SJNote (Info_Sort, Info_Del_State, User_Name, User_ID)");
+    s << QStringLiteral("CREATE INDEX SJNote_Sort_Numbers ON SJNote (Info_Sort, Info_Del_State, User_ID,"
+                        " Info_Read_State, Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err)");
+
+    // Whether the number row `row` is (or was) the first of its message.
+    auto first = [](const QString &row) {
+        return QStringLiteral("NOT EXISTS (SELECT 1 FROM NUM_INFO m WHERE m.NO_Relation = %1.NO_Relation"
+                              " AND m.ID < %1.ID)")
+            .arg(row);
+    };
+    const QString inbox = QString::number(MessageCodes::Inbox);
+    s << SqlDialect::rowTrigger(QStringLiteral("SJNote_Party_New"), QStringLiteral("AFTER INSERT ON SJNote"), QString(),
+        setPartyShown(QStringLiteral("ID = NEW.ID")));
+    // Sending moves a number from one counter to another and leaves the total alone.
+    s << SqlDialect::rowTrigger(QStringLiteral("SJNote_Party_Counts"),
+        QStringLiteral("AFTER UPDATE OF Info_Sort, SEND_WF, SEND_YF, SEND_Err ON SJNote"),
+        QStringLiteral("%1 <> %2 OR (NEW.Info_Sort = %3) <> (OLD.Info_Sort = %3)")
+            .arg(countersTotal(QStringLiteral("NEW")), countersTotal(QStringLiteral("OLD")), inbox),
+        setPartyShown(QStringLiteral("ID = NEW.ID")));
+    s << SqlDialect::rowTrigger(QStringLiteral("NUM_INFO_Party_New"), QStringLiteral("AFTER INSERT ON NUM_INFO"),
+        first(QStringLiteral("NEW")), setPartyShown(QStringLiteral("ID = NEW.NO_Relation")));
+    s << SqlDialect::rowTrigger(QStringLiteral("NUM_INFO_Party_Gone"), QStringLiteral("AFTER DELETE ON NUM_INFO"),
+        first(QStringLiteral("OLD")), setPartyShown(QStringLiteral("ID = OLD.NO_Relation")));
+    // A number's state and send time, which sending writes, do not count here.
+    s << SqlDialect::rowTrigger(QStringLiteral("NUM_INFO_Party_Changed"),
+        QStringLiteral("AFTER UPDATE OF ID, NO_Relation, Client_Name, HandSet_NO ON NUM_INFO"), QString(),
+        setPartyShown(QStringLiteral("ID IN (NEW.NO_Relation, OLD.NO_Relation)")));
+    return s;
+}
+
 } // namespace
 
 int Schema::version(QSqlDatabase db)
@@ -199,6 +271,8 @@ bool Schema::ensure(QSqlDatabase db, QString *error)
         statements << versionOneStatements();
     if (current < 2)
         statements << versionTwoStatements();
+    if (current < 3)
+        statements << sortKeyStatements();
     statements << SqlDialect::writeSchemaVersion(Version);
     for (const QString &statement : statements) {
         if (!q.exec(statement)) {

@@ -17,8 +17,11 @@ QStringList SqlDialect::connectionSetup()
     // The log is copied back into the file when it holds 8,000 pages (32 MB) instead of SQLite's
     // 1,000: the dispatcher commits once per send result, and at the smaller size every few dozen
     // commits paid for a copy and a flush to disk. The dispatcher's idle work copies it sooner.
+    // Temporary data in memory: a statement that fires triggers (the folder lists' party text)
+    // keeps a journal of its own, which would otherwise be a file written page by page.
     return { QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
-             QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA wal_autocheckpoint=8000") };
+             QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA wal_autocheckpoint=8000"),
+             QStringLiteral("PRAGMA temp_store=MEMORY") };
 }
 
 QString SqlDialect::passiveCheckpoint()
@@ -41,4 +44,21 @@ QString SqlDialect::compactInto(const QString &file)
     QString quoted = file;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return QStringLiteral("VACUUM INTO '%1'").arg(quoted);
+}
+
+QString SqlDialect::textBytes(const QString &expression)
+{
+    return QStringLiteral("CAST(%1 AS BLOB)").arg(expression);
+}
+
+QString SqlDialect::textFromBytes(const QString &expression)
+{
+    return QStringLiteral("CAST(%1 AS TEXT)").arg(expression);
+}
+
+QString SqlDialect::rowTrigger(
+    const QString &name, const QString &event, const QString &condition, const QString &statement)
+{
+    const QString when = condition.isEmpty() ? QString() : QStringLiteral(" WHEN %1").arg(condition);
+    return QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW%3 BEGIN %4; END").arg(name, event, when, statement);
 }

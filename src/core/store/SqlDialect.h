@@ -22,6 +22,14 @@ public:
     static QString writeSchemaVersion(int version);
     // Copies the whole database into a new, compact file.
     static QString compactInto(const QString &file);
+    // The bytes of a text expression as stored (UTF-8), for reading many texts without decoding.
+    static QString textBytes(const QString &expression);
+    // Those bytes as text again, decoded as the database decodes what it stores.
+    static QString textFromBytes(const QString &expression);
+    // A trigger that runs the statement for every row an event ("AFTER INSERT ON SJNote") touches,
+    // when the condition holds (an empty condition always holds). NEW and OLD name the row.
+    static QString rowTrigger(
+        const QString &name, const QString &event, const QString &condition, const QString &statement);
 
 private:
     SqlDialect() = delete;
