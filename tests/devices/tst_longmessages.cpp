@@ -177,11 +177,13 @@ private slots:
         QCOMPARE(inbox(db), QStringList({ a + ":xy" }));
     }
 
-    // A database of the first version gains the parts table when the program opens it.
+    // A database of the first version gains the parts table (and every later step) when the program
+    // opens it.
     void firstVersionDatabaseGainsThePartsTable()
     {
         TestDataFolder dir;
         QSqlDatabase db = dir.openDatabase();
+        QVERIFY(TestSql::dropSortKeys(db));
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("DROP TABLE SMS_Part")));
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 1")));
         QVERIFY(Schema::ensure(db));

@@ -388,18 +388,7 @@ private slots:
     void upgradeFillsThePartyText()
     {
         fillTrickyData();
-        // Back to the version before the sort keys.
-        QSqlQuery q(m_db);
-        QVERIFY(q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('index', 'trigger')"
-                                      " AND (name LIKE '%Sort%' OR name LIKE '%Party%')")));
-        QList<QPair<QString, QString>> drops;
-        while (q.next())
-            drops.append({ q.value(0).toString(), q.value(1).toString() });
-        QVERIFY(drops.size() >= 5);
-        for (const auto &[type, name] : std::as_const(drops))
-            QVERIFY(q.exec(QStringLiteral("DROP %1 %2").arg(type, name)));
-        QVERIFY(q.exec(QStringLiteral("ALTER TABLE SJNote DROP COLUMN Party_Shown")));
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=2")));
+        QVERIFY(TestSql::dropSortKeys(m_db));
 
         QString error;
         QVERIFY2(Schema::ensure(m_db, &error), qPrintable(error));

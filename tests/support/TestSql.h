@@ -22,6 +22,24 @@ inline QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantList &
     return q.value(0);
 }
 
+// Takes a database of the current version back to before the folder sort keys (schema 2): their
+// indexes, triggers and column go, so that opening it again runs that upgrade step.
+inline bool dropSortKeys(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('index', 'trigger')"
+                               " AND (name LIKE '%Sort%' OR name LIKE '%Party%')")))
+        return false;
+    QList<QPair<QString, QString>> drops;
+    while (q.next())
+        drops.append({ q.value(0).toString(), q.value(1).toString() });
+    for (const auto &[type, name] : std::as_const(drops))
+        if (!q.exec(QStringLiteral("DROP %1 %2").arg(type, name)))
+            return false;
+    return drops.size() >= 5 && q.exec(QStringLiteral("ALTER TABLE SJNote DROP COLUMN Party_Shown"))
+        && q.exec(QStringLiteral("PRAGMA user_version=2"));
+}
+
 // Runs the event loop until the condition holds or the time is up (end-to-end tests only).
 inline bool waitFor(const std::function<bool()> &condition, int ms)
 {
