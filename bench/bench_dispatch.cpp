@@ -28,7 +28,8 @@ double cpuSeconds()
 
 std::vector<std::unique_ptr<SmsSDK>> connectDrivers(int count, SendDispatcher &dispatcher)
 {
-    static const char *const networks[] = { "所有网络用户", "移动GSM用户", "联通所有用户", "联通GSM用户", "联通CDMA用户" };
+    static const char *const networks[]
+        = { "所有网络用户", "移动GSM用户", "联通所有用户", "联通GSM用户", "联通CDMA用户" };
     std::vector<std::unique_ptr<SmsSDK>> drivers;
     for (int n = 1; n <= count; ++n) {
         auto port = std::make_unique<ScriptedSerialPort>();
@@ -63,8 +64,9 @@ void dispatchRun(int deviceCount, int recipients)
         QList<MessageStore::Recipient> list;
         static const char *const prefixes[] = { "139", "130", "133", "135", "0755", "106" };
         for (int i = 0; i < recipients; ++i)
-            list.append({ QString(), QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 6])).arg(i, 8, 10, QLatin1Char('0')),
-                          QString() });
+            list.append(
+                { QString(), QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 6])).arg(i, 8, 10, QLatin1Char('0')),
+                    QString() });
         MessageStore::NewMessage m;
         m.sort = MessageCodes::Queue;
         m.text = QStringLiteral("尊敬的#N#，您好！本店新品上市，全场八折，欢迎光临。");
@@ -92,9 +94,10 @@ void dispatchRun(int deviceCount, int recipients)
         }
         const double seconds = wall.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - cpu0;
-        std::printf("%d devices: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= 5000/s)%s\n",
-                    deviceCount, recipients, seconds, recipients / seconds, cpu * 1e6 / recipients,
-                    finished == id ? "" : " [NOT FINISHED]");
+        std::printf(
+            "%d devices: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= 5000/s)%s\n",
+            deviceCount, recipients, seconds, recipients / seconds, cpu * 1e6 / recipients,
+            finished == id ? "" : " [NOT FINISHED]");
         drivers.clear();
     }
     Database::close(connection);
@@ -115,8 +118,8 @@ void idleRun(int deviceCount, int seconds)
         QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
         QCoreApplication::exec(); // the drivers' own 100 ms timers run
         const double cpu = cpuSeconds() - cpu0;
-        std::printf("%d idle devices, real 100 ms ticks for %d s: %.3f s CPU = %.2f%% of one core (target < 5%%)\n", deviceCount,
-                    seconds, cpu, cpu * 100 / seconds);
+        std::printf("%d idle devices, real 100 ms ticks for %d s: %.3f s CPU = %.2f%% of one core (target < 5%%)\n",
+            deviceCount, seconds, cpu, cpu * 100 / seconds);
         drivers.clear();
     }
     Database::close(connection);

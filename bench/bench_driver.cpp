@@ -64,9 +64,9 @@ int main(int argc, char *argv[])
     }
     const double sendUs = (cpuMicros() - t0) / messages;
 
-    std::printf("idle tick of a connected driver: %.3f us CPU (%.1f us per 1,000 ticks; target < 5 us per tick)\n", idleUs,
-                idleUs * 1000);
+    std::printf("idle tick of a connected driver: %.3f us CPU (%.1f us per 1,000 ticks; target < 5 us per tick)\n",
+        idleUs, idleUs * 1000);
     std::printf("send of one piece, AddSMSsend to result: %.2f us CPU, %.1f ticks (target < 50 us)\n", sendUs,
-                double(ticks) / messages);
+        double(ticks) / messages);
     return 0;
 }

@@ -27,8 +27,8 @@ static int run(int argc, char *argv[])
     list.reserve(recipients);
     static const char *const prefixes[] = { "130", "133", "135", "139", "106", "020" };
     for (int i = 0; i < recipients; ++i)
-        list.append({ QStringLiteral("客户%1").arg(i), QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 6])).arg(i, 8, 10, QLatin1Char('0')),
-                      QString() });
+        list.append({ QStringLiteral("客户%1").arg(i),
+            QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 6])).arg(i, 8, 10, QLatin1Char('0')), QString() });
 
     MessageStore::NewMessage m;
     m.sort = MessageCodes::Queue;

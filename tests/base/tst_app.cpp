@@ -1,9 +1,9 @@
 #include "core/base/AppFolder.h"
-#include "core/shell/AutoStartEntry.h"
 #include "core/base/Gbk.h"
 #include "core/base/IniFile.h"
-#include "core/shell/Startup.h"
 #include "core/base/SystemSettings.h"
+#include "core/shell/AutoStartEntry.h"
+#include "core/shell/Startup.h"
 #include "core/store/Database.h"
 
 #include "TestDataFolder.h"
@@ -40,7 +40,9 @@ private slots:
         QCOMPARE(bytes.mid(0, 2), QByteArray("\xC4\xFA")); // 您
         QCOMPARE(Gbk::decode(bytes), text);
         // A stray lead byte and a byte GBK never uses become replacement characters, the rest survives.
-        QCOMPARE(Gbk::decode(QByteArray("A\xFF" "B\x81")), QStringLiteral("A\uFFFDB\uFFFD"));
+        QCOMPARE(Gbk::decode(QByteArray("A\xFF"
+                                        "B\x81")),
+            QStringLiteral("A\uFFFDB\uFFFD"));
         Gbk::encode(QStringLiteral("表情😀"), &ok);
         QVERIFY(!ok);
     }
@@ -50,9 +52,10 @@ private slots:
         TestDataFolder dir;
         const QString file = dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
         const QString reply = QStringLiteral("您好！您的短信已收到，我们会尽快回复。谢谢“惠顾”");
-        QVERIFY(IniFile::WriteIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_Restore_INFO"), reply, file));
-        QVERIFY(IniFile::WriteIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_Restore"),
-                                       QStringLiteral("True"), file));
+        QVERIFY(IniFile::WriteIniValue(
+            QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_Restore_INFO"), reply, file));
+        QVERIFY(IniFile::WriteIniValue(
+            QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_Restore"), QStringLiteral("True"), file));
         // Stored as GBK bytes with Windows line ends, so files made by the old program keep working.
         const QByteArray raw = readAll(file);
         QVERIFY(raw.contains(Gbk::encode(reply)));
@@ -70,28 +73,31 @@ private slots:
         TestDataFolder dir;
         const QString file = dir.filePath(QStringLiteral("x.ini"));
         writeAll(file,
-                 "; comment\r\n[Other]\r\nKey=wrong\r\n[system_set_info]\r\n  auto_soft =   yes please  \r\n"
-                 "Empty=\r\n[General Conventions]\r\nAutoJoint=TRUE\r\n");
+            "; comment\r\n[Other]\r\nKey=wrong\r\n[system_set_info]\r\n  auto_soft =   yes please  \r\n"
+            "Empty=\r\n[General Conventions]\r\nAutoJoint=TRUE\r\n");
         QCOMPARE(IniFile::ReadIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_SOFT"), file),
-                 QStringLiteral("yes please"));
+            QStringLiteral("yes please"));
         QCOMPARE(IniFile::ReadIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("Key"), file), QString());
         QCOMPARE(IniFile::ReadIniValue(QStringLiteral("Missing"), QStringLiteral("Key"), file), QString());
-        QCOMPARE(IniFile::ReadIniValue(QStringLiteral("Other"), QStringLiteral("Key"), dir.filePath("none.ini")), QString());
+        QCOMPARE(
+            IniFile::ReadIniValue(QStringLiteral("Other"), QStringLiteral("Key"), dir.filePath("none.ini")), QString());
         QVERIFY(SystemSettings(file).generalFlag(QStringLiteral("AutoJoint")));
         QVERIFY(!SystemSettings(file).generalFlag(QStringLiteral("JointTop")));
 
         // Replacing a value keeps every other line, including the comment and the other section.
-        QVERIFY(IniFile::WriteIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("Auto_Soft"), QStringLiteral("False"), file));
+        QVERIFY(IniFile::WriteIniValue(
+            QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("Auto_Soft"), QStringLiteral("False"), file));
         QVERIFY(IniFile::WriteIniValue(QStringLiteral("Other"), QStringLiteral("New"), QStringLiteral("1"), file));
         const QByteArray raw = readAll(file);
         QVERIFY(raw.startsWith("; comment\r\n[Other]\r\nKey=wrong\r\nNew=1\r\n"));
         QCOMPARE(IniFile::ReadIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_SOFT"), file),
-                 QStringLiteral("False"));
+            QStringLiteral("False"));
         QCOMPARE(raw.count("auto_soft"), 1);
 
         // A character GBK cannot hold is refused and the file stays as it was.
         QString error;
-        QVERIFY(!IniFile::WriteIniValue(QStringLiteral("Other"), QStringLiteral("New"), QStringLiteral("😀"), file, &error));
+        QVERIFY(
+            !IniFile::WriteIniValue(QStringLiteral("Other"), QStringLiteral("New"), QStringLiteral("😀"), file, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(readAll(file), raw);
     }
@@ -123,9 +129,9 @@ private slots:
         TestDataFolder dir;
         const QString file = dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
         QVERIFY(IniFile::WriteIniValues(QStringLiteral("SYSTEM_SET_INFO"),
-                                        { { QStringLiteral("AUTO_SOFT"), QStringLiteral("False") },
-                                          { QStringLiteral("AUTO_Restore_INFO"), QStringLiteral("旧的回复") } },
-                                        file));
+            { { QStringLiteral("AUTO_SOFT"), QStringLiteral("False") },
+                { QStringLiteral("AUTO_Restore_INFO"), QStringLiteral("旧的回复") } },
+            file));
         const QByteArray before = readAll(file);
         QString error;
         QVERIFY(!IniFile::WriteIniValue(section, key, value, file, &error));
@@ -145,18 +151,18 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
         SystemSettings settings(file);
         QVERIFY(settings.save({ { QStringLiteral("AUTO_PLAY_WAVE"), QStringLiteral("True") },
-                                { QStringLiteral("AUTO_DAYNIGHT"), QStringLiteral("True") } }));
+            { QStringLiteral("AUTO_DAYNIGHT"), QStringLiteral("True") } }));
         QVERIFY(settings.AUTO_PLAY_WAVE);
         QVERIFY(settings.AUTO_DAYNIGHT);
-        QVERIFY(IniFile::WriteIniValue(SystemSettings::Section, QStringLiteral("AUTO_PLAY_WAVE"),
-                                       QStringLiteral("False"), file));
+        QVERIFY(IniFile::WriteIniValue(
+            SystemSettings::Section, QStringLiteral("AUTO_PLAY_WAVE"), QStringLiteral("False"), file));
         const QByteArray before = readAll(file);
 
         QString error;
         QVERIFY(!settings.save({ { QStringLiteral("AUTO_DAYNIGHT"), QStringLiteral("False") },
-                                 { QStringLiteral("AUTO_Restore_INFO"), QStringLiteral("一\n二") },
-                                 { QStringLiteral("AUTO_SOFT"), QStringLiteral("True") } },
-                               &error));
+                                   { QStringLiteral("AUTO_Restore_INFO"), QStringLiteral("一\n二") },
+                                   { QStringLiteral("AUTO_SOFT"), QStringLiteral("True") } },
+            &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(readAll(file), before);
         QVERIFY(settings.AUTO_DAYNIGHT);
@@ -208,8 +214,8 @@ private slots:
     void chooseFolder()
     {
         TestDataFolder exe;
-        const QString home = QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share")
-                                             + "/morvica-sms");
+        const QString home = QDir::cleanPath(
+            qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/morvica-sms");
         QCOMPARE(AppFolder::choose({ "prog", "--home", "/tmp/a" }, "/tmp/env", exe.path()), QStringLiteral("/tmp/a"));
         QCOMPARE(AppFolder::choose({ "prog", "--home=/tmp/b" }, QString(), exe.path()), QStringLiteral("/tmp/b"));
         QCOMPARE(AppFolder::choose({ "prog" }, "/tmp/env", exe.path()), QStringLiteral("/tmp/env"));

@@ -1,6 +1,6 @@
 #include "core/base/Gbk.h"
-#include "core/shell/Startup.h"
 #include "core/contacts/cHztoSM.h"
+#include "core/shell/Startup.h"
 
 #include <QDir>
 #include <QFile>

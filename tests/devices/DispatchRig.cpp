@@ -94,7 +94,9 @@ QVariant DispatchRig::scalar(const QString &sql, const QVariantList &values)
 
 int DispatchRig::stateCount(qint64 messageId, int state)
 {
-    return scalar(QStringLiteral("select count(*) from NUM_INFO where NO_Relation=? and SMS_State=?"), { messageId, state }).toInt();
+    return scalar(
+        QStringLiteral("select count(*) from NUM_INFO where NO_Relation=? and SMS_State=?"), { messageId, state })
+        .toInt();
 }
 
 QStringList DispatchRig::sentNumbers() const

@@ -39,7 +39,8 @@ public:
     Device &addDevice(int n, const QString &network);
     void drop(int n);
 
-    qint64 queue(const QStringList &numbers, int priority = MessageCodes::Normal, const QString &text = QStringLiteral("你好"));
+    qint64 queue(
+        const QStringList &numbers, int priority = MessageCodes::Normal, const QString &text = QStringLiteral("你好"));
 
     // One tick of every connected device, `rounds` times.
     void tick(int rounds = 1);

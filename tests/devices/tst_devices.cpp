@@ -34,9 +34,10 @@ private slots:
         {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(Gbk::encode(QStringLiteral("COM3|CDMA MODEM(模块)|1|115200|联通CDMA用户||300条/小时|60|2|3\r\n"
-                                               "COM4|西门子 GSM手机|0|19200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n"
-                                               "\r\nCOM9|ignored|0|9600|所有网络用户|+86|最快速度|0|0|0\r\n")));
+            f.write(
+                Gbk::encode(QStringLiteral("COM3|CDMA MODEM(模块)|1|115200|联通CDMA用户||300条/小时|60|2|3\r\n"
+                                           "COM4|西门子 GSM手机|0|19200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n"
+                                           "\r\nCOM9|ignored|0|9600|所有网络用户|+86|最快速度|0|0|0\r\n")));
         }
         QList<DeviceEntry> list = DeviceList::read(file);
         QCOMPARE(list.size(), 2);
@@ -52,8 +53,9 @@ private slots:
         QVERIFY(DeviceList::write(file, list));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), Gbk::encode(QStringLiteral("COM3|CDMA MODEM(模块)|1|115200|联通CDMA用户||300条/小时|60|2|3\r\n"
-                                                         "COM4|西门子 GSM手机|0|19200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n")));
+        QCOMPARE(f.readAll(),
+            Gbk::encode(QStringLiteral("COM3|CDMA MODEM(模块)|1|115200|联通CDMA用户||300条/小时|60|2|3\r\n"
+                                       "COM4|西门子 GSM手机|0|19200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n")));
         f.close();
         QVERIFY(DeviceList::write(file, {}));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -63,7 +65,8 @@ private slots:
 
         // A type code that is not a kind's number: the type text decides.
         for (const QString &code : { QStringLiteral("7"), QStringLiteral("x") }) {
-            const QString line = QStringLiteral("COM5|CDMA MODEM(模块)|%1|115200|所有网络用户||最快速度|0|0|0").arg(code);
+            const QString line
+                = QStringLiteral("COM5|CDMA MODEM(模块)|%1|115200|所有网络用户||最快速度|0|0|0").arg(code);
             QCOMPARE(DeviceList::parse(line, 1).typeCode, DeviceKind::CdmaModem);
         }
     }
@@ -100,7 +103,8 @@ private slots:
         TestDataFolder dir;
         SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
         QSqlDatabase db = dir.openDatabase();
-        DeviceManager devices(db, &settings, dir.filePath(DeviceList::FileName), [] { return std::make_unique<ScriptedSerialPort>(); });
+        DeviceManager devices(
+            db, &settings, dir.filePath(DeviceList::FileName), [] { return std::make_unique<ScriptedSerialPort>(); });
         for (int i = 0; i < 3; ++i)
             devices.addDevice(DeviceEntry(), false);
         devices.load();
@@ -181,7 +185,8 @@ private slots:
         settings.setGeneralFlag(QStringLiteral("AutoJoint"), true);
         QSqlDatabase db = dir.openDatabase();
         DeviceList::write(dir.filePath(DeviceList::FileName), { DeviceEntry(), DeviceEntry() });
-        DeviceManager devices(db, &settings, dir.filePath(DeviceList::FileName), [] { return std::make_unique<ScriptedSerialPort>(); });
+        DeviceManager devices(
+            db, &settings, dir.filePath(DeviceList::FileName), [] { return std::make_unique<ScriptedSerialPort>(); });
         devices.load();
         QCOMPARE(devices.connectedCount(), 2);
     }
@@ -344,7 +349,8 @@ private slots:
         SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
         QSqlDatabase db = dir.openDatabase();
         ContactTables contacts(db);
-        QVERIFY(contacts.addContact({ { "Link_men", "王'五" }, { "Link_Tel", "13800138000" }, { "Personally", 7 } }) > 0);
+        QVERIFY(
+            contacts.addContact({ { "Link_men", "王'五" }, { "Link_Tel", "13800138000" }, { "Personally", 7 } }) > 0);
         IncomingMessages incoming(db, &settings);
         incoming.setOperator(1, QStringLiteral("系统管理员"));
 
@@ -352,24 +358,34 @@ private slots:
         IncomingMessages::Filed known = incoming.handle(1, QStringLiteral("13800138000"), QStringLiteral("在吗'"), at);
         QCOMPARE(known.senderName, QStringLiteral("王'五"));
         QCOMPARE(known.replyId, -1);
-        QCOMPARE(scalar(db, QStringLiteral("select Client_Name from NUM_INFO where NO_Relation=%1").arg(known.messageId)).toString(),
-                 QStringLiteral("王'五"));
-        QCOMPARE(scalar(db, QStringLiteral("select Send_Info || '|' || SA_DateTime || '|' || Info_Read_State from SJNote where ID=%1")
-                                    .arg(known.messageId)).toString(),
-                 QStringLiteral("在吗'|2026-05-10 09:30:00|1"));
+        QCOMPARE(
+            scalar(db, QStringLiteral("select Client_Name from NUM_INFO where NO_Relation=%1").arg(known.messageId))
+                .toString(),
+            QStringLiteral("王'五"));
+        QCOMPARE(scalar(db,
+                     QStringLiteral(
+                         "select Send_Info || '|' || SA_DateTime || '|' || Info_Read_State from SJNote where ID=%1")
+                         .arg(known.messageId))
+                     .toString(),
+            QStringLiteral("在吗'|2026-05-10 09:30:00|1"));
 
         settings.AUTO_Restore = true;
         settings.AUTO_Restore_INFO = QStringLiteral("您好，已收到。");
         IncomingMessages::Filed unknown = incoming.handle(2, QStringLiteral("13912345678"), QStringLiteral("hi"), at);
         QVERIFY(unknown.senderName.isEmpty());
         QVERIFY(unknown.replyId > 0);
-        QCOMPARE(scalar(db, QStringLiteral("select Info_Sort || ',' || Info_Read_State || ',' || Send_Oder || ',' || YX_Days || ','"
-                                           " || SEND_WF || ',' || Send_Info from SJNote where ID=%1")
-                                    .arg(unknown.replyId)).toString(),
-                 QStringLiteral("3,6,2,15,1,您好，已收到。"));
-        QCOMPARE(scalar(db, QStringLiteral("select HandSet_NO || ',' || SMS_State from NUM_INFO where NO_Relation=%1").arg(unknown.replyId))
-                         .toString(),
-                 QStringLiteral("13912345678,1"));
+        QCOMPARE(
+            scalar(db,
+                QStringLiteral("select Info_Sort || ',' || Info_Read_State || ',' || Send_Oder || ',' || YX_Days || ','"
+                               " || SEND_WF || ',' || Send_Info from SJNote where ID=%1")
+                    .arg(unknown.replyId))
+                .toString(),
+            QStringLiteral("3,6,2,15,1,您好，已收到。"));
+        QCOMPARE(scalar(db,
+                     QStringLiteral("select HandSet_NO || ',' || SMS_State from NUM_INFO where NO_Relation=%1")
+                         .arg(unknown.replyId))
+                     .toString(),
+            QStringLiteral("13912345678,1"));
 
         // An empty reply text is still queued (the dispatcher fails it at once).
         settings.AUTO_Restore_INFO.clear();

@@ -68,7 +68,8 @@ private slots:
         AAequipment *dialog = window.dialog();
         QCOMPARE(dialog->windowTitle(), AAequipment::AddCaption);
         setType(dialog, QStringLiteral("GSM MODEM(模块)"));
-        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("Combo_Speed"))->currentText(), QStringLiteral("115200"));
+        QCOMPARE(
+            dialog->findChild<QComboBox *>(QStringLiteral("Combo_Speed"))->currentText(), QStringLiteral("115200"));
         confirm(dialog); // the centre is only "+86"
         QCOMPARE(f.prompt.lastText(), DeviceEntry::CentreMissingText);
         QCOMPARE(window.JointEquipment()->topLevelItemCount(), 0);
@@ -120,7 +121,7 @@ private slots:
     {
         ShellFixture f;
         const qint64 id = f.addOutgoing(MessageCodes::Queue, MessageCodes::Ordinary, QStringLiteral("群发"),
-                                        QDateTime::currentDateTime(), 3, f.session.User_ID);
+            QDateTime::currentDateTime(), 3, f.session.User_ID);
         FrmMain main(f.context);
         main.Load_SMS(3);
         ListSmsModel *model = main.listModel();

@@ -6,8 +6,8 @@
 #include "core/store/MessageStore.h"
 
 #include "SimulatedModem.h"
-#include "TestSql.h"
 #include "TestDataFolder.h"
+#include "TestSql.h"
 
 #include <QDeadlineTimer>
 #include <QSqlQuery>
@@ -20,18 +20,18 @@ class TestDispatchEndToEnd : public QObject
 {
     Q_OBJECT
 
-
 private slots:
     void threeModemsMixedNetworks()
     {
         TestDataFolder dir;
         const QString ini = dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
-        const QStringList networks = { QStringLiteral("移动GSM用户"), QStringLiteral("联通所有用户"), QStringLiteral("所有网络用户") };
+        const QStringList networks
+            = { QStringLiteral("移动GSM用户"), QStringLiteral("联通所有用户"), QStringLiteral("所有网络用户") };
         std::vector<std::unique_ptr<SimulatedModem>> modems;
         QList<DeviceEntry> entries;
         for (int i = 0; i < 3; ++i) {
-            modems.push_back(std::make_unique<SimulatedModem>(QStringLiteral(MODEMSIM_PROGRAM), dir.path(),
-                                                              QStringLiteral("COM%1").arg(i + 1), 0));
+            modems.push_back(std::make_unique<SimulatedModem>(
+                QStringLiteral(MODEMSIM_PROGRAM), dir.path(), QStringLiteral("COM%1").arg(i + 1), 0));
             QVERIFY(modems.back()->start());
             PortMap::setDevicePath(i + 1, modems.back()->devicePath(), ini);
             DeviceEntry e;
@@ -66,7 +66,8 @@ private slots:
         const qint64 id = store.insertMessage(m, recipients);
 
         modems[0]->control({ { "cmd", "error" }, { "code", 500 }, { "count", 1 } });
-        DeviceManager devices(db, &settings, dir.filePath(DeviceList::FileName), [ini] { return std::make_unique<QtSerialPort>(ini); });
+        DeviceManager devices(
+            db, &settings, dir.filePath(DeviceList::FileName), [ini] { return std::make_unique<QtSerialPort>(ini); });
         devices.load();
         devices.dispatcher().refreshQueueCount();
         QCOMPARE(devices.connectedCount(), 3);
@@ -77,7 +78,8 @@ private slots:
             q.addBindValue(message);
             return q.exec() && q.next() ? q.value(0).toInt() : -1;
         };
-        QVERIFY2(TestSql::waitFor([&] { return folderOf(id) == MessageCodes::Sent; }, 40000), "the message was not sent in time");
+        QVERIFY2(TestSql::waitFor([&] { return folderOf(id) == MessageCodes::Sent; }, 40000),
+            "the message was not sent in time");
 
         QStringList sent;
         for (int i = 0; i < 3; ++i) {
@@ -104,7 +106,8 @@ private slots:
         auto replied = [&] {
             for (const auto &modem : modems)
                 for (const QJsonObject &r : modem->records())
-                    if (r["to"].toString() == QLatin1String("13800138000") && r["result"].toString() == QLatin1String("ok"))
+                    if (r["to"].toString() == QLatin1String("13800138000")
+                        && r["result"].toString() == QLatin1String("ok"))
                         return r["text"].toString() == settings.AUTO_Restore_INFO;
             return false;
         };

@@ -32,12 +32,14 @@ private slots:
         rig.addDevice(2, QStringLiteral("移动GSM用户"));
         const QStringList mobile = numbers(QStringLiteral("139"), 4);
         const qint64 id = rig.queue(mobile);
-        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
         QVERIFY(rig.devices[1].sent.isEmpty());
         QCOMPARE(rig.devices[2].sent.size(), 4);
         QCOMPARE(rig.dispatcher->workState(1), SendDispatcher::WorkState::Free);
-        QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
-                 QStringLiteral("0,4,0"));
+        QCOMPARE(
+            rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+            QStringLiteral("0,4,0"));
         QCOMPARE(rig.dispatcher->queueCount(), 0);
     }
 
@@ -45,7 +47,8 @@ private slots:
     {
         DispatchRig rig;
         rig.addDevice(1, QStringLiteral("联通GSM用户"));
-        const qint64 id = rig.queue({ QStringLiteral("02012345678"), QStringLiteral("10658888"), QStringLiteral("13012345678") });
+        const qint64 id
+            = rig.queue({ QStringLiteral("02012345678"), QStringLiteral("10658888"), QStringLiteral("13012345678") });
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) == 3; }));
         // The device's own network first, then the rest in table order.
         QCOMPARE(rig.sentNumbers(), QStringList({ "13012345678", "02012345678", "10658888" }));
@@ -59,7 +62,8 @@ private slots:
         rig.addDevice(3, QStringLiteral("所有网络用户"));
         QStringList all = numbers("139", 10) + numbers("130", 8) + numbers("133", 6) + numbers("0755", 6);
         const qint64 id = rig.queue(all);
-        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
         QStringList sent = rig.sentNumbers();
         sent.sort();
         all.sort();
@@ -150,15 +154,19 @@ private slots:
         const qint64 urgent = rig.queue(numbers("138", 6), Emergency, QStringLiteral("紧急"));
         // Both finish their number and park before anyone starts on the new head.
         QVERIFY(rig.tickUntil([&] { return rig.dispatcher->workState(1) == SendDispatcher::WorkState::Parked; }));
-        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->workState(2) == SendDispatcher::WorkState::Parked
-                                            || rig.stateCount(urgent, WithDevice) > 0; }));
+        QVERIFY(rig.tickUntil([&] {
+            return rig.dispatcher->workState(2) == SendDispatcher::WorkState::Parked
+                || rig.stateCount(urgent, WithDevice) > 0;
+        }));
         const int normalSentWhenParked = rig.stateCount(normal, SentOk);
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(urgent, SentOk) == 6; }));
         // Nothing of the old message went out while the urgent one was being sent.
         QVERIFY(rig.stateCount(normal, SentOk) <= normalSentWhenParked + 2);
-        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { normal }).toInt() == Sent; }));
-        QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { normal }).toString(),
-                 QStringLiteral("0,20,0"));
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { normal }).toInt() == Sent; }));
+        QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { normal })
+                     .toString(),
+            QStringLiteral("0,20,0"));
         QCOMPARE(rig.sentNumbers().size(), 26);
         QCOMPARE(rig.sentNumbers().removeDuplicates(), 0);
     }
@@ -172,13 +180,15 @@ private slots:
         QSignalSpy pending(rig.dispatcher.get(), &SendDispatcher::pendingCountAdjusted);
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) >= 3; }));
         rig.dispatcher->requestStop(id);
-        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Pending; }));
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Pending; }));
         rig.tick(50);
         const int sent = rig.stateCount(id, SentOk);
         QVERIFY(sent < 30);
         QCOMPARE(rig.stateCount(id, WithDevice), 0);
-        QCOMPARE(rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
-                 QStringLiteral("%1,%2,0").arg(30 - sent).arg(sent));
+        QCOMPARE(
+            rig.scalar("select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+            QStringLiteral("%1,%2,0").arg(30 - sent).arg(sent));
         QCOMPARE(pending.size(), 1);
         QVERIFY(rig.dispatcher->StopSend_SMS_IDs().isEmpty());
         QCOMPARE(rig.dispatcher->queueCount(), 0);
@@ -196,7 +206,8 @@ private slots:
         QVERIFY(inFlight > 0);
         rig.drop(1);
         QCOMPARE(rig.scalar("select SMS_State from NUM_INFO where ID=?", { inFlight }).toInt(), int(Waiting));
-        QVERIFY(rig.tickUntil([&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
         QCOMPARE(rig.stateCount(id, SentOk), 6);
         QCOMPARE(rig.devices[2].sent.size(), 6);
     }
@@ -237,8 +248,9 @@ private slots:
         const qint64 next = rig.queue(numbers("135", 1));
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(next, SentOk) == 1; }));
         QCOMPARE(rig.stateCount(empty, SendFailed), 3);
-        QCOMPARE(rig.scalar("select Info_Sort || ',' || SEND_WF || ',' || SEND_Err from SJNote where ID=?", { empty }).toString(),
-                 QStringLiteral("4,0,3"));
+        QCOMPARE(rig.scalar("select Info_Sort || ',' || SEND_WF || ',' || SEND_Err from SJNote where ID=?", { empty })
+                     .toString(),
+            QStringLiteral("4,0,3"));
         QVERIFY(rig.devices[1].sent.size() == 1);
     }
 

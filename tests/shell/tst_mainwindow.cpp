@@ -1,29 +1,29 @@
 #include "FixedClock.h"
 #include "ShellFixture.h"
-#include "gui/shell/Frm_login.h"
 #include "core/base/IniFile.h"
 #include "core/shell/ShellTexts.h"
+#include "core/store/Schema.h"
 #include "gui/shell/DeviceWindowHook.h"
 #include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmMain.h"
+#include "gui/shell/Frm_login.h"
 #include "gui/shell/LauncherPage.h"
 #include "gui/shell/ListSmsModel.h"
+#include "gui/shell/MainCommands.h"
 #include "gui/shell/MessageListView.h"
 #include "gui/shell/PreviewPane.h"
-#include "gui/shell/MainCommands.h"
-#include "core/store/Schema.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QScrollBar>
-#include <QStyle>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -512,13 +512,12 @@ private slots:
         MainFixture f;
         const QDateTime base = QDateTime::currentDateTime().addDays(-1);
         for (int i = 0; i < 3; ++i)
-            f.addReceived(QStringLiteral("1390000000%1").arg(i), QString(), QStringLiteral("m%1").arg(i),
-                base.addSecs(i * 60));
+            f.addReceived(
+                QStringLiteral("1390000000%1").arg(i), QString(), QStringLiteral("m%1").arg(i), base.addSecs(i * 60));
         f.open();
         f.login(QStringLiteral("系统管理员"));
         MessageListView *list = f.main->ListSMS();
-        const QList<QWidget *> panes
-            = { f.main->TreeSMS(), list, f.main->SMSYL()->SMStxt(), f.main->TreeLinker() };
+        const QList<QWidget *> panes = { f.main->TreeSMS(), list, f.main->SMSYL()->SMStxt(), f.main->TreeLinker() };
         QCOMPARE(f.main->panes(), panes);
         // After the login the keyboard is in the list.
         QCOMPARE(f.main->focusWidget(), list);
@@ -600,19 +599,20 @@ private slots:
         MainFixture f;
         const QDateTime base(QDate(2026, 12, 13), QTime(20, 48, 58));
         f.addReceived(QStringLiteral("13988888888"), QString(), QStringLiteral("未读"), base);
-        f.addReceived(QStringLiteral("13900000000"), QStringLiteral("王小明"), QStringLiteral("已读"), base.addSecs(-60),
-            false);
+        f.addReceived(
+            QStringLiteral("13900000000"), QStringLiteral("王小明"), QStringLiteral("已读"), base.addSecs(-60), false);
         for (int sort : { 2, 4 }) {
             f.addOutgoing(sort, 4, QStringLiteral("群发"), base, 3, 1, {}, 3);
             f.addOutgoing(sort, 5, QStringLiteral("一条"), base.addSecs(-88), 1, 1, {}, 2);
         }
         // Enough rows for the vertical scroll bar to take its room as well.
         for (int i = 0; i < 30; ++i) {
-            f.addReceived(QStringLiteral("1390000%1").arg(1000 + i), QString(), QStringLiteral("旧"), base.addDays(-1), false);
+            f.addReceived(
+                QStringLiteral("1390000%1").arg(1000 + i), QString(), QStringLiteral("旧"), base.addDays(-1), false);
             f.addOutgoing(2 + 2 * (i % 2), 4, QStringLiteral("旧"), base.addDays(-1));
         }
-        MessageStore(f.db).markDeleted(f.addReceived(QStringLiteral("13812340000"), QString(), QStringLiteral("删"), base),
-            Schema::SuperUserName);
+        MessageStore(f.db).markDeleted(
+            f.addReceived(QStringLiteral("13812340000"), QString(), QStringLiteral("删"), base), Schema::SuperUserName);
         f.open();
         f.main->resize(FrmMain::defaultSize(QRect(0, 0, 1024, 768)));
         f.login(QStringLiteral("系统管理员"));
@@ -627,8 +627,8 @@ private slots:
         const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
         for (int section = 0; section < model->columnCount(); ++section) {
             const QString caption = model->headerData(section, Qt::Horizontal).toString();
-            QVERIFY2(list->columnWidth(section) >= list->horizontalHeader()->sectionSizeHint(section),
-                qPrintable(caption));
+            QVERIFY2(
+                list->columnWidth(section) >= list->horizontalHeader()->sectionSizeHint(section), qPrintable(caption));
             if (model->columnKind(section) == FolderModel::ContentColumn)
                 continue;
             for (int row = 0; row < model->rowCount(); ++row) {
@@ -704,8 +704,8 @@ private slots:
         QTest::addColumn<bool>("programFound");
         QTest::addColumn<QString>("expected"); // %1: the help file
         QTest::newRow("help opens") << "HELP_File" << true << true << QString();
-        QTest::newRow("help, no program") << "HELP_File" << true << false
-                                          << QStringLiteral("本机没有找到可以打开 %1 的程序。");
+        QTest::newRow("help, no program")
+            << "HELP_File" << true << false << QStringLiteral("本机没有找到可以打开 %1 的程序。");
         QTest::newRow("help missing") << "HELP_File" << false << true
                                       << QStringLiteral("帮助文件 %1 不存在，请重新安装本程序。");
         QTest::newRow("web page opens") << "HELP_Web1" << true << true << QString();

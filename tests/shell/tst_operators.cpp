@@ -204,7 +204,8 @@ private slots:
         QCOMPARE(table.login(id, QStringLiteral("new"), nullptr), OperatorTable::LoginResult::Ok);
         // The super user starts without a password: an empty old password is right.
         QCOMPARE(table.changePassword(1, QString(), QStringLiteral("admin"), QStringLiteral("admin")), C::Changed);
-        QCOMPARE(table.login(OperatorTable::SuperUserId, QString(), nullptr), OperatorTable::LoginResult::WrongPassword);
+        QCOMPARE(
+            table.login(OperatorTable::SuperUserId, QString(), nullptr), OperatorTable::LoginResult::WrongPassword);
     }
 
     void unitNameComesFromIntercalateIni()

@@ -1,18 +1,18 @@
 #include "ShellFixture.h"
+#include "core/base/IniFile.h"
 #include "core/shell/AutoStartEntry.h"
+#include "core/shell/PasswordHash.h"
+#include "core/shell/Startup.h"
+#include "gui/shell/AboutBox.h"
+#include "gui/shell/FrmJDT.h"
+#include "gui/shell/FrmMain.h"
 #include "gui/shell/Frm_MIMA.h"
 #include "gui/shell/Frm_SYSTEM.h"
 #include "gui/shell/Frm_User.h"
 #include "gui/shell/Frm_login.h"
-#include "core/base/IniFile.h"
-#include "core/shell/PasswordHash.h"
-#include "gui/shell/AboutBox.h"
-#include "gui/shell/FrmJDT.h"
-#include "gui/shell/FrmMain.h"
+#include "gui/shell/PrintPreview.h"
 #include "gui/shell/ProgramIdentity.h"
 #include "gui/shell/StartupNotices.h"
-#include "core/shell/Startup.h"
-#include "gui/shell/PrintPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,8 +93,8 @@ private slots:
         else if (window == QLatin1String("FrmJDT"))
             dialog = std::make_unique<FrmJDT>(&main);
         QWidget *shown = window == QLatin1String("FrmMain") ? static_cast<QWidget *>(&main)
-            : window == QLatin1String("Frm_login")           ? main.loginWindow()
-                                                              : dialog.get();
+            : window == QLatin1String("Frm_login")          ? main.loginWindow()
+                                                            : dialog.get();
         QVERIFY(shown);
         QCOMPARE(shown->objectName(), window);
         QCOMPARE(shown->windowTitle(), title);
@@ -229,8 +229,7 @@ private slots:
         QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Information);
         QVERIFY(!dialog.isVisible());
         QVERIFY(PasswordHash::isHash(storedPassword(f.db, id).toString()));
-        QCOMPARE(OperatorTable(f.db).login(id, QStringLiteral("new"), nullptr),
-            OperatorTable::LoginResult::Ok);
+        QCOMPARE(OperatorTable(f.db).login(id, QStringLiteral("new"), nullptr), OperatorTable::LoginResult::Ok);
     }
 
     void operatorsWindowAddsAndEdits()
@@ -277,8 +276,7 @@ private slots:
         QVERIFY(!window.VsN_Save_data()->isEnabled());
         QCOMPARE(window.VsN_Add_data()->text(), QStringLiteral("添加(&A)"));
         OperatorSession li;
-        QCOMPARE(OperatorTable(f.db).login(3, QStringLiteral("abc"), &li),
-            OperatorTable::LoginResult::Ok);
+        QCOMPARE(OperatorTable(f.db).login(3, QStringLiteral("abc"), &li), OperatorTable::LoginResult::Ok);
         QVERIFY(li.has(Right::Shuju_YJX));
         QVERIFY(!li.superUser);
 

@@ -84,11 +84,13 @@ private slots:
     {
         QCOMPARE(ContentText(QStringLiteral("普通短信")), QStringLiteral("普通短信"));
         QCOMPARE(ContentText(QStringLiteral("[WAP]wap.example.cn/a§新品上市")),
-                 QStringLiteral("WAP主题：新品上市　WAP网址：wap.example.cn/a"));
-        QCOMPARE(ContentText(QStringLiteral("[WAP]wap.example.cn§")), QStringLiteral("WAP主题：　WAP网址：wap.example.cn"));
+            QStringLiteral("WAP主题：新品上市　WAP网址：wap.example.cn/a"));
+        QCOMPARE(
+            ContentText(QStringLiteral("[WAP]wap.example.cn§")), QStringLiteral("WAP主题：　WAP网址：wap.example.cn"));
 
         QCOMPARE(RecipientSummary(QString(), QStringLiteral("13912345678"), 1, false), QStringLiteral("13912345678"));
-        QCOMPARE(RecipientSummary(QStringLiteral("张三"), QStringLiteral("139"), 3, false), QStringLiteral("张三…共3人"));
+        QCOMPARE(
+            RecipientSummary(QStringLiteral("张三"), QStringLiteral("139"), 3, false), QStringLiteral("张三…共3人"));
         QCOMPARE(RecipientSummary(QString(), QStringLiteral("139"), 2, false), QStringLiteral("139…共2人"));
         QCOMPARE(RecipientSummary(QStringLiteral("李四"), QStringLiteral("139"), 0, true), QStringLiteral("李四"));
     }
@@ -118,20 +120,23 @@ private slots:
         m.text = QStringLiteral("O'Brien's \"offer\" #N#");
         m.userId = 2;
         m.userName = QStringLiteral("op");
-        const qint64 id = store.insertMessage(m, { { QStringLiteral(" 张三 "), QStringLiteral(" 13912345678 "), QString() },
-                                                   { QString(), QStringLiteral("13012345678"), QStringLiteral("VIP") } });
+        const qint64 id = store.insertMessage(m,
+            { { QStringLiteral(" 张三 "), QStringLiteral(" 13912345678 "), QString() },
+                { QString(), QStringLiteral("13012345678"), QStringLiteral("VIP") } });
         QVERIFY(id > 0);
         QCOMPARE(scalar(db, "select Send_Info from SJNote where ID=?", { id }).toString(), m.text);
         QCOMPARE(scalar(db, "select SEND_WF from SJNote where ID=?", { id }).toInt(), 2);
-        QCOMPARE(scalar(db, "select SA_DateTime from SJNote where ID=?", { id }).toString(), QStringLiteral("2026-03-01 10:00:00"));
-        QCOMPARE(scalar(db, "select HandSet_NO from NUM_INFO where Client_Name='张三'").toString(), QStringLiteral("13912345678"));
+        QCOMPARE(scalar(db, "select SA_DateTime from SJNote where ID=?", { id }).toString(),
+            QStringLiteral("2026-03-01 10:00:00"));
+        QCOMPARE(scalar(db, "select HandSet_NO from NUM_INFO where Client_Name='张三'").toString(),
+            QStringLiteral("13912345678"));
         QCOMPARE(scalar(db, "select NO_Type from NUM_INFO where Client_Name='张三'").toInt(), 3);
         // Recipients have no send time until their result arrives.
         QCOMPARE(scalar(db, "select count(*) from NUM_INFO where Send_DateTime is null").toInt(), 2);
 
         // A received message's sender row records when it was written.
-        const qint64 in = store.insertReceived(QStringLiteral("13812345678"), QStringLiteral("王五"), QStringLiteral("收到"),
-                                               Clock::now(), 1, QStringLiteral("系统管理员"));
+        const qint64 in = store.insertReceived(QStringLiteral("13812345678"), QStringLiteral("王五"),
+            QStringLiteral("收到"), Clock::now(), 1, QStringLiteral("系统管理员"));
         QVERIFY(in > 0);
         QCOMPARE(scalar(db, "select SMS_State from NUM_INFO where NO_Relation=?", { in }).toInt(), 0);
         QVERIFY(!scalar(db, "select Send_DateTime from NUM_INFO where NO_Relation=?", { in }).toString().isEmpty());
@@ -191,13 +196,15 @@ private slots:
         store.startupRepair(Clock::now());
 
         QCOMPARE(scalar(db, "select count(*) from NUM_INFO where SMS_State=88").toInt(), 0);
-        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { q }).toString(),
-                 QStringLiteral("3,1,1"));
-        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { empty }).toString(),
-                 QStringLiteral("0,0,0"));
+        QCOMPARE(
+            scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { q }).toString(),
+            QStringLiteral("3,1,1"));
+        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { empty })
+                     .toString(),
+            QStringLiteral("0,0,0"));
         for (qint64 id : { yesterday, earlier })
             QCOMPARE(scalar(db, "select Info_Sort || ',' || Info_Read_State from SJNote where ID=?", { id }).toString(),
-                     QStringLiteral("2,4"));
+                QStringLiteral("2,4"));
         QCOMPARE(scalar(db, "select Info_Read_State from SJNote where ID=?", { later }).toInt(), int(TimedOnce));
         QCOMPARE(scalar(db, "select Info_Read_State from SJNote where ID=?", { deleted }).toInt(), int(TimedOnce));
 
@@ -213,8 +220,8 @@ private slots:
         QTest::addColumn<QString>("counters");
         // Uneven counts, so that sent and failed swapped would show.
         QTest::newRow("two sent, one failed") << QList<int> { SentOk, SentOk, SendFailed } << "0,2,1";
-        QTest::newRow("one sent, two failed, one waiting") << QList<int> { SentOk, SendFailed, SendFailed, Waiting }
-                                                           << "1,1,2";
+        QTest::newRow("one sent, two failed, one waiting")
+            << QList<int> { SentOk, SendFailed, SendFailed, Waiting } << "1,1,2";
         QTest::newRow("with a device counts as waiting") << QList<int> { WithDevice, Waiting, SentOk } << "2,1,0";
     }
 
@@ -232,8 +239,9 @@ private slots:
             recipients.append({ {}, QStringLiteral("13912345678"), {}, state });
         const qint64 id = store.insertMessage(queued, recipients);
         store.startupRepair(QDateTime::fromString("2026-05-10T12:00:00", Qt::ISODate));
-        QCOMPARE(scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
-                 counters);
+        QCOMPARE(
+            scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
+            counters);
     }
 
     void dailyMessageReturnsBeforeItsTime()
@@ -247,7 +255,7 @@ private slots:
         daily.timing = DbTime::fromText(DbTime::timeOfDay(QTime(9, 0)));
         const qint64 id = store.insertMessage(daily, {});
         QCOMPARE(scalar(db, "select Timming_Send from SJNote where ID=?", { id }).toString(),
-                 QStringLiteral("1899-12-30 09:00:00"));
+            QStringLiteral("1899-12-30 09:00:00"));
         QCOMPARE(store.restoreDailyAhead(QTime(10, 0)), 0); // after its time: stays sent
         QCOMPARE(store.restoreDailyAhead(QTime(8, 30)), 1); // next morning's login
         QCOMPARE(scalar(db, "select Info_Sort from SJNote where ID=?", { id }).toInt(), int(Pending));

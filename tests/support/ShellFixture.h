@@ -2,10 +2,10 @@
 
 #include "ScriptedPrompt.h"
 #include "TestDataFolder.h"
-#include "core/shell/OperatorSession.h"
-#include "core/shell/OperatorTable.h"
 #include "core/base/SystemSettings.h"
 #include "core/contacts/cHztoSM.h"
+#include "core/shell/OperatorSession.h"
+#include "core/shell/OperatorTable.h"
 #include "core/store/MessageStore.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"

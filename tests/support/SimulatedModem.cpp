@@ -6,14 +6,14 @@
 #include <QJsonDocument>
 #include <QThread>
 
-SimulatedModem::SimulatedModem(const QString &program, const QString &dir, const QString &name, int kind,
-                               const QStringList &extraArguments)
-    : m_program(program),
-      m_link(QDir(dir).filePath(QStringLiteral("tty") + name)),
-      m_record(QDir(dir).filePath(name + QStringLiteral(".jsonl"))),
-      m_control(QDir(dir).filePath(name + QStringLiteral(".control"))),
-      m_kind(kind),
-      m_extra(extraArguments)
+SimulatedModem::SimulatedModem(
+    const QString &program, const QString &dir, const QString &name, int kind, const QStringList &extraArguments)
+    : m_program(program)
+    , m_link(QDir(dir).filePath(QStringLiteral("tty") + name))
+    , m_record(QDir(dir).filePath(name + QStringLiteral(".jsonl")))
+    , m_control(QDir(dir).filePath(name + QStringLiteral(".control")))
+    , m_kind(kind)
+    , m_extra(extraArguments)
 {
 }
 
@@ -28,9 +28,9 @@ bool SimulatedModem::start()
     control.open(QIODevice::WriteOnly | QIODevice::Truncate);
     control.close();
     m_process.setProgram(m_program);
-    m_process.setArguments(QStringList { QStringLiteral("--kind"), QString::number(m_kind), QStringLiteral("--link"), m_link,
-                                         QStringLiteral("--record"), m_record, QStringLiteral("--control"), m_control }
-                           + m_extra);
+    m_process.setArguments(QStringList { QStringLiteral("--kind"), QString::number(m_kind), QStringLiteral("--link"),
+                               m_link, QStringLiteral("--record"), m_record, QStringLiteral("--control"), m_control }
+        + m_extra);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(5000))

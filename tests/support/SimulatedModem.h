@@ -15,7 +15,7 @@ class SimulatedModem final
 public:
     // `program` is the modemsim executable; `dir` holds the link, the record and the control file.
     SimulatedModem(const QString &program, const QString &dir, const QString &name, int kind,
-                   const QStringList &extraArguments = {});
+        const QStringList &extraArguments = {});
     ~SimulatedModem();
 
     bool start();

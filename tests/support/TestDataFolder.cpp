@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QUuid>
 
-TestDataFolder::TestDataFolder() : m_connection(QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::Id128)) { }
+TestDataFolder::TestDataFolder()
+    : m_connection(QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
 
 TestDataFolder::~TestDataFolder()
 {

@@ -60,7 +60,8 @@ private slots:
         QVERIFY(out.contains("0891683108100005F0040D91683109001011F10008"));
         QVERIFY(out.endsWith("4F60597D\r\n\r\nOK\r\n"));
         // A long text arrives as parts with a concatenation header.
-        const QStringList parts = SimPdu::deliver("13900001111", QString(100, QChar(u'长')), QDateTime::currentDateTime());
+        const QStringList parts
+            = SimPdu::deliver("13900001111", QString(100, QChar(u'长')), QDateTime::currentDateTime());
         QCOMPARE(parts.size(), 2);
         QVERIFY(parts[0].contains("050003"));
     }
@@ -77,9 +78,12 @@ private slots:
         QCOMPARE(records.at(0).at(0).toJsonObject()["text"].toString(), QString::fromUtf16(u"不\u1a1a"));
         QCOMPARE(records.at(0).at(0).toJsonObject()["to"].toString(), QStringLiteral("13312345678"));
 
-        modem.control({ { "cmd", "store" }, { "from", "13300001111" }, { "text", "好" }, { "time", "2026-05-10T12:00:00" } });
+        modem.control(
+            { { "cmd", "store" }, { "from", "13300001111" }, { "text", "好" }, { "time", "2026-05-10T12:00:00" } });
         const QByteArray read = talk(modem, "AT+CMGR=1\r");
-        QCOMPARE(read, QByteArray("\r\n+CMGR: \"REC UNREAD\",\"13300001111\",\"26/05/10,12:00:00\",2,4\r\n\x59\x7d\r\n\r\nOK\r\n"));
+        QCOMPARE(read,
+            QByteArray(
+                "\r\n+CMGR: \"REC UNREAD\",\"13300001111\",\"26/05/10,12:00:00\",2,4\r\n\x59\x7d\r\n\r\nOK\r\n"));
     }
 
     void silenceAnswersNothing()

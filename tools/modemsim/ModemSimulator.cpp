@@ -17,7 +17,9 @@ int tpduLength(const QString &pdu)
 
 } // namespace
 
-ModemSimulator::ModemSimulator(int kind, QObject *parent) : QObject(parent), m_kind(kind)
+ModemSimulator::ModemSimulator(int kind, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
 {
     m_mode = kind == 1 ? 1 : 0;
 }
@@ -150,7 +152,7 @@ void ModemSimulator::handleCommand(const QString &command)
             emitOutput("\r\n> ");
         }
     } else if (body.startsWith(QLatin1String("+CNMI")) || body.startsWith(QLatin1String("+CNMA"))
-               || body.startsWith(QLatin1String("+WSCL")) || body.startsWith(QLatin1String("+CMEE"))) {
+        || body.startsWith(QLatin1String("+WSCL")) || body.startsWith(QLatin1String("+CMEE"))) {
         ok();
     } else if (body == QLatin1String("+CGMI") || body == QLatin1String("+GMI")) {
         reply(QStringLiteral("MODEMSIM"));
@@ -192,18 +194,18 @@ void ModemSimulator::list(const QString &argument)
         const Stored &m = it.value();
         if (m_kind == 1) {
             const QString head = QStringLiteral("+CMGL: %1,\"%2\",\"%3\",%4,4")
-                                         .arg(it.key())
-                                         .arg(m.read ? QLatin1String("REC READ") : QLatin1String("REC UNREAD"))
-                                         .arg(m.sender)
-                                         .arg(m.text.size() * 2);
+                                     .arg(it.key())
+                                     .arg(m.read ? QLatin1String("REC READ") : QLatin1String("REC UNREAD"))
+                                     .arg(m.sender)
+                                     .arg(m.text.size() * 2);
             out += cdmaHeaderAndBody(head, m);
         } else {
             out += QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4")
-                           .arg(it.key())
-                           .arg(m.read ? 1 : 0)
-                           .arg(tpduLength(m.pdu))
-                           .arg(m.pdu)
-                           .toUtf8();
+                       .arg(it.key())
+                       .arg(m.read ? 1 : 0)
+                       .arg(tpduLength(m.pdu))
+                       .arg(m.pdu)
+                       .toUtf8();
         }
     }
     Q_UNUSED(argument)
@@ -220,17 +222,17 @@ void ModemSimulator::readMessage(int index)
     Stored &m = it.value();
     if (m_kind == 1) {
         const QString head = QStringLiteral("+CMGR: \"%1\",\"%2\",\"%3\",%4,4")
-                                     .arg(m.read ? QLatin1String("REC READ") : QLatin1String("REC UNREAD"))
-                                     .arg(m.sender)
-                                     .arg(m.time.toString(QStringLiteral("yy/MM/dd,HH:mm:ss")))
-                                     .arg(m.text.size() * 2);
+                                 .arg(m.read ? QLatin1String("REC READ") : QLatin1String("REC UNREAD"))
+                                 .arg(m.sender)
+                                 .arg(m.time.toString(QStringLiteral("yy/MM/dd,HH:mm:ss")))
+                                 .arg(m.text.size() * 2);
         emitOutput(cdmaHeaderAndBody(head, m) + "\r\nOK\r\n");
     } else {
         emitOutput(QStringLiteral("\r\n+CMGR: %1,,%2\r\n%3\r\n\r\nOK\r\n")
-                           .arg(m.read ? 1 : 0)
-                           .arg(tpduLength(m.pdu))
-                           .arg(m.pdu)
-                           .toUtf8());
+                       .arg(m.read ? 1 : 0)
+                       .arg(tpduLength(m.pdu))
+                       .arg(m.pdu)
+                       .toUtf8());
     }
     m.read = true;
 }
@@ -280,8 +282,8 @@ void ModemSimulator::finishSubmit(const QByteArray &body)
 int ModemSimulator::addToStore(const QJsonObject &command)
 {
     const QDateTime time = command.contains(QStringLiteral("time"))
-            ? QDateTime::fromString(command.value(QStringLiteral("time")).toString(), Qt::ISODate)
-            : QDateTime::currentDateTime();
+        ? QDateTime::fromString(command.value(QStringLiteral("time")).toString(), Qt::ISODate)
+        : QDateTime::currentDateTime();
     const QString from = command.value(QStringLiteral("from")).toString();
     const QString text = command.value(QStringLiteral("text")).toString();
     QStringList pdus;
@@ -297,7 +299,10 @@ int ModemSimulator::addToStore(const QJsonObject &command)
         m_store.insert(index, m);
         last = index;
         if (command.value(QStringLiteral("cmd")).toString() == QLatin1String("deliver")) {
-            emitOutput(QStringLiteral("\r\n+CMTI: \"%1\",%2\r\n").arg(m_kind == 1 ? QLatin1String("MT") : QLatin1String("SM")).arg(index).toUtf8());
+            emitOutput(QStringLiteral("\r\n+CMTI: \"%1\",%2\r\n")
+                           .arg(m_kind == 1 ? QLatin1String("MT") : QLatin1String("SM"))
+                           .arg(index)
+                           .toUtf8());
         }
     };
     if (m_kind == 1) {

@@ -10,7 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-PseudoTerminal::PseudoTerminal(QObject *parent) : QObject(parent) { }
+PseudoTerminal::PseudoTerminal(QObject *parent)
+    : QObject(parent)
+{
+}
 
 PseudoTerminal::~PseudoTerminal()
 {

@@ -38,10 +38,10 @@ QString address(const QString &number)
         international = true;
     }
     return QStringLiteral("%1%2%3")
-            .arg(digits.size(), 2, 16, QLatin1Char('0'))
-            .arg(international ? QLatin1String("91") : QLatin1String("81"))
-            .arg(swapDigits(digits))
-            .toUpper();
+        .arg(digits.size(), 2, 16, QLatin1Char('0'))
+        .arg(international ? QLatin1String("91") : QLatin1String("81"))
+        .arg(swapDigits(digits))
+        .toUpper();
 }
 
 QString timestamp(const QDateTime &t)
@@ -99,7 +99,7 @@ QStringList deliver(const QString &sender, const QString &text, const QDateTime 
     if (text.size() <= 70) {
         const QByteArray ud = ucs2(text);
         pdus << (head + QLatin1String("04") + address(sender) + QLatin1String("0008") + timestamp(sent)
-                 + QStringLiteral("%1").arg(ud.size(), 2, 16, QLatin1Char('0')).toUpper() + hex(ud));
+            + QStringLiteral("%1").arg(ud.size(), 2, 16, QLatin1Char('0')).toUpper() + hex(ud));
         return pdus;
     }
     const int parts = int((text.size() + 66) / 67);
@@ -109,7 +109,7 @@ QStringList deliver(const QString &sender, const QString &text, const QDateTime 
         ud.append(char(parts)).append(char(i + 1));
         ud.append(ucs2(text.mid(i * 67, 67)));
         pdus << (head + QLatin1String("44") + address(sender) + QLatin1String("0008") + timestamp(sent)
-                 + QStringLiteral("%1").arg(ud.size(), 2, 16, QLatin1Char('0')).toUpper() + hex(ud));
+            + QStringLiteral("%1").arg(ud.size(), 2, 16, QLatin1Char('0')).toUpper() + hex(ud));
     }
     return pdus;
 }

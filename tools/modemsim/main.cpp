@@ -18,7 +18,9 @@ namespace {
 class ControlFile : public QObject
 {
 public:
-    ControlFile(const QString &path, ModemSimulator *modem) : m_file(path), m_modem(modem)
+    ControlFile(const QString &path, ModemSimulator *modem)
+        : m_file(path)
+        , m_modem(modem)
     {
         auto *timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, &ControlFile::poll);
@@ -65,14 +67,22 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("A GSM/CDMA modem simulator on a pseudo-terminal."));
     parser.addHelpOption();
     parser.addOptions({
-        { QStringLiteral("kind"), QStringLiteral("0 GSM module, 1 CDMA modem (text mode), 2 Nokia phone."), QStringLiteral("kind"), QStringLiteral("0") },
-        { QStringLiteral("link"), QStringLiteral("Symbolic link to create for the serial device."), QStringLiteral("path") },
-        { QStringLiteral("record"), QStringLiteral("Append one JSON line per message sent through the modem."), QStringLiteral("file") },
-        { QStringLiteral("control"), QStringLiteral("Control file: JSON commands, one per line, appended by tests."), QStringLiteral("file") },
-        { QStringLiteral("error"), QStringLiteral("Answer the first N sends with +CMS ERROR CODE (CODE:N)."), QStringLiteral("code:n") },
-        { QStringLiteral("delay"), QStringLiteral("Milliseconds to wait before each answer."), QStringLiteral("ms"), QStringLiteral("0") },
+        { QStringLiteral("kind"), QStringLiteral("0 GSM module, 1 CDMA modem (text mode), 2 Nokia phone."),
+            QStringLiteral("kind"), QStringLiteral("0") },
+        { QStringLiteral("link"), QStringLiteral("Symbolic link to create for the serial device."),
+            QStringLiteral("path") },
+        { QStringLiteral("record"), QStringLiteral("Append one JSON line per message sent through the modem."),
+            QStringLiteral("file") },
+        { QStringLiteral("control"), QStringLiteral("Control file: JSON commands, one per line, appended by tests."),
+            QStringLiteral("file") },
+        { QStringLiteral("error"), QStringLiteral("Answer the first N sends with +CMS ERROR CODE (CODE:N)."),
+            QStringLiteral("code:n") },
+        { QStringLiteral("delay"), QStringLiteral("Milliseconds to wait before each answer."), QStringLiteral("ms"),
+            QStringLiteral("0") },
         { QStringLiteral("no-prompt"), QStringLiteral("CDMA: send no \"> \" prompt after AT+CMGS.") },
-        { QStringLiteral("deliver"), QStringLiteral("Store a message FROM:TEXT before the host connects (listed at start-up)."), QStringLiteral("from:text") },
+        { QStringLiteral("deliver"),
+            QStringLiteral("Store a message FROM:TEXT before the host connects (listed at start-up)."),
+            QStringLiteral("from:text") },
     });
     parser.process(app);
 
@@ -110,15 +120,18 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(QStringLiteral("error"))) {
         const QStringList parts = parser.value(QStringLiteral("error")).split(QLatin1Char(':'));
-        modem.control({ { QStringLiteral("cmd"), QStringLiteral("error") }, { QStringLiteral("code"), parts.value(0).toInt() },
-                        { QStringLiteral("count"), parts.value(1, QStringLiteral("1")).toInt() } });
+        modem.control(
+            { { QStringLiteral("cmd"), QStringLiteral("error") }, { QStringLiteral("code"), parts.value(0).toInt() },
+                { QStringLiteral("count"), parts.value(1, QStringLiteral("1")).toInt() } });
     }
-    modem.control({ { QStringLiteral("cmd"), QStringLiteral("delay") }, { QStringLiteral("ms"), parser.value(QStringLiteral("delay")).toInt() } });
+    modem.control({ { QStringLiteral("cmd"), QStringLiteral("delay") },
+        { QStringLiteral("ms"), parser.value(QStringLiteral("delay")).toInt() } });
     if (parser.isSet(QStringLiteral("no-prompt")))
         modem.control({ { QStringLiteral("cmd"), QStringLiteral("prompt") }, { QStringLiteral("on"), false } });
     for (const QString &message : parser.values(QStringLiteral("deliver")))
-        modem.control({ { QStringLiteral("cmd"), QStringLiteral("store") }, { QStringLiteral("from"), message.section(QLatin1Char(':'), 0, 0) },
-                        { QStringLiteral("text"), message.section(QLatin1Char(':'), 1) } });
+        modem.control({ { QStringLiteral("cmd"), QStringLiteral("store") },
+            { QStringLiteral("from"), message.section(QLatin1Char(':'), 0, 0) },
+            { QStringLiteral("text"), message.section(QLatin1Char(':'), 1) } });
 
     std::unique_ptr<ControlFile> control;
     if (parser.isSet(QStringLiteral("control")))

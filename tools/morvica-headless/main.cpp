@@ -22,10 +22,12 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOptions({
         { QStringLiteral("home"), QStringLiteral("Data folder."), QStringLiteral("dir") },
-        { QStringLiteral("queue-recipients"), QStringLiteral("First queue one message to N numbers of mixed networks."), QStringLiteral("n") },
+        { QStringLiteral("queue-recipients"), QStringLiteral("First queue one message to N numbers of mixed networks."),
+            QStringLiteral("n") },
         { QStringLiteral("exit-when-done"), QStringLiteral("Exit once the queue is empty and no device is sending.") },
         { QStringLiteral("quiet"), QStringLiteral("Print only errors.") },
-        { QStringLiteral("seed-demo"), QStringLiteral("Add a few contacts and a queued message for a demonstration, then exit.") },
+        { QStringLiteral("seed-demo"),
+            QStringLiteral("Add a few contacts and a queued message for a demonstration, then exit.") },
     });
     parser.process(app);
 
@@ -40,16 +42,22 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("seed-demo"))) {
         ContactTables contacts(db);
         const qint64 customers = contacts.addDirectory(ContactTables::RootId, QStringLiteral("客户"), 1);
-        const struct { const char *name, *tel; } people[] = {
-            { "张三", "13912345678" }, { "李四", "13012345678" }, { "王小明", "13312345678" },
-            { "欧阳娜", "13812345678" }, { "赵六", "13512345678" },
+        const struct
+        {
+            const char *name, *tel;
+        } people[] = {
+            { "张三", "13912345678" },
+            { "李四", "13012345678" },
+            { "王小明", "13312345678" },
+            { "欧阳娜", "13812345678" },
+            { "赵六", "13512345678" },
         };
         QList<MessageStore::Recipient> recipients;
         for (const auto &p : people) {
             const QString name = QString::fromUtf8(p.name);
             QVariantMap fields { { QStringLiteral("UNIT_Relative"), customers }, { QStringLiteral("Link_men"), name },
-                                 { QStringLiteral("Link_View"), name }, { QStringLiteral("Link_Tel"), QLatin1String(p.tel) },
-                                 { QStringLiteral("User_ID"), 1 } };
+                { QStringLiteral("Link_View"), name }, { QStringLiteral("Link_Tel"), QLatin1String(p.tel) },
+                { QStringLiteral("User_ID"), 1 } };
             ContactTables::fillInitials(fields, startup.pinyin());
             contacts.addContact(fields);
             recipients.append({ name, QLatin1String(p.tel), {} });
@@ -68,7 +76,7 @@ int main(int argc, char *argv[])
         QList<MessageStore::Recipient> recipients;
         for (int i = 0; i < count; ++i)
             recipients.append({ QStringLiteral("客户%1").arg(i),
-                                QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 4])).arg(i, 7, 10, QLatin1Char('0')), {} });
+                QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 4])).arg(i, 7, 10, QLatin1Char('0')), {} });
         MessageStore::NewMessage m;
         m.sort = MessageCodes::Queue;
         m.text = QStringLiteral("#N#：本周六店庆，全场八折。");

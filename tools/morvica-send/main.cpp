@@ -39,18 +39,29 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Send or receive one text message through a GSM/CDMA modem."));
     parser.addHelpOption();
     parser.addOptions({
-        { QStringLiteral("port"), QStringLiteral("COMn (mapped as in SYSTEM_SET.ini [Ports] with --ini) or a device path."), QStringLiteral("port") },
-        { QStringLiteral("ini"), QStringLiteral("SYSTEM_SET.ini holding the [Ports] mapping."), QStringLiteral("file") },
-        { QStringLiteral("kind"), QStringLiteral("0 GSM phone or module, 1 CDMA modem, 2 Nokia phone."), QStringLiteral("kind"), QStringLiteral("0") },
-        { QStringLiteral("speed"), QStringLiteral("Port speed in bit/s."), QStringLiteral("bps"), QStringLiteral("115200") },
-        { QStringLiteral("smsc"), QStringLiteral("Service centre number."), QStringLiteral("number"), QStringLiteral("+8613800100500") },
+        { QStringLiteral("port"),
+            QStringLiteral("COMn (mapped as in SYSTEM_SET.ini [Ports] with --ini) or a device path."),
+            QStringLiteral("port") },
+        { QStringLiteral("ini"), QStringLiteral("SYSTEM_SET.ini holding the [Ports] mapping."),
+            QStringLiteral("file") },
+        { QStringLiteral("kind"), QStringLiteral("0 GSM phone or module, 1 CDMA modem, 2 Nokia phone."),
+            QStringLiteral("kind"), QStringLiteral("0") },
+        { QStringLiteral("speed"), QStringLiteral("Port speed in bit/s."), QStringLiteral("bps"),
+            QStringLiteral("115200") },
+        { QStringLiteral("smsc"), QStringLiteral("Service centre number."), QStringLiteral("number"),
+            QStringLiteral("+8613800100500") },
         { QStringLiteral("to"), QStringLiteral("Recipient number."), QStringLiteral("number") },
-        { QStringLiteral("text"), QStringLiteral("Message text (\"[WAP]\", \"[BOO]\", \"[HOM]\" texts are WAP messages)."), QStringLiteral("text") },
-        { QStringLiteral("validity"), QStringLiteral("Validity code 0-15."), QStringLiteral("code"), QStringLiteral("15") },
+        { QStringLiteral("text"),
+            QStringLiteral("Message text (\"[WAP]\", \"[BOO]\", \"[HOM]\" texts are WAP messages)."),
+            QStringLiteral("text") },
+        { QStringLiteral("validity"), QStringLiteral("Validity code 0-15."), QStringLiteral("code"),
+            QStringLiteral("15") },
         { QStringLiteral("flash"), QStringLiteral("Send as a flash message.") },
-        { QStringLiteral("listen"), QStringLiteral("Connect and print received messages for this many seconds."), QStringLiteral("seconds") },
+        { QStringLiteral("listen"), QStringLiteral("Connect and print received messages for this many seconds."),
+            QStringLiteral("seconds") },
         { QStringLiteral("trace"), QStringLiteral("Write the AT trace to this file."), QStringLiteral("file") },
-        { QStringLiteral("timeout"), QStringLiteral("Give up after this many seconds."), QStringLiteral("seconds"), QStringLiteral("120") },
+        { QStringLiteral("timeout"), QStringLiteral("Give up after this many seconds."), QStringLiteral("seconds"),
+            QStringLiteral("120") },
     });
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
@@ -81,20 +92,21 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(exitCode);
     });
     QObject::connect(&sdk, &SmsSDK::linkReady, &app, [&] { connected = true; });
-    QObject::connect(&sdk, &SmsSDK::InceptSMS, &app, [&](const QString &from, const QString &text, const QDateTime &time) {
-        if (!listen)
-            return;
-        const QJsonObject o { { QStringLiteral("from"), from }, { QStringLiteral("time"), time.toString(Qt::ISODate) },
-                              { QStringLiteral("text"), text } };
-        out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
-    });
+    QObject::connect(
+        &sdk, &SmsSDK::InceptSMS, &app, [&](const QString &from, const QString &text, const QDateTime &time) {
+            if (!listen)
+                return;
+            const QJsonObject o { { QStringLiteral("from"), from },
+                { QStringLiteral("time"), time.toString(Qt::ISODate) }, { QStringLiteral("text"), text } };
+            out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        });
     bool handedOver = false;
     QObject::connect(&sdk, &SmsSDK::SmsSendResult, &app, [&](qint64 id, SendResult result) {
         if (id == 0 && result == SendResult::IdlePoll) {
             if (!listen && !handedOver) {
                 handedOver = sdk.AddSMSsend(1, parser.value(QStringLiteral("to")), parser.value(QStringLiteral("text")),
-                                            QString(), QString(), qint16(parser.value(QStringLiteral("validity")).toInt()),
-                                            parser.isSet(QStringLiteral("flash")) ? 1 : 0);
+                    QString(), QString(), qint16(parser.value(QStringLiteral("validity")).toInt()),
+                    parser.isSet(QStringLiteral("flash")) ? 1 : 0);
                 if (!handedOver) {
                     std::fprintf(stderr, "morvica-send: the driver refused the message\n");
                     exitCode = 1;
@@ -125,7 +137,8 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("cannot write the trace file"));
     sdk.setEnabled(true);
 
-    const int seconds = listen ? parser.value(QStringLiteral("listen")).toInt() : parser.value(QStringLiteral("timeout")).toInt();
+    const int seconds
+        = listen ? parser.value(QStringLiteral("listen")).toInt() : parser.value(QStringLiteral("timeout")).toInt();
     QTimer::singleShot(qMax(1, seconds) * 1000, &app, [&] {
         if (listen && connected)
             exitCode = 0;

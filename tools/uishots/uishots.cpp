@@ -31,9 +31,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 

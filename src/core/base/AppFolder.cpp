@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-AppFolder::AppFolder(QString path) : m_path(QDir::cleanPath(std::move(path))) { }
+AppFolder::AppFolder(QString path)
+    : m_path(QDir::cleanPath(std::move(path)))
+{
+}
 
 QString AppFolder::choose(const QStringList &arguments, const QString &envHome, const QString &executableDir)
 {
@@ -41,8 +44,8 @@ QString AppFolder::shippedDataDir(const QString &executableDir)
     const QString beside = QDir(executableDir).filePath(QStringLiteral("../share/morvica-sms"));
     if (QFileInfo(beside).isDir())
         return QDir::cleanPath(beside);
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("morvica-sms"),
-                                  QStandardPaths::LocateDirectory);
+    return QStandardPaths::locate(
+        QStandardPaths::GenericDataLocation, QStringLiteral("morvica-sms"), QStandardPaths::LocateDirectory);
 }
 
 QString AppFolder::prefix() const

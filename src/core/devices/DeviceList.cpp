@@ -9,9 +9,9 @@ QString DeviceList::line(const DeviceEntry &e)
 {
     // The file keeps the pause in its historical 0.2 s units, derived from the limit as always.
     const int storedPause = DeviceEntry::storedPauseFor(e.hourlyLimit());
-    return QStringList { e.port,        e.typeText, QString::number(int(e.typeCode)), e.speed,         e.network,
-                         e.centre,      e.speedText, QString::number(storedPause),   e.resendText, e.reconnectText }
-            .join(QLatin1Char('|'));
+    return QStringList { e.port, e.typeText, QString::number(int(e.typeCode)), e.speed, e.network, e.centre,
+        e.speedText, QString::number(storedPause), e.resendText, e.reconnectText }
+        .join(QLatin1Char('|'));
 }
 
 DeviceEntry DeviceList::parse(const QString &text, int number)

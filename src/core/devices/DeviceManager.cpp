@@ -7,19 +7,19 @@
 
 #include <algorithm>
 
-DeviceManager::DeviceManager(QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory,
-                             QObject *parent)
-    : QObject(parent),
-      m_settings(settings),
-      m_listFile(std::move(listFile)),
-      m_portFactory(std::move(portFactory)),
-      m_dispatcher(std::make_unique<SendDispatcher>(db, settings)),
-      m_incoming(std::make_unique<IncomingMessages>(db, settings))
+DeviceManager::DeviceManager(
+    QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_listFile(std::move(listFile))
+    , m_portFactory(std::move(portFactory))
+    , m_dispatcher(std::make_unique<SendDispatcher>(db, settings))
+    , m_incoming(std::make_unique<IncomingMessages>(db, settings))
 {
     connect(m_dispatcher.get(), &SendDispatcher::playSound, this, &DeviceManager::playSound);
     connect(m_incoming.get(), &IncomingMessages::playSound, this, &DeviceManager::playSound);
     connect(m_incoming.get(), &IncomingMessages::replyQueued, this,
-            [this] { m_dispatcher->setQueueCount(m_dispatcher->queueCount() + 1); });
+        [this] { m_dispatcher->setQueueCount(m_dispatcher->queueCount() + 1); });
     connect(m_dispatcher.get(), &SendDispatcher::deviceSentOne, this, [this](int n) {
         if (DeviceEntry *e = find(n)) {
             ++e->sentCount;
@@ -120,11 +120,13 @@ void DeviceManager::startConnection(int n, const QString &stateText)
         emit mainDeviceState(e->lamp, stateText);
     auto *sdk = new SmsSDK(m_portFactory(), this);
     m_drivers[n] = sdk;
-    connect(sdk, &SmsSDK::ComFettle, this, [this, n](LinkState lamp, const QString &text) { onComFettle(n, lamp, text); });
+    connect(
+        sdk, &SmsSDK::ComFettle, this, [this, n](LinkState lamp, const QString &text) { onComFettle(n, lamp, text); });
     connect(sdk, &SmsSDK::linkReady, this, [this, n] { onLinkReady(n); });
-    connect(sdk, &SmsSDK::InceptSMS, this, [this, n](const QString &number, const QString &text, const QDateTime &time) {
-        onInceptSms(n, number, text, time);
-    });
+    connect(
+        sdk, &SmsSDK::InceptSMS, this, [this, n](const QString &number, const QString &text, const QDateTime &time) {
+            onInceptSms(n, number, text, time);
+        });
     const auto trace = m_traces.find(n);
     if (trace != m_traces.end())
         sdk->setTraceFile(trace->second);

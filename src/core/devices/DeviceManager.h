@@ -32,7 +32,7 @@ public:
     static inline const QString NotStoredText = QStringLiteral("收到的短信息未能保存（%1），已保留在设备中");
 
     DeviceManager(QSqlDatabase db, SystemSettings *settings, QString listFile, PortFactory portFactory,
-                  QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~DeviceManager() override;
 
     SendDispatcher &dispatcher() { return *m_dispatcher; }

@@ -87,7 +87,8 @@ void SendDispatcher::addDevice(int n, SmsSDK *sdk)
     d.sdk = sdk;
     d.groups = groupsFor(sdk->Send_NET);
     m_devices[n] = d;
-    connect(sdk, &SmsSDK::SmsSendResult, this, [this, n](qint64 id, SendResult result) { onSendResult(n, id, result); });
+    connect(
+        sdk, &SmsSDK::SmsSendResult, this, [this, n](qint64 id, SendResult result) { onSendResult(n, id, result); });
 }
 
 SendDispatcher::WorkState SendDispatcher::workState(int n) const

@@ -38,9 +38,9 @@ void AtTrace::write(char direction, const QByteArray &bytes)
     if (!m_file.isOpen() || bytes.isEmpty())
         return;
     const QString line = QStringLiteral("%1 %2 %3\n")
-                                 .arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
-                                 .arg(QLatin1Char(direction))
-                                 .arg(printable(bytes));
+                             .arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
+                             .arg(QLatin1Char(direction))
+                             .arg(printable(bytes));
     m_file.write(line.toUtf8());
     m_file.flush();
 }
@@ -49,6 +49,8 @@ void AtTrace::note(const QString &text)
 {
     if (!m_file.isOpen())
         return;
-    m_file.write(QStringLiteral("%1 # %2\n").arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), text).toUtf8());
+    m_file.write(QStringLiteral("%1 # %2\n")
+                     .arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), text)
+                     .toUtf8());
     m_file.flush();
 }

@@ -5,7 +5,8 @@
 QString PortMap::devicePath(int comPort, const QString &iniFile)
 {
     if (!iniFile.isEmpty()) {
-        const QString mapped = IniFile::ReadIniValue(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(comPort), iniFile);
+        const QString mapped
+            = IniFile::ReadIniValue(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(comPort), iniFile);
         if (!mapped.isEmpty())
             return mapped;
     }

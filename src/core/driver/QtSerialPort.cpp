@@ -4,7 +4,10 @@
 
 #include <QFileInfo>
 
-QtSerialPort::QtSerialPort(QString iniFile) : m_iniFile(std::move(iniFile)) { }
+QtSerialPort::QtSerialPort(QString iniFile)
+    : m_iniFile(std::move(iniFile))
+{
+}
 
 void QtSerialPort::setComPort(int number)
 {

@@ -25,7 +25,7 @@ QString AutoStartEntry::defaultDir()
 }
 
 bool AutoStartEntry::write(bool enabled, const QString &executable, const QString &dataFolder, const QString &title,
-                           const QString &autostartDir, QString *error)
+    const QString &autostartDir, QString *error)
 {
     const QString dir = autostartDir.isEmpty() ? defaultDir() : autostartDir;
     if (!QDir().mkpath(dir)) {

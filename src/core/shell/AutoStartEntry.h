@@ -13,7 +13,7 @@ public:
     static QString fileName() { return QStringLiteral("morvica-sms.desktop"); }
 
     static bool write(bool enabled, const QString &executable, const QString &dataFolder, const QString &title,
-                      const QString &autostartDir = QString(), QString *error = nullptr);
+        const QString &autostartDir = QString(), QString *error = nullptr);
 
     // Reads back whether the entry exists and is enabled.
     static bool isEnabled(const QString &autostartDir = QString());

@@ -2,7 +2,8 @@
 
 #include <QDir>
 
-SingleInstance::SingleInstance(const QString &folder) : m_lock(QDir(folder).filePath(QStringLiteral(".morvica-sms.lock")))
+SingleInstance::SingleInstance(const QString &folder)
+    : m_lock(QDir(folder).filePath(QStringLiteral(".morvica-sms.lock")))
 {
     m_lock.setStaleLockTime(0);
 }

@@ -6,7 +6,10 @@
 
 #include <QFileInfo>
 
-Startup::Startup(QStringList arguments) : m_arguments(std::move(arguments)) { }
+Startup::Startup(QStringList arguments)
+    : m_arguments(std::move(arguments))
+{
+}
 
 Startup::~Startup()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/AppFolder.h"
 #include "SingleInstance.h"
+#include "core/base/AppFolder.h"
 #include "core/base/SystemSettings.h"
 #include "core/contacts/cHztoSM.h"
 

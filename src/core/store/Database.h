@@ -13,8 +13,8 @@ public:
     static inline const QString DefaultConnection = QStringLiteral("smsdb");
 
     // Returns an open connection, or an invalid/closed one with `error` naming the file and reason.
-    static QSqlDatabase open(const QString &file, QString *error = nullptr,
-                             const QString &connectionName = DefaultConnection);
+    static QSqlDatabase open(
+        const QString &file, QString *error = nullptr, const QString &connectionName = DefaultConnection);
     static void close(const QString &connectionName = DefaultConnection);
 
     // "SQLite format 3" header check, done before the driver touches the file.

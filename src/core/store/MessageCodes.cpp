@@ -29,7 +29,7 @@ int ClassifyNumber(const QString &number)
 QString ValidityLabel(int yxDays)
 {
     static const char *const labels[] = { "15分钟", "30分钟", "45分钟", "1小时", "3小时", "6小时", "9小时", "12小时",
-                                          "1天",    "2天",    "3天",    "4天",   "5天",   "6天",   "1星期" };
+        "1天", "2天", "3天", "4天", "5天", "6天", "1星期" };
     if (yxDays >= 0 && yxDays < int(std::size(labels)))
         return QString::fromUtf8(labels[yxDays]);
     return QStringLiteral("最大有效期");

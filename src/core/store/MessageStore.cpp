@@ -20,7 +20,10 @@ QVariant textOrNull(const QDateTime &moment)
 
 } // namespace
 
-MessageStore::MessageStore(QSqlDatabase db) : m_db(std::move(db)) { }
+MessageStore::MessageStore(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+}
 
 bool MessageStore::exec(QSqlQuery &query) const
 {
@@ -84,8 +87,9 @@ bool MessageStore::insertRecipients(qint64 messageId, const QList<Recipient> &re
 {
     // Many rows per statement: a list of 100,000 recipients is saved in well under a second.
     constexpr int RowsPerStatement = 200;
-    const QString head = QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
-                                        " SMS_State, Send_DateTime) VALUES ");
+    const QString head
+        = QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
+                         " SMS_State, Send_DateTime) VALUES ");
     const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, NULL)");
     auto statementFor = [&](int rows) {
         QStringList values(rows, row);
@@ -117,7 +121,7 @@ bool MessageStore::insertRecipients(qint64 messageId, const QList<Recipient> &re
 }
 
 qint64 MessageStore::insertReceived(const QString &number, const QString &senderName, const QString &text,
-                                    const QDateTime &receivedAt, qint64 userId, const QString &userName)
+    const QDateTime &receivedAt, qint64 userId, const QString &userName)
 {
     SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
@@ -166,8 +170,8 @@ bool MessageStore::setReadState(qint64 messageId, int readState)
 bool MessageStore::markDeleted(qint64 messageId, const QString &operatorName)
 {
     return execCount(QStringLiteral("UPDATE SJNote SET Info_Del_State=1, User_Name=? WHERE ID=?"),
-                     { operatorName, messageId })
-            >= 0;
+               { operatorName, messageId })
+        >= 0;
 }
 
 bool MessageStore::restore(qint64 messageId)
@@ -189,7 +193,7 @@ MessageStore::FolderCounts MessageStore::folderCounts(const ListFilter &filter) 
                              " SUM(CASE WHEN Info_Sort=2 THEN 1 ELSE 0 END),"
                              " SUM(CASE WHEN Info_Sort=3 THEN 1 ELSE 0 END)"
                              " FROM SJNote WHERE Info_Del_State=0 AND Info_Sort IN (1, 2, 3)")
-              + filter.sql());
+        + filter.sql());
     filter.bind(q);
     FolderCounts counts;
     if (exec(q) && q.next()) {
@@ -202,15 +206,15 @@ MessageStore::FolderCounts MessageStore::folderCounts(const ListFilter &filter) 
 
 int MessageStore::resetInFlight()
 {
-    return execCount(QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE SMS_State=?"),
-                     { int(Waiting), int(WithDevice) });
+    return execCount(
+        QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE SMS_State=?"), { int(Waiting), int(WithDevice) });
 }
 
 int MessageStore::expireOverdueOnce(const QDateTime &now)
 {
     return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=?, Info_Read_State=? WHERE Info_Read_State=?"
                                     " AND Info_Sort=? AND Info_Del_State=0 AND Timming_Send < ?"),
-                     { int(Pending), int(Ordinary), int(TimedOnce), int(Pending), DbTime::toText(now) });
+        { int(Pending), int(Ordinary), int(TimedOnce), int(Pending), DbTime::toText(now) });
 }
 
 bool MessageStore::RecountQueue()
@@ -274,19 +278,19 @@ int MessageStore::restoreDailyAhead(const QTime &now)
 {
     return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Del_State=0"
                                     " AND Timming_Send > ?"),
-                     { int(Pending), int(TimedDaily), DbTime::timeOfDay(now) });
+        { int(Pending), int(TimedDaily), DbTime::timeOfDay(now) });
 }
 
 int MessageStore::queueDueOnce(const QDateTime &now)
 {
     return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"
                                     " AND Info_Del_State=0 AND Timming_Send <= ?"),
-                     { int(Queue), int(TimedOnce), int(Pending), DbTime::toText(now) });
+        { int(Queue), int(TimedOnce), int(Pending), DbTime::toText(now) });
 }
 
 int MessageStore::queueDueDaily(const QTime &now)
 {
     return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"
                                     " AND Info_Del_State=0 AND Timming_Send <= ?"),
-                     { int(Queue), int(TimedDaily), int(Pending), DbTime::timeOfDay(now) });
+        { int(Queue), int(TimedDaily), int(Pending), DbTime::timeOfDay(now) });
 }

@@ -57,7 +57,7 @@ public:
     // A received message: an unread inbox row and its sender row (state 0). The sender row's send
     // time is the moment it is written. Returns the new ID or -1.
     qint64 insertReceived(const QString &number, const QString &senderName, const QString &text,
-                          const QDateTime &receivedAt, qint64 userId, const QString &userName);
+        const QDateTime &receivedAt, qint64 userId, const QString &userName);
 
     bool setFolder(qint64 messageId, int infoSort);
     bool setReadState(qint64 messageId, int readState);

@@ -32,7 +32,7 @@ QStringList versionOneStatements()
                         " User_ID INTEGER DEFAULT 0,"
                         " User_Name VARCHAR(50),"
                         " Accept_Men VARCHAR(255))")
-                 .arg(id);
+             .arg(id);
     s << QStringLiteral("CREATE INDEX SJNote_Folder ON SJNote (Info_Sort, Info_Del_State, Info_Read_State)");
     s << QStringLiteral("CREATE INDEX SJNote_User ON SJNote (User_ID, Info_Sort, Info_Del_State)");
     // A folder shown newest first reads its order from this index instead of sorting every row.
@@ -49,7 +49,7 @@ QStringList versionOneStatements()
                         " Kidney_SMS TEXT,"
                         " SMS_State SMALLINT NOT NULL DEFAULT 1,"
                         " Send_DateTime VARCHAR(19) DEFAULT %2)")
-                 .arg(id, SqlDialect::nowDefault());
+             .arg(id, SqlDialect::nowDefault());
     s << QStringLiteral("CREATE INDEX NUM_INFO_Dispatch ON NUM_INFO (NO_Relation, SMS_State, NO_Type)");
     s << QStringLiteral("CREATE INDEX NUM_INFO_Number ON NUM_INFO (HandSet_NO)");
 
@@ -78,7 +78,7 @@ QStringList versionOneStatements()
         QStringLiteral("Remark TEXT"),
     };
     const QStringList place = { QStringLiteral("Country"), QStringLiteral("Section"), QStringLiteral("City"),
-                                QStringLiteral("Area"), QStringLiteral("Small_Area") };
+        QStringLiteral("Area"), QStringLiteral("Small_Area") };
     for (const QString &p : place)
         contactColumns << QStringLiteral("Adress_%1 VARCHAR(100)").arg(p);
     contactColumns << QStringLiteral("Adress_Detail VARCHAR(400)") << QStringLiteral("Adress_Link_Code VARCHAR(40)")
@@ -104,13 +104,11 @@ QStringList versionOneStatements()
     s << QStringLiteral("CREATE TABLE Linker_Sort (%1, Sort_Name VARCHAR(60))").arg(id);
 
     // Operators. User_Password holds a one-way hash, never the password itself.
-    QStringList userColumns = {
-        QStringLiteral("User_Name VARCHAR(50)"), QStringLiteral("User_Password VARCHAR(255)"),
-        QStringLiteral("User_Type SMALLINT")
-    };
-    for (const char *right : { "Send_Snote_OR", "Del_Snote_OR", "Linker_Out_OR", "Linker_Print_OR", "Linker_In_OR",
-                               "Linker_Add_OR", "Com_Use_OR", "Linker_OR", "Forget_OR", "Snote_Auto_OR",
-                               "Brithdaty_Auto_OR", "Shuju_BJH", "Shuju_YJX" })
+    QStringList userColumns = { QStringLiteral("User_Name VARCHAR(50)"), QStringLiteral("User_Password VARCHAR(255)"),
+        QStringLiteral("User_Type SMALLINT") };
+    for (const char *right :
+        { "Send_Snote_OR", "Del_Snote_OR", "Linker_Out_OR", "Linker_Print_OR", "Linker_In_OR", "Linker_Add_OR",
+            "Com_Use_OR", "Linker_OR", "Forget_OR", "Snote_Auto_OR", "Brithdaty_Auto_OR", "Shuju_BJH", "Shuju_YJX" })
         userColumns << QStringLiteral("%1 SMALLINT NOT NULL DEFAULT 0").arg(QLatin1String(right));
     userColumns << QStringLiteral("Restore_OR SMALLINT DEFAULT 0") << QStringLiteral("Restore_SMS VARCHAR(255)")
                 << QStringLiteral("Birthday_OR SMALLINT DEFAULT 0") << QStringLiteral("Birthday_SMS VARCHAR(255)");
@@ -118,7 +116,7 @@ QStringList versionOneStatements()
 
     s << QStringLiteral("CREATE TABLE Common_Language (%1, ID_List INTEGER NOT NULL DEFAULT 0,"
                         " Short_Language VARCHAR(400))")
-                 .arg(id);
+             .arg(id);
     s << QStringLiteral("CREATE INDEX Common_Language_Group ON Common_Language (ID_List)");
 
     s << QStringLiteral("CREATE TABLE BeiWang_Info (%1,"
@@ -128,7 +126,7 @@ QStringList versionOneStatements()
                         " Thing_Matter TEXT, Snote_Inform_OR SMALLINT DEFAULT 0, Inform_Time SMALLINT DEFAULT 0,"
                         " Inform_Number VARCHAR(30), Inform_Matter VARCHAR(200), Label SMALLINT DEFAULT 0,"
                         " Snote_Label SMALLINT DEFAULT 0)")
-                 .arg(id);
+             .arg(id);
     s << QStringLiteral("CREATE INDEX BeiWang_Info_End ON BeiWang_Info (End_Time)");
 
     // The super user: every right, no password until one is set.
@@ -136,7 +134,7 @@ QStringList versionOneStatements()
                         " Linker_Out_OR, Linker_Print_OR, Linker_In_OR, Linker_Add_OR, Com_Use_OR, Linker_OR,"
                         " Forget_OR, Snote_Auto_OR, Brithdaty_Auto_OR, Shuju_BJH, Shuju_YJX)"
                         " VALUES (1, '%1', NULL, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)")
-                 .arg(Schema::SuperUserName);
+             .arg(Schema::SuperUserName);
     return s;
 }
 
@@ -147,7 +145,7 @@ QStringList versionTwoStatements()
     s << QStringLiteral("CREATE TABLE SMS_Part (%1, Part_Sender VARCHAR(30) NOT NULL, Part_Ref INTEGER NOT NULL,"
                         " Part_Count SMALLINT NOT NULL, Part_No SMALLINT NOT NULL, Part_Text TEXT,"
                         " Part_Time VARCHAR(19), Arrived_Time VARCHAR(19) NOT NULL)")
-                 .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
+             .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
     s << QStringLiteral("CREATE INDEX SMS_Part_Message ON SMS_Part (Part_Sender, Part_Ref, Part_Count)");
     return s;
 }

@@ -20,8 +20,8 @@ QStringList SqlDialect::connectionSetup()
     // Temporary data in memory: a statement that fires triggers (the folder lists' party text)
     // keeps a journal of its own, which would otherwise be a file written page by page.
     return { QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
-             QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA wal_autocheckpoint=8000"),
-             QStringLiteral("PRAGMA temp_store=MEMORY") };
+        QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA wal_autocheckpoint=8000"),
+        QStringLiteral("PRAGMA temp_store=MEMORY") };
 }
 
 QString SqlDialect::passiveCheckpoint()

@@ -26,7 +26,8 @@ const QString ErrorTitle = QStringLiteral("操作错误");
 QLineEdit *AAequipment::numberField(int digits, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), field));
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), field));
     field->setMaxLength(digits);
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0")) * (digits + 3));
     field->setAlignment(Qt::AlignCenter);
@@ -47,7 +48,9 @@ QLineEdit *AAequipment::bracketRow(QBoxLayout *rows, QCheckBox *box, int digits,
 }
 
 AAequipment::AAequipment(Prompt &prompt, QString iniFile, QWidget *parent)
-    : QDialog(parent), m_prompt(prompt), m_iniFile(std::move(iniFile))
+    : QDialog(parent)
+    , m_prompt(prompt)
+    , m_iniFile(std::move(iniFile))
 {
     setObjectName(QStringLiteral("AAequipment"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -234,7 +237,8 @@ bool AAequipment::connectNow() const
 
 void AAequipment::confirm()
 {
-    switch (DeviceEntry::checkDialog(m_type->currentText(), m_centre->text(), m_limitOn->isChecked(), m_limit->text())) {
+    switch (
+        DeviceEntry::checkDialog(m_type->currentText(), m_centre->text(), m_limitOn->isChecked(), m_limit->text())) {
     case DeviceEntry::DialogProblem::CentreMissing:
         m_prompt.message(this, DeviceEntry::CentreMissingText, Prompt::Icon::Warning, ErrorTitle);
         m_centre->setFocus();

@@ -94,7 +94,8 @@ void Frm_Connect_Set::buildWindow()
         bar->addWidget(b);
         return b;
     };
-    QToolButton *add = button("VsN_Add_Set", QStringLiteral("添加设备"), QStringLiteral("添加连接设备"), IconSet::ToolNew);
+    QToolButton *add
+        = button("VsN_Add_Set", QStringLiteral("添加设备"), QStringLiteral("添加连接设备"), IconSet::ToolNew);
     m_edit = button("VsN_Edit_Set", QStringLiteral("更改设备"), QStringLiteral("编辑连接设备"), IconSet::ToolDevice);
     m_delete = button("VsN_Del_Set", QStringLiteral("删除设备"), QStringLiteral("删除连接设备"), IconSet::ToolDelete);
     bar->addSeparator();
@@ -120,10 +121,10 @@ void Frm_Connect_Set::buildWindow()
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
-    m_list->setHeaderLabels({ QStringLiteral("连接端口"), QStringLiteral("当前会话状态"), QStringLiteral("成功发送（条）"),
-                              QStringLiteral("设备类型"), QStringLiteral("连接速率"), QStringLiteral("负责发送"),
-                              QStringLiteral("短信服务中心"), QStringLiteral("发送速度"), QStringLiteral("失败重试"),
-                              QStringLiteral("故障重连") });
+    m_list->setHeaderLabels({ QStringLiteral("连接端口"), QStringLiteral("当前会话状态"),
+        QStringLiteral("成功发送（条）"), QStringLiteral("设备类型"), QStringLiteral("连接速率"),
+        QStringLiteral("负责发送"), QStringLiteral("短信服务中心"), QStringLiteral("发送速度"),
+        QStringLiteral("失败重试"), QStringLiteral("故障重连") });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
@@ -319,7 +320,7 @@ void Frm_Connect_Set::updateRow(int n)
     item->setIcon(PortColumn, IconSet::icon(lampIcon(e->lamp)));
     item->setCheckState(PortColumn, e->checked ? Qt::Checked : Qt::Unchecked);
     const QStringList cells = { e->state, QString::number(e->sentCount), e->typeText, e->speed, e->network, e->centre,
-                                e->speedText, e->resendText, e->reconnectText };
+        e->speedText, e->resendText, e->reconnectText };
     for (int i = 0; i < cells.size(); ++i)
         item->setText(StateColumn + i, cells[i]);
     item->setToolTip(StateColumn, e->state);
@@ -361,7 +362,8 @@ bool Frm_Connect_Set::SAVE_JointEquipment()
     const bool ok = m_devices.SAVE_JointEquipment(&error);
     QApplication::restoreOverrideCursor();
     if (!ok && m_context.prompt)
-        m_context.prompt->message(this, QStringLiteral("无法保存设备列表：%1").arg(error), Prompt::Icon::Error, ErrorTitle);
+        m_context.prompt->message(
+            this, QStringLiteral("无法保存设备列表：%1").arg(error), Prompt::Icon::Error, ErrorTitle);
     return ok;
 }
 
@@ -395,8 +397,8 @@ void Frm_Connect_Set::editDevice()
     if (!e)
         return;
     if (e->checked) {
-        m_context.prompt->message(this, QStringLiteral("修改GSM/CDMS设备设置，必须先与设备断开连接。"), Prompt::Icon::Warning,
-                                  ErrorTitle);
+        m_context.prompt->message(
+            this, QStringLiteral("修改GSM/CDMS设备设置，必须先与设备断开连接。"), Prompt::Icon::Warning, ErrorTitle);
         return;
     }
     addDevice();
@@ -422,8 +424,8 @@ void Frm_Connect_Set::deleteDevice()
     if (!e)
         return;
     if (e->checked) {
-        m_context.prompt->message(this, QStringLiteral("删除GSM/CDMS设备，必须先与设备断开连接。"), Prompt::Icon::Warning,
-                                  ErrorTitle);
+        m_context.prompt->message(
+            this, QStringLiteral("删除GSM/CDMS设备，必须先与设备断开连接。"), Prompt::Icon::Warning, ErrorTitle);
         return;
     }
     m_devices.removeDevice(e->number);
@@ -477,8 +479,9 @@ void Frm_Connect_Set::runInfraredInstaller()
     const QFileInfo info(installer);
     if (info.exists() && info.isExecutable() && QProcess::startDetached(installer, {}, m_context.folder.path()))
         return;
-    m_context.prompt->information(this, QStringLiteral("本计算机上没有可以运行的“红外线-->串口”驱动程序安装程序（%1）。")
-                                                .arg(QDir::toNativeSeparators(installer)));
+    m_context.prompt->information(this,
+        QStringLiteral("本计算机上没有可以运行的“红外线-->串口”驱动程序安装程序（%1）。")
+            .arg(QDir::toNativeSeparators(installer)));
 }
 
 void Frm_Connect_Set::contextMenu(const QPoint &pos)

@@ -2,6 +2,7 @@
 
 #include "DeviceWindowHook.h"
 #include "FolderTree.h"
+#include "Frm_login.h"
 #include "IconSet.h"
 #include "LauncherPage.h"
 #include "ListSmsModel.h"
@@ -12,12 +13,11 @@
 #include "Prompt.h"
 #include "ShellContext.h"
 #include "core/base/Clock.h"
+#include "core/base/SystemSettings.h"
 #include "core/shell/ComKz.h"
-#include "Frm_login.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/ShellTexts.h"
 #include "core/shell/Startup.h"
-#include "core/base/SystemSettings.h"
 #include "core/store/FolderQuery.h"
 #include "core/store/MessageStore.h"
 
@@ -33,9 +33,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyle>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>

@@ -1,8 +1,8 @@
 #include "Frm_MIMA.h"
 
-#include "core/shell/OperatorTable.h"
 #include "Prompt.h"
 #include "ShellContext.h"
+#include "core/shell/OperatorTable.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -3,12 +3,12 @@
 #include "AboutBox.h"
 #include "DeviceWindowHook.h"
 #include "FrmMain.h"
-#include "Prompt.h"
-#include "RightCheck.h"
-#include "ShellContext.h"
 #include "Frm_MIMA.h"
 #include "Frm_SYSTEM.h"
 #include "Frm_User.h"
+#include "Prompt.h"
+#include "RightCheck.h"
+#include "ShellContext.h"
 #include "core/shell/OperatorSession.h"
 
 #include <QDesktopServices>
