@@ -175,6 +175,14 @@ private slots:
         QSqlQuery(db).exec(QStringLiteral("ALTER TABLE SJNote_away RENAME TO SJNote"));
         QVERIFY(incoming.receive(1, a, QStringLiteral("y"), Clock::now(), header8(1, 2, 2)).stored());
         QCOMPARE(inbox(db), QStringList({ a + ":xy" }));
+
+        // The parts table itself refuses a part; once it is back, the next part is taken as usual
+        // (an earlier failure does not stick to later parts).
+        QSqlQuery(db).exec(QStringLiteral("ALTER TABLE SMS_Part RENAME TO SMS_Part_away"));
+        QVERIFY(!incoming.receive(1, a, QStringLiteral("p"), Clock::now(), header8(2, 2, 1)).stored());
+        QSqlQuery(db).exec(QStringLiteral("ALTER TABLE SMS_Part_away RENAME TO SMS_Part"));
+        QVERIFY(incoming.receive(1, a, QStringLiteral("p"), Clock::now(), header8(2, 2, 1)).stored());
+        QCOMPARE(scalar(db, "select count(*) from SMS_Part").toInt(), 1);
     }
 
     // A database of the first version gains the parts table (and every later step) when the program

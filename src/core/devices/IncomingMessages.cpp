@@ -107,7 +107,7 @@ IncomingMessages::Filed IncomingMessages::receive(
     Filed filed;
     switch (m_parts.add(number, *header, text, time, Clock::now(), &joined)) {
     case PartAssembler::Outcome::Failed:
-        return notStored(StoreFailure::text(StoreFailure::Kind::Other));
+        return notStored(StoreFailure::describe(m_parts.lastError()));
     case PartAssembler::Outcome::Waiting:
         break;
     case PartAssembler::Outcome::Complete:

@@ -9,14 +9,14 @@ PartAssembler::Outcome PartAssembler::add(const QString &sender, const ConcatHea
     const QDateTime &sentAt, const QDateTime &now, Joined *joined)
 {
     const PartStore::Key key { sender, header.reference, header.count };
-    if (!m_parts.add({ key, header.sequence, text, sentAt, now })) {
-        m_lastError = m_parts.lastError();
+    if (!m_parts.add({ key, header.sequence, text, sentAt, now }))
         return Outcome::Failed;
-    }
-    const QList<PartStore::Part> parts = m_parts.parts(key);
-    if (parts.size() < header.count)
-        return m_parts.lastError().isEmpty() ? Outcome::Waiting : Outcome::Failed;
-    const std::optional<Joined> whole = take(key);
+    const std::optional<QList<PartStore::Part>> parts = m_parts.parts(key);
+    if (!parts)
+        return Outcome::Failed;
+    if (parts->size() < header.count)
+        return Outcome::Waiting;
+    const std::optional<Joined> whole = forget(key, *parts);
     if (!whole)
         return Outcome::Failed;
     if (joined)
@@ -31,11 +31,17 @@ QList<PartStore::Key> PartAssembler::overdue(const QDateTime &now) const
 
 std::optional<PartAssembler::Joined> PartAssembler::take(const PartStore::Key &key)
 {
-    const QList<PartStore::Part> parts = m_parts.parts(key);
-    if (parts.isEmpty() || !m_parts.remove(key)) {
-        m_lastError = m_parts.lastError();
+    const std::optional<QList<PartStore::Part>> parts = m_parts.parts(key);
+    if (!parts || parts->isEmpty())
         return std::nullopt;
-    }
+    return forget(key, *parts);
+}
+
+std::optional<PartAssembler::Joined> PartAssembler::forget(
+    const PartStore::Key &key, const QList<PartStore::Part> &parts)
+{
+    if (!m_parts.remove(key))
+        return std::nullopt;
     return Joined { key.sender, join(parts, key.count), parts.first().sentAt };
 }
 

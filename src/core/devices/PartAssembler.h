@@ -29,7 +29,8 @@ public:
 
     explicit PartAssembler(QSqlDatabase db);
 
-    QString lastError() const { return m_lastError; }
+    // Why the last step that failed could not read or write the parts.
+    QSqlError lastError() const { return m_parts.lastError(); }
 
     // Keeps one part. When it was the last one missing, `joined` receives the whole message and
     // its parts are forgotten.
@@ -45,6 +46,8 @@ public:
     static QString join(const QList<PartStore::Part> &parts, int count);
 
 private:
+    // Removes the parts of a message and joins what they held.
+    std::optional<Joined> forget(const PartStore::Key &key, const QList<PartStore::Part> &parts);
+
     PartStore m_parts;
-    QString m_lastError;
 };

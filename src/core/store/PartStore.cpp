@@ -18,7 +18,7 @@ bool PartStore::run(QSqlQuery &q, const QString &sql, const QVariantList &values
         q.addBindValue(v);
     if (q.exec())
         return true;
-    m_lastError = q.lastError().text();
+    m_lastError = q.lastError();
     return false;
 }
 
@@ -41,7 +41,7 @@ bool PartStore::add(const Part &part)
             part.sentAt.isValid() ? DbTime::toText(part.sentAt) : QString(), DbTime::toText(part.arrivedAt) });
 }
 
-QList<PartStore::Part> PartStore::parts(const Key &key) const
+std::optional<QList<PartStore::Part>> PartStore::parts(const Key &key) const
 {
     QList<Part> result;
     QSqlQuery q(m_db);
@@ -49,7 +49,7 @@ QList<PartStore::Part> PartStore::parts(const Key &key) const
             QStringLiteral("SELECT Part_No, Part_Text, Part_Time, Arrived_Time FROM SMS_Part"
                            " WHERE Part_Sender = ? AND Part_Ref = ? AND Part_Count = ? ORDER BY Part_No"),
             { key.sender, key.reference, key.count }))
-        return result;
+        return std::nullopt;
     while (q.next())
         result.append({ key, q.value(0).toInt(), q.value(1).toString(), DbTime::fromText(q.value(2).toString()),
             DbTime::fromText(q.value(3).toString()) });

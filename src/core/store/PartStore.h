@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 class QSqlQuery;
 
@@ -34,12 +36,12 @@ public:
 
     explicit PartStore(QSqlDatabase db);
 
-    QString lastError() const { return m_lastError; }
+    QSqlError lastError() const { return m_lastError; }
 
     // Keeps a part; a part already kept (the network delivered it twice) is not kept again.
     bool add(const Part &part);
-    // The parts kept of one message, in part order.
-    QList<Part> parts(const Key &key) const;
+    // The parts kept of one message, in part order; nothing when they could not be read.
+    std::optional<QList<Part>> parts(const Key &key) const;
     bool remove(const Key &key);
     // Messages whose first part arrived before the given moment.
     QList<Key> waitingSince(const QDateTime &before) const;
@@ -49,5 +51,5 @@ private:
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values) const;
 
     QSqlDatabase m_db;
-    mutable QString m_lastError;
+    mutable QSqlError m_lastError;
 };
