@@ -21,6 +21,7 @@ Outcome outcomeOf(SendResult result)
         return Outcome::Sent;
     case SendResult::Failed:
     case SendResult::InvalidNumber:
+    case SendResult::TimedOut:
         return Outcome::Failed;
     case SendResult::IdlePoll:
         break;

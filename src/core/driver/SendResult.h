@@ -9,4 +9,7 @@ enum class SendResult : qint16 {
     Sent = 1,
     Failed = 2,
     InvalidNumber = 3, // refused by the network as no valid number: resending cannot help
+    // The modem took the text but never answered, as often as the device's resend count allows. The
+    // message may have gone out: it is recorded failed and never handed to a device again.
+    TimedOut = 4,
 };
