@@ -34,12 +34,11 @@ private slots:
         {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(
-                Gbk::encode(QStringLiteral("COM3|CDMA MODEM(模块)|1|115200|联通CDMA用户||300条/小时|60|2|3\r\n"
-                                           "COM4|西门子 GSM手机|0|19200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n"
-                                           "\r\nCOM9|ignored|0|9600|所有网络用户|+86|最快速度|0|0|0\r\n")));
+            f.write(Gbk::encode(
+                QStringLiteral("COM3|CDMA MODEM(模块)|1|115200|联通CDMA用户||300条/小时|60|2|3\r\n"
+                               "COM4|西门子 GSM手机|0|19200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n")));
         }
-        QList<DeviceEntry> list = DeviceList::read(file);
+        QList<DeviceEntry> list = DeviceList::read(file).entries;
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].key(), QStringLiteral("M1"));
         QCOMPARE(list[1].key(), QStringLiteral("M2"));
@@ -60,8 +59,9 @@ private slots:
         QVERIFY(DeviceList::write(file, {}));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("\r\n"));
-        QVERIFY(DeviceList::read(file).isEmpty());
-        QVERIFY(DeviceList::read(dir.filePath("missing.DAT")).isEmpty());
+        QVERIFY(DeviceList::read(file).entries.isEmpty());
+        QVERIFY(DeviceList::read(file).problems.isEmpty());
+        QVERIFY(DeviceList::read(dir.filePath("missing.DAT")).entries.isEmpty());
 
         // A type code that is not a kind's number: the type text decides.
         for (const QString &code : { QStringLiteral("7"), QStringLiteral("x") }) {
@@ -69,6 +69,107 @@ private slots:
                 = QStringLiteral("COM5|CDMA MODEM(模块)|%1|115200|所有网络用户||最快速度|0|0|0").arg(code);
             QCOMPARE(DeviceList::parse(line, 1).typeCode, DeviceKind::CdmaModem);
         }
+    }
+
+    // What users' files really hold: every problem is named by line, the rest of the file is
+    // read, a device with settings the program does not know is listed but never started, and
+    // saving the list loses no line of it.
+    void listFileProblems_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("ports");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<QStringList>("started");
+        auto line = [](const QString &port, const QString &type, const QString &network, const QString &centre) {
+            return QStringLiteral("%1|%2|0|19200|%3|%4|最快速度|0|0|0\r\n").arg(port, type, network, centre);
+        };
+        const QString gsm = QStringLiteral("西门子 GSM手机");
+        const QString all = QStringLiteral("所有网络用户");
+        const QString centre = QStringLiteral("+8613800100500");
+        const QString com3 = line("COM3", gsm, all, centre);
+        const QString com4 = line("COM4", gsm, all, centre);
+        QTest::newRow("blank line between devices")
+            << Gbk::encode(com3 + "\r\n" + com4) << QStringList { "COM3", "COM4" } << QStringList { "2:blank" }
+            << QStringList { "COM3", "COM4" };
+        QTest::newRow("blank lines at the end")
+            << Gbk::encode(com3 + "\r\n\r\n") << QStringList { "COM3" } << QStringList {} << QStringList { "COM3" };
+        QTest::newRow("malformed lines") << Gbk::encode(com3 + "COM5|西门子 GSM手机|0\r\n" + line("COM6", gsm, all, "")
+            + "XYZ|" + line("COM7", gsm, all, "") + com4)
+                                         << QStringList { "COM3", "COM6", "COM4" }
+                                         << QStringList { "2:malformed", "4:malformed" }
+                                         << QStringList { "COM3", "COM6", "COM4" };
+        QTest::newRow("UTF-8 file") << (com3 + line("COM4", DeviceEntry::CdmaType, "联通CDMA用户", "")).toUtf8()
+                                    << QStringList { "COM3", "COM4" } << QStringList { "0:utf8" }
+                                    << QStringList { "COM3", "COM4" };
+        QTest::newRow("UTF-8 file with a byte order mark")
+            << QByteArray("\xEF\xBB\xBF") + com3.toUtf8() << QStringList { "COM3" } << QStringList { "0:utf8" }
+            << QStringList { "COM3" };
+        QTest::newRow("unknown network") << Gbk::encode(line("COM3", gsm, "电信用户", centre) + com4)
+                                         << QStringList { "COM3", "COM4" } << QStringList { "1:network" }
+                                         << QStringList { "COM4" };
+        QTest::newRow("unknown type") << Gbk::encode(com3 + line("COM4", "ignored", all, centre))
+                                      << QStringList { "COM3", "COM4" } << QStringList { "2:type" }
+                                      << QStringList { "COM3" };
+        QTest::newRow("injected service centre")
+            << Gbk::encode(line("COM3", gsm, all, "+86138\";+CMGD=1,4;+CSCA=\"+86138")) << QStringList { "COM3" }
+            << QStringList { "1:centre" } << QStringList {};
+        QTest::newRow("service centre too long")
+            << Gbk::encode(line("COM3", gsm, all, "+861380010050012345678")) << QStringList { "COM3" }
+            << QStringList { "1:centre" } << QStringList {};
+    }
+    void listFileProblems()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, ports);
+        QFETCH(QStringList, problems);
+        QFETCH(QStringList, started);
+        TestDataFolder dir;
+        const QString path = dir.filePath(DeviceList::FileName);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        const QHash<DeviceProblem, QString> names
+            = { { DeviceProblem::BlankLine, "blank" }, { DeviceProblem::MalformedLine, "malformed" },
+                  { DeviceProblem::UnknownType, "type" }, { DeviceProblem::UnknownNetwork, "network" },
+                  { DeviceProblem::BadCentre, "centre" }, { DeviceProblem::Utf8File, "utf8" } };
+        DeviceManager devices(dir.openDatabase(), nullptr, path, [] { return std::make_unique<ScriptedSerialPort>(); });
+        devices.load();
+        QStringList read;
+        for (const DeviceEntry &e : devices.entries())
+            read << e.port;
+        QCOMPARE(read, ports);
+        QStringList named;
+        for (const DeviceList::Problem &p : devices.listProblems()) {
+            named << QStringLiteral("%1:%2").arg(p.line).arg(names.value(p.reason));
+            QVERIFY(p.text().contains(DeviceProblems::text(p.reason)));
+        }
+        QCOMPARE(named, problems);
+
+        devices.connectAll();
+        QStringList running;
+        for (const DeviceEntry &e : devices.entries()) {
+            if (e.checked)
+                running << e.port;
+            else
+                QCOMPARE(e.state, DeviceProblems::text(e.settingProblem()));
+        }
+        QCOMPARE(running, started);
+        devices.cutAll();
+
+        // Saved as GBK, every device and every skipped line written back as it was.
+        const DeviceList::Contents before = DeviceList::read(path);
+        QVERIFY(devices.SAVE_JointEquipment());
+        const DeviceList::Contents after = DeviceList::read(path);
+        QCOMPARE(after.unreadLines, before.unreadLines);
+        QCOMPARE(after.entries.size(), before.entries.size());
+        for (int i = 0; i < before.entries.size(); ++i)
+            QCOMPARE(DeviceList::line(after.entries[i]), DeviceList::line(before.entries[i]));
+        QVERIFY(std::none_of(after.problems.begin(), after.problems.end(), [](const DeviceList::Problem &p) {
+            return p.reason == DeviceProblem::Utf8File || p.reason == DeviceProblem::BlankLine;
+        }));
+        QCOMPARE(devices.listProblems(), after.problems);
     }
 
     void pauses_data()

@@ -1,3 +1,4 @@
+#include "core/base/Gbk.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
 #include "core/devices/SendingEngine.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,7 +88,7 @@ private slots:
         QCOMPARE(window.JointEquipment()->topLevelItemCount(), 1);
         QCOMPARE(window.JointEquipment()->topLevelItem(0)->text(7), QStringLiteral("480条/小时"));
         QCOMPARE(window.panelText(3), QStringLiteral("未连接设备：1"));
-        const QList<DeviceEntry> saved = DeviceList::read(f.data.filePath(DeviceList::FileName));
+        const QList<DeviceEntry> saved = DeviceList::read(f.data.filePath(DeviceList::FileName)).entries;
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved[0].pause, 75);
         QCOMPARE(saved[0].typeCode, DeviceKind::CdmaModem);
@@ -131,6 +133,60 @@ private slots:
         QVERIFY(model->data(content, Qt::DecorationRole).isValid());
         model->setSending(id, false);
         QVERIFY(!model->data(content, Qt::DecorationRole).isValid());
+    }
+
+    // A list file with a blank line and a device whose centre number would append a command of
+    // its own: the window names both by line, the device is not started, and the dialog refuses
+    // the centre until it is a number.
+    void listProblemsAndBadCentre()
+    {
+        ShellFixture f;
+        const QString injected = QStringLiteral("+86138\";+CMGD=1,4;+CSCA=\"+86138");
+        {
+            QFile file(f.data.filePath(DeviceList::FileName));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Gbk::encode(
+                QStringLiteral("COM3|GSM MODEM(模块)|0|115200|所有网络用户|+8613800100500|最快速度|0|0|0\r\n"
+                               "\r\n"
+                               "COM4|GSM MODEM(模块)|0|115200|所有网络用户|%1|最快速度|0|0|0\r\n")
+                    .arg(injected)));
+        }
+        FrmMain main(f.context);
+        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        Frm_Connect_Set window(f.context, main, engine);
+        window.loadHidden();
+        const auto *problems = window.findChild<QLabel *>(QStringLiteral("ListProblems"));
+        QVERIFY(!problems->isHidden());
+        QVERIFY2(
+            problems->text().contains(QStringLiteral("第2行：%1").arg(DeviceProblems::text(DeviceProblem::BlankLine)))
+                && problems->text().contains(
+                    QStringLiteral("第3行：%1").arg(DeviceProblems::text(DeviceProblem::BadCentre))),
+            qPrintable(problems->text()));
+        QCOMPARE(window.JointEquipment()->topLevelItemCount(), 2);
+        QTreeWidgetItem *row = window.JointEquipment()->topLevelItem(1);
+        QCOMPARE(row->text(Frm_Connect_Set::StateColumn), DeviceProblems::text(DeviceProblem::BadCentre));
+        row->setCheckState(0, Qt::Checked);
+        QVERIFY(!window.devices().entry(2)->checked);
+        QCOMPARE(row->checkState(0), Qt::Unchecked);
+
+        window.JointEquipment()->setCurrentItem(row);
+        window.editDevice();
+        AAequipment *dialog = window.dialog();
+        auto *centre = dialog->findChild<QLineEdit *>(QStringLiteral("Text_SmsC"));
+        QCOMPARE(centre->text(), injected);
+        confirm(dialog);
+        QCOMPARE(f.prompt.lastText(), DeviceEntry::CentreInvalidText);
+        QCOMPARE(window.devices().entry(2)->centre, injected);
+
+        // Typed, only "+" and digits get into the field.
+        centre->clear();
+        QTest::keyClicks(centre, QStringLiteral("+86;\"138"));
+        QCOMPARE(centre->text(), QStringLiteral("+86138"));
+        confirm(dialog);
+        QCOMPARE(window.devices().entry(2)->centre, QStringLiteral("+86138"));
+        QCOMPARE(window.devices().entry(2)->settingProblem(), DeviceProblem::None);
+        // Saved: the blank line is gone, and with it the file's problems.
+        QVERIFY(problems->isHidden());
     }
 
     void closingOnlyHides()

@@ -75,13 +75,18 @@ bool isAscii(const QByteArray &bytes)
 
 namespace Gbk {
 
-QString decode(const QByteArray &bytes)
+QString decode(const QByteArray &bytes, bool *valid)
 {
+    if (valid)
+        *valid = true;
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     Converter &c = decoder();
-    if (!c.valid())
+    if (!c.valid()) {
+        if (valid)
+            *valid = false;
         return QString::fromLocal8Bit(bytes);
+    }
     QString result;
     const char *p = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());
@@ -93,6 +98,8 @@ QString decode(const QByteArray &bytes)
         p += used;
         left -= used;
         if (err != 0 && left > 0) {
+            if (valid)
+                *valid = false;
             // One bad byte becomes one replacement character; the rest is decoded on.
             result.append(QChar(QChar::ReplacementCharacter));
             ++p;

@@ -7,8 +7,9 @@
 // the device list, the pinyin table and the CSV/TXT files made by the Windows program.
 namespace Gbk {
 
-// Bytes that are not valid GBK become U+FFFD; decoding never fails.
-QString decode(const QByteArray &bytes);
+// Bytes that are not valid GBK become U+FFFD; decoding never fails. `valid`, when given, tells
+// whether every byte was valid GBK.
+QString decode(const QByteArray &bytes, bool *valid = nullptr);
 
 // Characters that GBK cannot hold are reported through `ok` (set to false) and written as '?',
 // so a caller can refuse to write a file that would lose text.

@@ -1,5 +1,7 @@
 #include "DeviceEntry.h"
 
+#include "core/driver/AtArgument.h"
+
 #include <QtGlobal>
 
 #include <cmath>
@@ -103,9 +105,23 @@ DeviceEntry::DialogProblem DeviceEntry::checkDialog(
     const QString &typeText, const QString &centre, bool limitOn, const QString &limitText)
 {
     // A CDMA modem needs no service centre; every other device does.
-    if (typeCodeFor(typeText) != DeviceKind::CdmaModem && (centre.isEmpty() || centre == QLatin1String("+86")))
+    const bool cdma = typeCodeFor(typeText) == DeviceKind::CdmaModem;
+    if (!cdma && (centre.isEmpty() || centre == QLatin1String("+86")))
         return DialogProblem::CentreMissing;
+    if (!cdma && !AtArgument::isServiceCentre(centre))
+        return DialogProblem::CentreInvalid;
     if (limitOn && (limitText.isEmpty() || limitText.toInt() < 10))
         return DialogProblem::LimitTooLow;
     return DialogProblem::None;
+}
+
+DeviceProblem DeviceEntry::settingProblem() const
+{
+    if (!deviceTypes().contains(typeText))
+        return DeviceProblem::UnknownType;
+    if (!networks().contains(network))
+        return DeviceProblem::UnknownNetwork;
+    if (!AtArgument::isServiceCentre(centre))
+        return DeviceProblem::BadCentre;
+    return DeviceProblem::None;
 }

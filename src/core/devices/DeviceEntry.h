@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceProblem.h"
 #include "core/driver/DeviceKind.h"
 #include "core/driver/LinkState.h"
 
@@ -60,12 +61,19 @@ struct DeviceEntry
     // Sets speed text and pause from an hourly limit (0: no limit).
     void setHourlyLimit(int perHour);
     // The device dialog's checks before a row is saved.
-    enum class DialogProblem { None, CentreMissing, LimitTooLow };
+    enum class DialogProblem { None, CentreMissing, CentreInvalid, LimitTooLow };
     static inline const QString CentreMissingText = QStringLiteral("短信中心号码不的为空，请补充。");
+    static inline const QString CentreInvalidText
+        = QStringLiteral("短信中心号码只能由“+”和数字组成（最多20位数字），请更正。");
     static inline const QString LimitTooLowText
         = QStringLiteral("限制发送速度的发送量/小时，不得为空或小于10，请更正。");
     static DialogProblem checkDialog(
         const QString &typeText, const QString &centre, bool limitOn, const QString &limitText);
+
+    // What keeps this device from being started: a type or network the program does not know
+    // (the device would connect and never send) or a centre number that is not one (it goes
+    // into an AT command). None when it can be started.
+    DeviceProblem settingProblem() const;
 
     // A row (re)configured in the device dialog: not connected, nothing sent, no reconnections yet.
     void resetFromDialog(int deviceNumber);

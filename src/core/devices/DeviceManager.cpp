@@ -1,6 +1,5 @@
 #include "DeviceManager.h"
 
-#include "DeviceList.h"
 #include "core/base/SystemSettings.h"
 #include "core/driver/SerialPort.h"
 #include "core/driver/SmsSDK.h"
@@ -87,8 +86,12 @@ void DeviceManager::emitCounts()
 
 void DeviceManager::load()
 {
-    m_entries = DeviceList::read(m_listFile);
+    DeviceList::Contents contents = DeviceList::read(m_listFile);
+    m_entries = std::move(contents.entries);
+    m_listProblems = std::move(contents.problems);
+    m_unreadLines = std::move(contents.unreadLines);
     emit entriesReset();
+    emit listProblemsChanged();
     emitCounts();
     m_dispatcher->reset();
     if (!m_entries.isEmpty() && m_settings && m_settings->generalFlag(QStringLiteral("AutoJoint")))
@@ -101,6 +104,13 @@ void DeviceManager::Joint_Sub(bool open, int n)
         if (SmsSDK *sdk = driver(n))
             sdk->CutJoint(SmsSDK::DisconnectedText);
         return;
+    }
+    if (DeviceEntry *e = find(n); e && !e->checked) {
+        if (const DeviceProblem p = e->settingProblem(); p != DeviceProblem::None) {
+            e->state = DeviceProblems::text(p);
+            emit entryChanged(n);
+            return;
+        }
     }
     startConnection(n, ConnectingText);
 }
@@ -240,7 +250,12 @@ void DeviceManager::onInceptSms(int n, const QString &number, const QString &tex
 
 bool DeviceManager::SAVE_JointEquipment(QString *error)
 {
-    return DeviceList::write(m_listFile, m_entries, error);
+    if (!DeviceList::write(m_listFile, m_entries, error, m_unreadLines))
+        return false;
+    // The lines move in the saved file, and a UTF-8 file is now GBK.
+    m_listProblems = DeviceList::read(m_listFile).problems;
+    emit listProblemsChanged();
+    return true;
 }
 
 int DeviceManager::addDevice(DeviceEntry entry, bool connectNow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceEntry.h"
+#include "DeviceList.h"
 #include "IncomingMessages.h"
 #include "SendDispatcher.h"
 
@@ -43,6 +44,9 @@ public:
     // "AutoJoint" is on.
     void load();
     const QList<DeviceEntry> &entries() const { return m_entries; }
+    // What was wrong in the list file when it was last read or saved (skipped lines, devices
+    // not started), for the device window.
+    const QList<DeviceList::Problem> &listProblems() const { return m_listProblems; }
     const DeviceEntry *entry(int n) const;
     int indexOf(int n) const;
 
@@ -53,7 +57,8 @@ public:
     int unconnectedCount() const { return total() - connectedCount(); }
 
     // Connects (true) or disconnects (false) device n. A device being connected shows
-    // ConnectingText until its driver reports.
+    // ConnectingText until its driver reports. A device whose settings are not usable is not
+    // started; its row says why.
     void Joint_Sub(bool open, int n);
     void connectAll();
     void cutAll();
@@ -76,6 +81,7 @@ public:
 
 signals:
     void entriesReset();
+    void listProblemsChanged();
     void entryChanged(int n);
     void countsChanged(int total, int connected, int unconnected);
     // Texts for the main window: its status panel 2, and device 1's state in panel 4 and on the
@@ -98,6 +104,8 @@ private:
     QString m_listFile;
     PortFactory m_portFactory;
     QList<DeviceEntry> m_entries;
+    QList<DeviceList::Problem> m_listProblems;
+    QStringList m_unreadLines;
     std::map<int, QPointer<SmsSDK>> m_drivers;
     std::map<int, QString> m_traces;
     std::unique_ptr<SendDispatcher> m_dispatcher;

@@ -1,5 +1,6 @@
 #include "AAequipment.h"
 
+#include "core/driver/AtArgument.h"
 #include "core/driver/PortMap.h"
 #include "gui/shell/Prompt.h"
 
@@ -92,7 +93,9 @@ AAequipment::AAequipment(Prompt &prompt, QString iniFile, QWidget *parent)
     form->addRow(QStringLiteral("负责发送："), m_network);
     m_centre = new QLineEdit(this);
     m_centre->setObjectName(QStringLiteral("Text_SmsC"));
-    m_centre->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+]*")), m_centre));
+    // What a modem takes as a centre number, and nothing that could end the AT command early.
+    m_centre->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\+?[0-9]{0,%1}").arg(AtArgument::MaxCentreDigits)), m_centre));
     form->addRow(QStringLiteral("短信中心："), m_centre);
     layout->addLayout(form);
 
@@ -242,6 +245,11 @@ void AAequipment::confirm()
     case DeviceEntry::DialogProblem::CentreMissing:
         m_prompt.message(this, DeviceEntry::CentreMissingText, Prompt::Icon::Warning, ErrorTitle);
         m_centre->setFocus();
+        return;
+    case DeviceEntry::DialogProblem::CentreInvalid:
+        m_prompt.message(this, DeviceEntry::CentreInvalidText, Prompt::Icon::Warning, ErrorTitle);
+        m_centre->setFocus();
+        m_centre->selectAll();
         return;
     case DeviceEntry::DialogProblem::LimitTooLow:
         m_prompt.message(this, DeviceEntry::LimitTooLowText, Prompt::Icon::Warning, ErrorTitle);

@@ -64,6 +64,7 @@ Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, SendingEn
     connect(&m_devices, &DeviceManager::entriesReset, this, &Frm_Connect_Set::fillList);
     connect(&m_devices, &DeviceManager::entryChanged, this, &Frm_Connect_Set::updateRow);
     connect(&m_devices, &DeviceManager::countsChanged, this, &Frm_Connect_Set::updateCounts);
+    connect(&m_devices, &DeviceManager::listProblemsChanged, this, &Frm_Connect_Set::showListProblems);
     // Device 1 speaks for all on the main window's device panel and button.
     connect(&m_devices, &DeviceManager::mainDeviceState, this, [this](LinkState lamp, const QString &text) {
         if (!text.isEmpty())
@@ -137,6 +138,13 @@ void Frm_Connect_Set::buildWindow()
         status->addWidget(m_panels[i]);
     }
     m_panels[1]->setText(QStringLiteral("已连接设备：0"));
+    // What was wrong in the list file: skipped lines and devices not started, by line.
+    m_listProblems = new QLabel(this);
+    m_listProblems->setObjectName(QStringLiteral("ListProblems"));
+    m_listProblems->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_listProblems->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_listProblems->setVisible(false);
+    status->addWidget(m_listProblems, 1);
     layout->addWidget(status);
     fitColumns();
 
@@ -334,6 +342,19 @@ void Frm_Connect_Set::updateCounts(int total, int connected, int unconnected)
     m_panels[0]->setText(QStringLiteral("设备总数量：%1").arg(total));
     m_panels[1]->setText(QStringLiteral("已连接设备：%1").arg(connected));
     m_panels[2]->setText(QStringLiteral("未连接设备：%1").arg(unconnected));
+}
+
+void Frm_Connect_Set::showListProblems()
+{
+    QStringList lines;
+    for (const DeviceList::Problem &p : m_devices.listProblems())
+        lines << p.text();
+    const QString text = lines.isEmpty()
+        ? QString()
+        : QStringLiteral("%1：%2").arg(DeviceList::FileName, lines.join(QStringLiteral("；")));
+    m_listProblems->setText(text);
+    m_listProblems->setToolTip(lines.join(QLatin1Char('\n')));
+    m_listProblems->setVisible(!text.isEmpty());
 }
 
 void Frm_Connect_Set::itemChanged(QTreeWidgetItem *item, int column)

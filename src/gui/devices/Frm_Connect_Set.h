@@ -73,6 +73,7 @@ private:
     void fillList();
     void updateRow(int n);
     void updateCounts(int total, int connected, int unconnected);
+    void showListProblems();
     void itemChanged(QTreeWidgetItem *item, int column);
     int selectedDevice() const;
     QTreeWidgetItem *itemFor(int n) const;
@@ -95,6 +96,7 @@ private:
     QAction *m_autoJoint = nullptr;
     QAction *m_jointTop = nullptr;
     QLabel *m_panels[3] = {};
+    QLabel *m_listProblems = nullptr;
     AAequipment *m_dialog = nullptr;
     bool m_filling = false;
     bool m_exitMark = false;
