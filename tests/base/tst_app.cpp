@@ -3,6 +3,7 @@
 #include "core/base/IniFile.h"
 #include "core/base/SystemSettings.h"
 #include "core/shell/AutoStartEntry.h"
+#include "core/shell/SingleInstance.h"
 #include "core/shell/Startup.h"
 #include "core/store/Database.h"
 
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <cerrno>
+#include <unistd.h>
 
 class TestApp : public QObject
 {
@@ -218,6 +222,13 @@ private slots:
             qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share") + "/morvica-sms");
         QCOMPARE(AppFolder::choose({ "prog", "--home", "/tmp/a" }, "/tmp/env", exe.path()), QStringLiteral("/tmp/a"));
         QCOMPARE(AppFolder::choose({ "prog", "--home=/tmp/b" }, QString(), exe.path()), QStringLiteral("/tmp/b"));
+        // An empty --home is no folder at all, not the current one.
+        for (const QStringList &args : { QStringList { "prog", "--home", "" }, QStringList { "prog", "--home=" },
+                 QStringList { "prog", "--home" } })
+            QCOMPARE(AppFolder::choose(args, "/tmp/env", exe.path()), QString());
+        Startup startup({ "morvica-sms", "--home", "" });
+        QCOMPARE(startup.run(), Startup::Outcome::FolderError);
+        QCOMPARE(startup.message(), Startup::EmptyHomeMessage);
         QCOMPARE(AppFolder::choose({ "prog" }, "/tmp/env", exe.path()), QStringLiteral("/tmp/env"));
         QCOMPARE(QDir::cleanPath(AppFolder::choose({ "prog" }, QString(), exe.path())), home);
         // A portable install: the database already sits beside the executable.
@@ -236,6 +247,91 @@ private slots:
         QVERIFY(target.folder().seed(shipped.path()));
         QCOMPARE(readAll(target.filePath("SMb.dll")), QByteArray("mine"));
         QCOMPARE(readAll(target.filePath("WAV/SendMsg.wav")), QByteArray("wave"));
+    }
+
+    void writeProblems_data()
+    {
+        QTest::addColumn<int>("errorNumber");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("says");
+        using P = AppFolder::WriteProblem;
+        QTest::newRow("no permission") << EACCES << int(P::ReadOnly) << "只读";
+        QTest::newRow("read-only file system") << EROFS << int(P::ReadOnly) << "只读";
+        QTest::newRow("disk full") << ENOSPC << int(P::Full) << "磁盘已满";
+        QTest::newRow("quota") << EDQUOT << int(P::Full) << "磁盘已满";
+        QTest::newRow("anything else, in the system's words")
+            << ENAMETOOLONG << int(P::Other) << QString::fromLocal8Bit(strerror(ENAMETOOLONG));
+    }
+    void writeProblems()
+    {
+        QFETCH(int, errorNumber);
+        QFETCH(int, problem);
+        QFETCH(QString, says);
+        const auto p = AppFolder::writeProblemFor(errorNumber);
+        QCOMPARE(int(p), problem);
+        const QString message = AppFolder("/data/sms").writeProblemMessage(p, errorNumber);
+        QVERIFY2(message.contains(says) && message.contains("/data/sms"), qPrintable(message));
+        QCOMPARE(AppFolder::writeProblemFor(0), AppFolder::WriteProblem::None);
+    }
+
+    // A folder or database the user cannot write says so, never that the program is running
+    // already. Run as an ordinary user (root may write anything).
+    void readOnlyDataIsNamed_data()
+    {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("read-only folder") << true << int(Startup::Outcome::FolderError) << "是只读的";
+        QTest::newRow("read-only database") << false << int(Startup::Outcome::DatabaseError) << "数据库文件是只读的";
+    }
+    void readOnlyDataIsNamed()
+    {
+        QFETCH(bool, folderReadOnly);
+        QFETCH(int, outcome);
+        QFETCH(QString, says);
+        TestDataFolder dir;
+        {
+            Startup first({ "morvica-sms", "--home", dir.path() });
+            QCOMPARE(first.run(), Startup::Outcome::Ready);
+        }
+        const QFile::Permissions all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner
+            | QFile::ExeGroup | QFile::ExeOther;
+        const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        QVERIFY(QFile::setPermissions(dir.path(), folderReadOnly ? all : all | writable));
+        QVERIFY(
+            QFile::setPermissions(dir.filePath("SMSdb.mdb"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const uid_t nobody = 65534;
+        const bool root = geteuid() == 0;
+        if (root)
+            QVERIFY(seteuid(nobody) == 0);
+        Startup startup({ "morvica-sms", "--home", dir.path() });
+        const Startup::Outcome got = startup.run();
+        if (root)
+            QVERIFY(seteuid(0) == 0);
+        QFile::setPermissions(dir.path(), all | QFile::WriteOwner);
+        QFile::setPermissions(dir.filePath("SMSdb.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(int(got), outcome);
+        QVERIFY2(startup.message().contains(says), qPrintable(startup.message()));
+        QVERIFY(startup.message() != QString::fromUtf8(SingleInstance::Message));
+    }
+
+    // A data folder that cannot be made names the folder that would not take it.
+    void folderUnderReadOnlyParent()
+    {
+        TestDataFolder dir;
+        QVERIFY(
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const bool root = geteuid() == 0;
+        if (root)
+            QVERIFY(seteuid(65534) == 0);
+        Startup startup({ "morvica-sms", "--home", dir.filePath("new/data") });
+        const Startup::Outcome got = startup.run();
+        if (root)
+            QVERIFY(seteuid(0) == 0);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(got, Startup::Outcome::FolderError);
+        QVERIFY2(startup.message().contains(dir.path()) && startup.message().contains("只读"),
+            qPrintable(startup.message()));
     }
 
     void secondStartIsRefused()
@@ -265,22 +361,35 @@ private slots:
         QCOMPARE(readAll(dir.filePath("SMSdb.mdb")), junk);
     }
 
+    // Another program's SQLite file is never taken for ours, whatever user version it carries,
+    // and is left exactly as it was.
+    void foreignSqliteDatabaseIsRefused_data()
+    {
+        QTest::addColumn<int>("userVersion");
+        for (int v = 0; v <= 3; ++v)
+            QTest::addRow("user version %d", v) << v;
+    }
     void foreignSqliteDatabaseIsRefused()
     {
+        QFETCH(int, userVersion);
         TestDataFolder dir;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
             db.setDatabaseName(dir.filePath("SMSdb.mdb"));
             QVERIFY(db.open());
             QSqlQuery(db).exec("create table Something (a int)");
+            QSqlQuery(db).exec(QStringLiteral("pragma user_version = %1").arg(userVersion));
             db.close();
         }
         QSqlDatabase::removeDatabase("foreign");
+        const QByteArray before = readAll(dir.filePath("SMSdb.mdb"));
         QString error;
         QSqlDatabase db = Database::open(dir.filePath("SMSdb.mdb"), &error, "foreign2");
         QVERIFY(!db.isOpen());
         QVERIFY(error.contains("SMSdb.mdb"));
+        db = QSqlDatabase();
         Database::close("foreign2");
+        QCOMPARE(readAll(dir.filePath("SMSdb.mdb")), before);
     }
 
     void autoStartEntry()

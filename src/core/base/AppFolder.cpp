@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 AppFolder::AppFolder(QString path)
     : m_path(QDir::cleanPath(std::move(path)))
 {
@@ -15,10 +20,15 @@ QString AppFolder::choose(const QStringList &arguments, const QString &envHome, 
 {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
-        if (arg == QLatin1String("--home") && i + 1 < arguments.size())
-            return QDir(arguments[i + 1]).absolutePath();
-        if (arg.startsWith(QLatin1String("--home=")))
-            return QDir(arg.mid(7)).absolutePath();
+        QString home;
+        if (arg == QLatin1String("--home"))
+            home = arguments.value(i + 1);
+        else if (arg.startsWith(QLatin1String("--home=")))
+            home = arg.mid(7);
+        else
+            continue;
+        // QDir("") is the current folder: an empty --home must not quietly mean that.
+        return home.isEmpty() ? QString() : QDir(home).absolutePath();
     }
     if (!envHome.isEmpty())
         return QDir(envHome).absolutePath();
@@ -62,8 +72,16 @@ bool AppFolder::seed(const QString &shippedDir, QString *error) const
 {
     QDir dir(m_path);
     if (!dir.mkpath(QStringLiteral("."))) {
-        if (error)
-            *error = QStringLiteral("无法创建数据文件夹 %1").arg(m_path);
+        if (error) {
+            // Say why: most often the folder it would go into cannot be written.
+            QString parent = m_path;
+            while (!QFileInfo(parent).isDir() && QFileInfo(parent).path() != parent)
+                parent = QFileInfo(parent).path();
+            QString why;
+            AppFolder(parent).writeProblem(&why);
+            *error = QStringLiteral("无法创建数据文件夹 %1").arg(m_path)
+                + (why.isEmpty() ? QString() : QStringLiteral("：") + why);
+        }
         return false;
     }
     if (shippedDir.isEmpty() || !QFileInfo(shippedDir).isDir())
@@ -87,4 +105,63 @@ bool AppFolder::seed(const QString &shippedDir, QString *error) const
         QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
     }
     return ok;
+}
+
+AppFolder::WriteProblem AppFolder::writeProblemFor(int errorNumber)
+{
+    switch (errorNumber) {
+    case 0:
+        return WriteProblem::None;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return WriteProblem::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+        return WriteProblem::Full;
+    default:
+        return WriteProblem::Other;
+    }
+}
+
+QString AppFolder::writeProblemMessage(WriteProblem problem, int errorNumber) const
+{
+    const QString folder = QDir::toNativeSeparators(m_path);
+    switch (problem) {
+    case WriteProblem::None:
+        break;
+    case WriteProblem::ReadOnly:
+        return QStringLiteral("数据文件夹“%1”是只读的（或本用户没有写入权限），程序无法在其中保存数据。"
+                              "请选择可以写入的文件夹，或更改该文件夹的权限。")
+            .arg(folder);
+    case WriteProblem::Full:
+        return QStringLiteral("数据文件夹“%1”所在的磁盘已满，程序无法在其中保存数据。请先释放磁盘空间。").arg(folder);
+    case WriteProblem::Other:
+        return QStringLiteral("无法在数据文件夹“%1”中写入文件：%2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errorNumber)));
+    }
+    return QString();
+}
+
+AppFolder::WriteProblem AppFolder::writeProblem(QString *message) const
+{
+    // A page of the database is 4 KiB: a disk without room for one cannot take a single change.
+    static const QByteArray page(4096, '\0');
+    const QByteArray probe = QFile::encodeName(filePath(QStringLiteral(".morvica-write-test")));
+    int error = 0;
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        const ssize_t written = ::write(fd, page.constData(), size_t(page.size()));
+        if (written != page.size())
+            error = written < 0 ? errno : ENOSPC; // a short write: the disk ran out of room
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        ::unlink(probe.constData());
+    }
+    const WriteProblem problem = writeProblemFor(error);
+    if (message)
+        *message = writeProblemMessage(problem, error);
+    return problem;
 }

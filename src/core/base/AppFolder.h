@@ -11,7 +11,8 @@ public:
     explicit AppFolder(QString path = QString());
 
     // --home DIR, else $MORVICA_HOME, else the executable's folder when it already holds
-    // SMSdb.mdb (a portable install), else $XDG_DATA_HOME/morvica-sms.
+    // SMSdb.mdb (a portable install), else $XDG_DATA_HOME/morvica-sms. An empty --home gives an
+    // empty path, never the current folder.
     static QString choose(const QStringList &arguments, const QString &envHome, const QString &executableDir);
     static QString choose(const QStringList &arguments);
 
@@ -27,6 +28,14 @@ public:
     // Creates the folder and copies the shipped files (SMb.dll, WAV/, help/ and the rest) that
     // are not there yet. Nothing that exists is overwritten. The database is created by the store.
     bool seed(const QString &shippedDir, QString *error = nullptr) const;
+
+    // Why the program cannot keep its data here. Everything the program writes (its lock, the
+    // database, the settings) goes into this folder, so it is tried once with a small file.
+    enum class WriteProblem { None, ReadOnly, Full, Other };
+    WriteProblem writeProblem(QString *message = nullptr) const;
+    // The problem an errno value stands for, and the message that names it for the user.
+    static WriteProblem writeProblemFor(int errorNumber);
+    QString writeProblemMessage(WriteProblem problem, int errorNumber) const;
 
 private:
     QString m_path;

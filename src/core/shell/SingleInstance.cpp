@@ -8,7 +8,9 @@ SingleInstance::SingleInstance(const QString &folder)
     m_lock.setStaleLockTime(0);
 }
 
-bool SingleInstance::tryLock()
+SingleInstance::Result SingleInstance::tryLock()
 {
-    return m_lock.tryLock(0);
+    if (m_lock.tryLock(0))
+        return Result::Locked;
+    return m_lock.error() == QLockFile::LockFailedError ? Result::HeldByAnother : Result::Failed;
 }

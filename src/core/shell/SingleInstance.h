@@ -11,8 +11,11 @@ class SingleInstance final
 public:
     explicit SingleInstance(const QString &folder);
 
-    // False when another live program holds the folder. A lock left by a crashed program is taken over.
-    bool tryLock();
+    enum class Result { Locked, HeldByAnother, Failed };
+    // HeldByAnother when another live program holds the folder; a lock left by a crashed program
+    // is taken over. Failed when the lock file itself could not be written (the folder's own
+    // problem, never another program).
+    Result tryLock();
 
     static constexpr const char *Message = "本程序已经运行，不能再次装载！！！";
 

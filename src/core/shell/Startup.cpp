@@ -23,6 +23,10 @@ Startup::~Startup()
 Startup::Outcome Startup::run()
 {
     m_folder = AppFolder(AppFolder::choose(m_arguments));
+    if (m_folder.path().isEmpty()) {
+        m_message = EmptyHomeMessage;
+        return Outcome::FolderError;
+    }
 
     QString error;
     const QString exeDir = m_arguments.isEmpty() ? QString() : QFileInfo(m_arguments.first()).absolutePath();
@@ -32,10 +36,23 @@ Startup::Outcome Startup::run()
         m_message = error;
         return Outcome::FolderError;
     }
+    // A folder that cannot be written would otherwise fail at the lock, and look like a second
+    // program, or at the first change to the database.
+    if (m_folder.writeProblem(&error) != AppFolder::WriteProblem::None) {
+        m_message = error;
+        return Outcome::FolderError;
+    }
     m_instance = std::make_unique<SingleInstance>(m_folder.path());
-    if (!m_instance->tryLock()) {
+    switch (m_instance->tryLock()) {
+    case SingleInstance::Result::Locked:
+        break;
+    case SingleInstance::Result::HeldByAnother:
         m_message = QString::fromUtf8(SingleInstance::Message);
         return Outcome::AlreadyRunning;
+    case SingleInstance::Result::Failed:
+        m_folder.writeProblem(&error);
+        m_message = error.isEmpty() ? QStringLiteral("无法在数据文件夹“%1”中建立锁文件。").arg(m_folder.path()) : error;
+        return Outcome::FolderError;
     }
     if (!m_folder.seed(AppFolder::shippedDataDir(exeDir), &error)) {
         // A missing sound or help file is no reason to stop; the program works without them.

@@ -20,6 +20,7 @@ public:
     enum class Outcome { Ready, AlreadyRunning, FolderError, DatabaseError };
 
     static inline const QString ApplicationTitle = QStringLiteral("Morvica短信息群发平台(企业版) 2005");
+    static inline const QString EmptyHomeMessage = QStringLiteral("--home 后面的数据文件夹为空，请给出一个文件夹。");
 
     // `arguments` as given to the program (the first one is the executable).
     explicit Startup(QStringList arguments);

@@ -41,6 +41,9 @@ QSqlDatabase Database::open(const QString &file, QString *error, const QString &
     QString reason;
     if (!looksLikeSqlite(file, &reason))
         return fail(reason);
+    // SQLite would open it for reading only and fail at the first change instead.
+    if (QFile f(file); f.exists() && !f.open(QIODevice::ReadWrite))
+        return fail(QStringLiteral("数据库文件是只读的，程序无法在其中保存数据（%1）").arg(f.errorString()));
 
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
         ? QSqlDatabase::database(connectionName, false)
@@ -54,6 +57,9 @@ QSqlDatabase Database::open(const QString &file, QString *error, const QString &
     // Reading the schema makes SQLite look at the file; an encrypted or damaged file fails here.
     if (!q.exec(SqlDialect::readSchemaVersion()))
         return fail(q.lastError().text());
+    // Before the connection settings, which change the file (the journal mode).
+    if (!Schema::check(db, &reason))
+        return fail(reason);
     for (const QString &statement : SqlDialect::connectionSetup())
         q.exec(statement);
 

@@ -221,6 +221,19 @@ QStringList sortKeyStatements()
     return s;
 }
 
+// The tables a database of the given version has.
+QStringList tablesOf(int version)
+{
+    if (version < 1)
+        return {};
+    QStringList tables = { QStringLiteral("SJNote"), QStringLiteral("NUM_INFO"), QStringLiteral("Linker_Info"),
+        QStringLiteral("Linker_Sort"), QStringLiteral("USER_Info"), QStringLiteral("Common_Language"),
+        QStringLiteral("BeiWang_Info") };
+    if (version >= 2)
+        tables << QStringLiteral("SMS_Part");
+    return tables;
+}
+
 } // namespace
 
 int Schema::version(QSqlDatabase db)
@@ -231,32 +244,37 @@ int Schema::version(QSqlDatabase db)
     return -1;
 }
 
+bool Schema::check(QSqlDatabase db, QString *error)
+{
+    auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const int current = version(db);
+    if (current < 0)
+        return refuse(db.lastError().text());
+    if (current > Version)
+        return refuse(QStringLiteral("数据库由较新版本的程序创建（版本 %1），本程序无法使用").arg(current));
+    const QStringList present = db.tables(QSql::Tables);
+    // A version-0 file that already has tables was not made by this program. A user version is
+    // only a number: another program's file may well say 1, so a later one must have our tables.
+    if (current == 0 && !present.isEmpty())
+        return refuse(QStringLiteral("该数据库不是本程序的数据库"));
+    for (const QString &table : tablesOf(current)) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            return refuse(QStringLiteral("该数据库不是本程序的数据库（缺少数据表 %1）").arg(table));
+    }
+    return true;
+}
+
 bool Schema::ensure(QSqlDatabase db, QString *error)
 {
+    if (!check(db, error))
+        return false;
     const int current = version(db);
-    if (current < 0) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
-    if (current > Version) {
-        if (error)
-            *error = QStringLiteral("数据库由较新版本的程序创建（版本 %1），本程序无法使用").arg(current);
-        return false;
-    }
     if (current == Version)
         return true;
-
-    if (current == 0) {
-        // A version-0 file that already has tables was not made by this program.
-        QSqlQuery probe(db);
-        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")) && probe.next()
-            && probe.value(0).toInt() > 0) {
-            if (error)
-                *error = QStringLiteral("该数据库不是本程序的数据库");
-            return false;
-        }
-    }
 
     if (!db.transaction()) {
         if (error)

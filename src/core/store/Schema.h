@@ -14,6 +14,8 @@ public:
     // Brings the database to the current version inside one transaction. False with a reason when
     // the database is newer than this program or a statement fails (nothing is then changed).
     static bool ensure(QSqlDatabase db, QString *error = nullptr);
+    // Whether the database is empty or one of ours this program can use, without changing it.
+    static bool check(QSqlDatabase db, QString *error = nullptr);
 
     static int version(QSqlDatabase db);
 
