@@ -1,7 +1,9 @@
 #include "core/base/AppFolder.h"
 #include "core/base/Gbk.h"
 #include "core/base/IniFile.h"
+#include "core/base/PhoneNumber.h"
 #include "core/base/SystemSettings.h"
+#include "core/base/ToolInput.h"
 #include "core/shell/AutoStartEntry.h"
 #include "core/shell/SingleInstance.h"
 #include "core/shell/Startup.h"
@@ -247,6 +249,61 @@ private slots:
         QVERIFY(target.folder().seed(shipped.path()));
         QCOMPARE(readAll(target.filePath("SMb.dll")), QByteArray("mine"));
         QCOMPARE(readAll(target.filePath("WAV/SendMsg.wav")), QByteArray("wave"));
+    }
+
+    void phoneNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "13912345678"
+                               << "13912345678";
+        QTest::newRow("+86 and spaces") << "+86 139 1234 5678"
+                                        << "13912345678";
+        QTest::newRow("0086 and dashes") << "0086-139-1234-5678"
+                                         << "13912345678";
+        QTest::newRow("area code in brackets") << "(010) 6552.1234"
+                                               << "01065521234";
+        QTest::newRow("full-width") << "＋８６　１３９１２３４５６７８"
+                                    << "13912345678";
+        QTest::newRow("another country") << "+1 555 123 4567"
+                                         << "0015551234567";
+        QTest::newRow("86 without a plus is a number of its own") << "8613912345678"
+                                                                  << "8613912345678";
+        QTest::newRow("letters") << "139abc"
+                                 << "";
+        QTest::newRow("plus inside") << "139+1234"
+                                     << "";
+        QTest::newRow("two plus signs") << "++86139"
+                                        << "";
+        QTest::newRow("no digit") << " - "
+                                  << "";
+    }
+    void phoneNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(PhoneNumber::normalised(typed), stored);
+    }
+
+    void toolIntegers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value"); // -1: refused
+        QTest::newRow("lowest") << "0" << 0;
+        QTest::newRow("highest") << "255" << 255;
+        QTest::newRow("past the range") << "256" << -1;
+        QTest::newRow("negative") << "-5" << -1;
+        QTest::newRow("signed") << "+5" << -1;
+        QTest::newRow("space") << " 5" << -1;
+        QTest::newRow("overflowing") << "99999999999" << -1;
+        QTest::newRow("letters") << "abc" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void toolIntegers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QCOMPARE(ToolInput::integer(text, 0, 255).value_or(-1), value);
     }
 
     void writeProblems_data()

@@ -5,6 +5,8 @@
 // modem the bytes written after the prompt, as hex). decode prints one JSON object. Bad input ends
 // with status 2 and one line on stderr.
 
+#include "core/base/PhoneNumber.h"
+#include "core/base/ToolInput.h"
 #include "core/driver/PduDecoder.h"
 #include "core/driver/SmsMessage.h"
 
@@ -90,16 +92,19 @@ void encode(const QCommandLineParser &parser)
         throw Failure { QStringLiteral("encode needs --to NUMBER and --text TEXT") };
 
     SmsMessage message;
-    message.InceptCode = parser.value(QStringLiteral("to"));
+    message.InceptCode = PhoneNumber::normalised(parser.value(QStringLiteral("to")));
+    if (message.InceptCode.isEmpty())
+        throw Failure {
+            QStringLiteral("--to must be a telephone number, not \"%1\"").arg(parser.value(QStringLiteral("to")))
+        };
     message.MessageText = parser.value(QStringLiteral("text"));
     message.FlashFlag = parser.isSet(QStringLiteral("flash"));
     message.Life = -1; // maximum validity unless asked otherwise
     if (parser.isSet(QStringLiteral("validity"))) {
-        bool ok = false;
-        const int life = parser.value(QStringLiteral("validity")).toInt(&ok);
-        if (!ok || life < 0 || life > 255)
+        const std::optional<int> life = ToolInput::integer(parser.value(QStringLiteral("validity")), 0, 255);
+        if (!life)
             throw Failure { QStringLiteral("--validity must be a code from 0 to 255") };
-        message.Life = static_cast<qint16>(life);
+        message.Life = static_cast<qint16>(*life);
     }
     const DeviceKind kind = deviceKind(parser.value(QStringLiteral("kind")));
     if (message.MessageText.isEmpty())
@@ -132,6 +137,11 @@ void decode(const QCommandLineParser &parser)
     const ReceivedSms sms = cdma ? PduDecoder::decodeCdmaRecord(args[1]) : PduDecoder::decodePdu(args[1]);
     if (!sms.complete())
         throw Failure { sms.error };
+    // What follows the user data belongs to no field: a record that length cannot describe.
+    if (sms.unreadOctets > 0)
+        throw Failure {
+            QStringLiteral("%1 octets after the user data that its length does not cover").arg(sms.unreadOctets)
+        };
 
     const QString time = sms.date.isValid() && sms.time.isValid()
         ? jsonString(QDateTime(sms.date, sms.time).toString(Qt::ISODate))
@@ -149,6 +159,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvica-pdu"));
+    if (const QString bad = ToolInput::invalidUtf8Argument(argc, argv); !bad.isEmpty()) {
+        print(stderr, QStringLiteral("morvica-pdu: %1 is not valid UTF-8 text").arg(bad));
+        return ExitBadInput;
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Encodes and decodes SMS PDUs as the Morvica modem driver does."));
@@ -157,10 +171,14 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(
         QStringLiteral("record"), QStringLiteral("decode: the PDU or CDMA record"), QStringLiteral("[record]"));
     parser.addOptions({
-        { QStringLiteral("to"), QStringLiteral("Recipient number, digits only."), QStringLiteral("NUMBER") },
+        { QStringLiteral("to"),
+            QStringLiteral("Recipient number; spaces, dashes and a +86 or 0086 prefix are taken off."),
+            QStringLiteral("NUMBER") },
         { QStringLiteral("text"), QStringLiteral("Message text; [WAP], [BOO] or [HOM] for WAP kinds."),
             QStringLiteral("TEXT") },
-        { QStringLiteral("validity"), QStringLiteral("Validity code 0-14 (others: maximum)."), QStringLiteral("CODE") },
+        { QStringLiteral("validity"),
+            QStringLiteral("Validity code 0-255 (0-14 as the driver counts, others: maximum)."),
+            QStringLiteral("CODE") },
         { QStringLiteral("flash"), QStringLiteral("Send as an immediate-display message.") },
         { QStringLiteral("kind"), QStringLiteral("Device kind: gsm, cdma or nokia."), QStringLiteral("KIND"),
             QStringLiteral("gsm") },

@@ -1,10 +1,15 @@
 // morvica-send: field tests with a real modem, through the program's own driver.
-//   morvica-send --port COM3|/dev/ttyUSB0 [--kind 0|1|2] [--speed 115200] [--smsc +8613800100500]
-//                --to NUMBER --text TEXT [--validity CODE] [--flash] [--trace FILE]
+//   morvica-send --port COM3|/dev/ttyUSB0 [--kind 0|1|2|gsm|cdma|nokia] [--speed 115200]
+//                [--smsc +8613800100500] --to NUMBER --text TEXT [--validity CODE] [--flash] [--many]
+//                [--trace FILE]
 //   morvica-send --port ... --listen SECONDS [--trace FILE]
 // Exit status: 0 sent, 1 failed or invalid number, 2 no connection (or bad arguments).
+#include "core/base/PhoneNumber.h"
+#include "core/base/ToolInput.h"
+#include "core/driver/AtArgument.h"
 #include "core/driver/PortMap.h"
 #include "core/driver/QtSerialPort.h"
+#include "core/driver/SmsMessage.h"
 #include "core/driver/SmsSDK.h"
 
 #include <QCommandLineParser>
@@ -12,9 +17,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSerialPortInfo>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <limits>
+#include <variant>
 
 namespace {
 
@@ -30,11 +39,41 @@ int fail(const QString &why)
     return 2;
 }
 
+// A text longer than this many messages is most likely a mistake (a file given as the text).
+constexpr int MaxMessagesWithoutMany = 10;
+constexpr int MaxSeconds = 86400;
+
+std::optional<DeviceKind> kindNamed(const QString &name)
+{
+    static const QStringList names = { QStringLiteral("gsm"), QStringLiteral("cdma"), QStringLiteral("nokia") };
+    if (const qsizetype i = names.indexOf(name.toLower()); i >= 0)
+        return DeviceKind(i);
+    const std::optional<int> code = ToolInput::integer(name, 0, 2);
+    return code ? deviceKindFromCode(*code) : std::nullopt;
+}
+
+// How many messages the text goes out as on this kind of device, or the error that stops it.
+std::variant<int, BuildError> messageCount(const QString &to, const QString &text, DeviceKind kind)
+{
+    SmsMessage message;
+    message.InceptCode = to;
+    message.MessageText = text;
+    int count = 0;
+    do {
+        if (const BuildError error = message.buildPiece(kind); error != BuildError::None)
+            return error;
+        ++count;
+    } while (message.pieceAccepted());
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (const QString bad = ToolInput::invalidUtf8Argument(argc, argv); !bad.isEmpty())
+        return fail(QStringLiteral("%1 is not valid UTF-8 text").arg(bad));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Send or receive one text message through a GSM/CDMA modem."));
     parser.addHelpOption();
@@ -44,7 +83,8 @@ int main(int argc, char *argv[])
             QStringLiteral("port") },
         { QStringLiteral("ini"), QStringLiteral("SYSTEM_SET.ini holding the [Ports] mapping."),
             QStringLiteral("file") },
-        { QStringLiteral("kind"), QStringLiteral("0 GSM phone or module, 1 CDMA modem, 2 Nokia phone."),
+        { QStringLiteral("kind"),
+            QStringLiteral("0 or gsm: GSM phone or module, 1 or cdma: CDMA modem, 2 or nokia: Nokia phone."),
             QStringLiteral("kind"), QStringLiteral("0") },
         { QStringLiteral("speed"), QStringLiteral("Port speed in bit/s."), QStringLiteral("bps"),
             QStringLiteral("115200") },
@@ -54,9 +94,11 @@ int main(int argc, char *argv[])
         { QStringLiteral("text"),
             QStringLiteral("Message text (\"[WAP]\", \"[BOO]\", \"[HOM]\" texts are WAP messages)."),
             QStringLiteral("text") },
-        { QStringLiteral("validity"), QStringLiteral("Validity code 0-15."), QStringLiteral("code"),
+        { QStringLiteral("validity"),
+            QStringLiteral("Validity code 0-255 (0-14 as the driver counts, others: maximum)."), QStringLiteral("code"),
             QStringLiteral("15") },
         { QStringLiteral("flash"), QStringLiteral("Send as a flash message.") },
+        { QStringLiteral("many"), QStringLiteral("Send a text that becomes more than 10 messages.") },
         { QStringLiteral("listen"), QStringLiteral("Connect and print received messages for this many seconds."),
             QStringLiteral("seconds") },
         { QStringLiteral("trace"), QStringLiteral("Write the AT trace to this file."), QStringLiteral("file") },
@@ -75,9 +117,48 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--port is required"));
     if (!listen && (!parser.isSet(QStringLiteral("to")) || !parser.isSet(QStringLiteral("text"))))
         return fail(QStringLiteral("--to and --text are required (or --listen SECONDS)"));
-    const std::optional<DeviceKind> kind = deviceKindFromCode(parser.value(QStringLiteral("kind")).toInt());
+    const std::optional<DeviceKind> kind = kindNamed(parser.value(QStringLiteral("kind")));
     if (!kind)
-        return fail(QStringLiteral("--kind must be 0, 1 or 2"));
+        return fail(QStringLiteral("--kind must be 0, 1, 2, gsm, cdma or nokia, not \"%1\"")
+                        .arg(parser.value(QStringLiteral("kind"))));
+    const QString speed = parser.value(QStringLiteral("speed"));
+    const std::optional<int> baud = ToolInput::integer(speed, 1, std::numeric_limits<int>::max());
+    if (!baud || !QSerialPortInfo::standardBaudRates().contains(qint32(*baud)))
+        return fail(
+            QStringLiteral("--speed must be a standard baud rate such as 9600 or 115200, not \"%1\"").arg(speed));
+    const QString smsc = parser.value(QStringLiteral("smsc"));
+    if (!AtArgument::isServiceCentre(smsc))
+        return fail(QStringLiteral("--smsc must be \"+\" and up to %1 digits, not \"%2\"")
+                        .arg(AtArgument::MaxCentreDigits)
+                        .arg(smsc));
+    const std::optional<int> validity = ToolInput::integer(parser.value(QStringLiteral("validity")), 0, 255);
+    if (!validity)
+        return fail(QStringLiteral("--validity must be a code from 0 to 255"));
+    const QString secondsOption = listen ? QStringLiteral("listen") : QStringLiteral("timeout");
+    const std::optional<int> seconds = ToolInput::integer(parser.value(secondsOption), 1, MaxSeconds);
+    if (!seconds)
+        return fail(QStringLiteral("--%1 must be from 1 to %2 seconds").arg(secondsOption).arg(MaxSeconds));
+    QString to;
+    const QString text = parser.value(QStringLiteral("text"));
+    if (!listen) {
+        to = PhoneNumber::normalised(parser.value(QStringLiteral("to")));
+        if (to.isEmpty())
+            return fail(
+                QStringLiteral("--to must be a telephone number, not \"%1\"").arg(parser.value(QStringLiteral("to"))));
+        if (text.isEmpty())
+            return fail(QStringLiteral("--text is empty"));
+        const std::variant<int, BuildError> count = messageCount(to, text, *kind);
+        if (const BuildError *error = std::get_if<BuildError>(&count)) {
+            std::fprintf(stderr, "morvica-send: %s\n", qPrintable(SmsMessage::errorText(*error)));
+            return *error == BuildError::InvalidNumber ? 1 : 2;
+        }
+        const int messages = std::get<int>(count);
+        if (messages > MaxMessagesWithoutMany && !parser.isSet(QStringLiteral("many")))
+            return fail(QStringLiteral("the text becomes %1 messages; give --many to send more than %2")
+                            .arg(messages)
+                            .arg(MaxMessagesWithoutMany));
+        out(QStringLiteral("%1 → %2 message(s)").arg(to).arg(messages));
+    }
 
     auto serial = std::make_unique<QtSerialPort>(parser.value(QStringLiteral("ini")));
     QtSerialPort *serialPort = serial.get();
@@ -104,8 +185,7 @@ int main(int argc, char *argv[])
     QObject::connect(&sdk, &SmsSDK::SmsSendResult, &app, [&](qint64 id, SendResult result) {
         if (id == 0 && result == SendResult::IdlePoll) {
             if (!listen && !handedOver) {
-                handedOver = sdk.AddSMSsend(1, parser.value(QStringLiteral("to")), parser.value(QStringLiteral("text")),
-                    QString(), QString(), qint16(parser.value(QStringLiteral("validity")).toInt()),
+                handedOver = sdk.AddSMSsend(1, to, text, QString(), QString(), qint16(*validity),
                     parser.isSet(QStringLiteral("flash")) ? 1 : 0);
                 if (!handedOver) {
                     std::fprintf(stderr, "morvica-send: the driver refused the message\n");
@@ -129,21 +209,19 @@ int main(int argc, char *argv[])
     } else {
         serialPort->setDevicePath(port);
     }
-    sdk.setPortSpeed(parser.value(QStringLiteral("speed")));
-    sdk.S_SmsC = parser.value(QStringLiteral("smsc"));
+    sdk.setPortSpeed(speed);
+    sdk.S_SmsC = smsc;
     if (!sdk.isRunning() && !serialPort->portExists())
         return fail(QStringLiteral("%1: %2").arg(serialPort->deviceName(), SmsSDK::PortMissingText));
     if (!parser.value(QStringLiteral("trace")).isEmpty() && !sdk.setTraceFile(parser.value(QStringLiteral("trace"))))
         return fail(QStringLiteral("cannot write the trace file"));
     sdk.setEnabled(true);
 
-    const int seconds
-        = listen ? parser.value(QStringLiteral("listen")).toInt() : parser.value(QStringLiteral("timeout")).toInt();
-    QTimer::singleShot(qMax(1, seconds) * 1000, &app, [&] {
+    QTimer::singleShot(std::chrono::seconds(*seconds), &app, [&] {
         if (listen && connected)
             exitCode = 0;
         else if (!listen)
-            out(QStringLiteral("morvica-send: no result within %1 s").arg(seconds));
+            out(QStringLiteral("morvica-send: no result within %1 s").arg(*seconds));
         sdk.CutJoint(SmsSDK::DisconnectedText);
     });
     return QCoreApplication::exec();

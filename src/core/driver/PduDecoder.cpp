@@ -8,6 +8,7 @@ namespace {
 
 // Longer than any SMS-DELIVER can be (12-octet SMSC and sender addresses, 255 octets of user data).
 constexpr qsizetype MaxOctets = 512;
+constexpr int MaxSenderDigits = 20;
 
 // The octets of a PDU line, converted in one pass, and a cursor that never reads past them.
 class OctetReader
@@ -39,6 +40,8 @@ public:
             error = QStringLiteral("not a hex digit at position %1").arg(bad + 1);
         else if (hex.size() % 2 != 0)
             error = QStringLiteral("odd number of hex digits");
+        else if (hex.size() / 2 > MaxOctets)
+            error = QStringLiteral("longer than %1 octets").arg(MaxOctets);
     }
 
     qsizetype remaining() const { return m_size - m_pos; }
@@ -140,13 +143,17 @@ ReceivedSms PduDecoder::decodePdu(QStringView pdu)
     const int senderType = in.next();
     if (senderType < 0)
         return truncated(sms, "the sender address");
+    // An address holds at most 20 semi-octets: 20 digits, or a name of 11 packed characters.
+    const bool alphanumeric = (senderType & 0x70) == 0x50;
+    if (senderLength > MaxSenderDigits)
+        noteError(sms, QStringLiteral("sender address longer than %1 digits").arg(MaxSenderDigits));
     qsizetype senderOctets = (senderLength + 1) / 2;
     const quint8 *sender = in.take(senderOctets);
     if (senderOctets < (senderLength + 1) / 2)
         return truncated(sms, "the sender address");
     // An alphanumeric sender is packed 7-bit text; its length still counts semi-octets.
-    sms.sender = (senderType & 0x70) == 0x50 ? septetText(sender, senderOctets, 0, senderLength * 4 / 7)
-                                             : digitSender(sender, senderOctets, senderLength);
+    sms.sender = alphanumeric ? septetText(sender, senderOctets, 0, senderLength * 4 / 7)
+                              : digitSender(sender, senderOctets, senderLength);
 
     const int pid = in.next();
     sms.dcs = in.next();
@@ -189,6 +196,7 @@ ReceivedSms PduDecoder::decodePdu(QStringView pdu)
         sms.udh = QByteArray(reinterpret_cast<const char *>(ud), headerOctets);
     }
 
+    sms.unreadOctets = in.remaining();
     if (ucs2) {
         sms.text = ucs2Text(ud + headerOctets, available - headerOctets);
         return sms;
@@ -254,6 +262,8 @@ ReceivedSms PduDecoder::decodeCdmaRecord(QStringView record)
 
     const QList<QStringView> fields = header.split(u',');
     sms.sender = fields.value(0).trimmed().toString();
+    if (sms.sender.size() > MaxSenderDigits)
+        noteError(sms, QStringLiteral("sender longer than %1 digits").arg(MaxSenderDigits));
     if (fields.size() < 4) {
         noteError(sms, QStringLiteral("header needs sender, date, time and width"));
         return sms;

@@ -17,6 +17,7 @@ struct ReceivedSms
     int dcs = -1; // TP-DCS, or -1 when the record has none (CDMA) or it could not be read
     QByteArray udh; // the user data header with its length octet; null when there is none
     QString error; // empty when the whole record was read
+    qsizetype unreadOctets = 0; // octets after the user data, which no field takes
 
     bool complete() const { return error.isEmpty(); }
 
