@@ -135,7 +135,10 @@ private slots:
                   { DeviceProblem::UnknownType, "type" }, { DeviceProblem::UnknownNetwork, "network" },
                   { DeviceProblem::BadCentre, "centre" }, { DeviceProblem::Utf8File, "utf8" } };
         DeviceManager devices(dir.openDatabase(), nullptr, path, [] { return std::make_unique<ScriptedSerialPort>(); });
+        QSignalSpy mainStatus(&devices, &DeviceManager::mainStatus);
         devices.load();
+        // The device window is hidden at start: the main window's status says it as well.
+        QCOMPARE(mainStatus.size(), problems.isEmpty() ? 0 : 1);
         QStringList read;
         for (const DeviceEntry &e : devices.entries())
             read << e.port;

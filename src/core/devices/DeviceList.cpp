@@ -55,6 +55,16 @@ QString DeviceList::Problem::text() const
     return line > 0 ? QStringLiteral("第%1行：%2").arg(line).arg(why) : why;
 }
 
+QString DeviceList::describe(const QList<Problem> &problems)
+{
+    if (problems.isEmpty())
+        return QString();
+    QStringList texts;
+    for (const Problem &p : problems)
+        texts << p.text();
+    return QStringLiteral("%1：%2").arg(FileName, texts.join(QStringLiteral("；")));
+}
+
 QString DeviceList::line(const DeviceEntry &e)
 {
     // The file keeps the pause in its historical 0.2 s units, derived from the limit as always.

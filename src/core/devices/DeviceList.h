@@ -33,6 +33,10 @@ public:
         QStringList unreadLines;
     };
 
+    // The problems in one line of text: the file's name, then each problem, "；" between them.
+    // Empty when there are none.
+    static QString describe(const QList<Problem> &problems);
+
     // A missing or unreadable file gives an empty list. Blank and malformed lines are skipped and
     // the rest is read.
     static Contents read(const QString &file);

@@ -92,6 +92,9 @@ void DeviceManager::load()
     m_unreadLines = std::move(contents.unreadLines);
     emit entriesReset();
     emit listProblemsChanged();
+    // The device window may be hidden: the main window says it too.
+    if (!m_listProblems.isEmpty())
+        emit mainStatus(DeviceList::describe(m_listProblems));
     emitCounts();
     m_dispatcher->reset();
     if (!m_entries.isEmpty() && m_settings && m_settings->generalFlag(QStringLiteral("AutoJoint")))

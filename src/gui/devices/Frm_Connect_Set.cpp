@@ -349,9 +349,7 @@ void Frm_Connect_Set::showListProblems()
     QStringList lines;
     for (const DeviceList::Problem &p : m_devices.listProblems())
         lines << p.text();
-    const QString text = lines.isEmpty()
-        ? QString()
-        : QStringLiteral("%1：%2").arg(DeviceList::FileName, lines.join(QStringLiteral("；")));
+    const QString text = DeviceList::describe(m_devices.listProblems());
     m_listProblems->setText(text);
     m_listProblems->setToolTip(lines.join(QLatin1Char('\n')));
     m_listProblems->setVisible(!text.isEmpty());
