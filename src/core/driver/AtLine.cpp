@@ -73,6 +73,9 @@ AtLine AtLine::classify(QStringView line)
         return out;
     }
     if (text.startsWith(QLatin1Char('+'))) {
+        // The answers to the message commands (+CMGS, +CMGL, +CMGR): the common case, decided first.
+        if (text.startsWith(QLatin1String("+CMG")))
+            return out;
         if (text.startsWith(QLatin1String("+CMS ERROR:"))) {
             out.kind = Kind::CmsError;
             out.code = number(text.mid(11));

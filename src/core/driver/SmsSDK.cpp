@@ -2,8 +2,11 @@
 
 #include "AtArgument.h"
 #include "CmsError.h"
+#include "HexDigits.h"
 #include "PduDecoder.h"
 #include "core/base/Clock.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +37,14 @@ constexpr qint16 EscapeTicks = 10;
 
 // The send pause counts the 100 ms ticks of the driver's timer; its remainder is shown in seconds.
 constexpr double TicksPerSecond = 10.0;
+
+// A PDU as a modem gives it: hex digits only.
+bool isHexRecord(QStringView line)
+{
+    const QStringView text = line.trimmed();
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return HexDigits::value(c.unicode()) >= 0; });
+}
 
 QString quoted(const QString &text)
 {
@@ -151,9 +162,10 @@ void SmsSDK::CutJoint(const QString &Result, DropCause cause)
     m_dropping = true;
     m_dropCause = cause;
     // A text entry left open would swallow whatever the modem is sent next.
-    if (m_step == Step::Send2 && m_port->isOpen())
+    if (m_step == Step::Send2 && m_entryOpen && m_port->isOpen())
         writePort(QByteArray(1, EscapeChar));
-    const bool sending = m_step == Step::Send1 || m_step == Step::Send2 || m_step == Step::Escape;
+    m_entryOpen = false;
+    const bool sending = m_step == Step::Send1 || m_step == Step::Send2 || (m_step == Step::Escape && hasMessage());
     m_step = Step::None;
     bool reported = false;
     if (sending && m_textWritten && hasMessage()) {
@@ -217,10 +229,26 @@ void SmsSDK::tickStop()
         return;
     }
     m_timerStop.stop();
+    // What the modem said while the port settled (boot lines, an old answer) is taken in before the
+    // first command, so none of it can pass for that command's answer.
+    readPort();
     m_lineReady = true;
     SendStep(Step::EchoOff, LinkState::Working, ConnectText1, 3, 2);
     m_timer.start();
 }
+
+void SmsSDK::readPort()
+{
+    if (m_port->bytesAvailable() < 1)
+        return;
+    const QByteArray bytes = m_port->readAll();
+    m_trace.received(bytes);
+    if (m_binaryInput)
+        m_rxBuffer += m_converter.convert(bytes);
+    else
+        m_rxBuffer += QString::fromLatin1(bytes);
+}
+
 void SmsSDK::tick()
 {
     if (m_step != Step::None)
@@ -237,14 +265,7 @@ void SmsSDK::tick()
     // Counting stops at the limit, so the counter never overflows however long the device idles.
     if (S_SendSpeed > 0 && m_speedTicks < S_SendSpeed)
         ++m_speedTicks;
-    if (m_port->bytesAvailable() > 0) {
-        const QByteArray bytes = m_port->readAll();
-        m_trace.received(bytes);
-        if (m_binaryInput)
-            m_rxBuffer += m_converter.convert(bytes);
-        else
-            m_rxBuffer += QString::fromLatin1(bytes);
-    }
+    readPort();
     if (!m_rxBuffer.isEmpty())
         ProcessInput();
     if (!m_timer.isActive())
@@ -397,6 +418,7 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
     }
     case Step::Send2:
         m_textWritten = true;
+        m_entryOpen = true;
         m_pieceAnswer = PieceAnswer::None;
         if (S_Equipment == DeviceKind::CdmaModem)
             writePort(m_message.CdmaBytes);
@@ -483,7 +505,7 @@ void SmsSDK::handleLine(QStringView line, bool fresh)
     const AtLine kind = AtLine::classify(line);
     if (m_skipRecordLine) {
         m_skipRecordLine = false;
-        if (kind.kind == AtLine::Kind::Data)
+        if (kind.kind == AtLine::Kind::Data && isHexRecord(line))
             return; // the record of a direct delivery: in the trace, not an answer
     }
     if (kind.isUnsolicited()) {
@@ -498,7 +520,9 @@ void SmsSDK::handleLine(QStringView line, bool fresh)
             m_trace.note(QStringLiteral("late, answers nothing: %1").arg(line));
         return;
     }
-    if (kind.kind == AtLine::Kind::Prompt && m_step == Step::Send1) {
+    if (kind.kind == AtLine::Kind::Prompt) {
+        if (m_step != Step::Send1)
+            return; // only AT+CMGS is answered with a prompt
         prompt();
         // Whatever follows the prompt on its line came before the text was written.
         const QStringView rest = line.mid(line.indexOf(QLatin1Char('>')) + 1).trimmed();
@@ -829,6 +853,7 @@ void SmsSDK::sendAnswer(const AtLine &kind, QStringView line)
     }
     if (!kind.isFinal())
         return;
+    m_entryOpen = false;
     if (m_pieceAnswer == PieceAnswer::Accepted)
         pieceAccepted();
     else
@@ -883,6 +908,7 @@ void SmsSDK::pieceFailed(int cmsCode)
 
 void SmsSDK::pieceTimedOut()
 {
+    m_entryOpen = false;
     if (m_pieceAnswer == PieceAnswer::Accepted) {
         pieceAccepted(); // the final result after "+CMGS" never came; the network took the piece
         return;
@@ -917,6 +943,7 @@ void SmsSDK::abandonEntry(AfterEscape next)
 {
     m_trace.note(QStringLiteral("no answer to the text: entry cancelled"));
     m_afterEscape = next;
+    m_entryOpen = false;
     m_pieceAnswer = PieceAnswer::None;
     m_step = Step::Escape;
     m_stepRetries = 0;

@@ -151,6 +151,7 @@ private:
     void queueDelete(const QString &index);
     void prompt();
     void openPort();
+    void readPort();
     // Writes to the modem; everything received before it can no longer be its answer.
     void writePort(const QByteArray &bytes);
     void ParseReceived(const QString &record);
@@ -209,6 +210,8 @@ private:
     // The text of the message in hand went to the modem at least once: from then on it may have
     // gone out, so it is never handed back for another device to send.
     bool m_textWritten = false;
+    // The text went out and the modem has not answered it: it may still be taking text.
+    bool m_entryOpen = false;
     PieceAnswer m_pieceAnswer = PieceAnswer::None;
     SmsMessage m_message;
 };
