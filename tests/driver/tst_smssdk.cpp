@@ -898,6 +898,21 @@ private slots:
         QCOMPARE(h.take("incept").size(), 2);
         QCOMPARE(h.sim->storedCount(), 0);
     }
+
+    // Only a number goes back to the modem as a storage index, whatever an announcement holds.
+    void announcedIndexesAreChecked()
+    {
+        Harness h;
+        h.useScript([](const QByteArray &written) -> QList<QByteArray> { return { cleanAnswer(written) }; });
+        QVERIFY(h.connectNow());
+        h.commands();
+        h.port().pushInput("\r\n+CMTI: \"SM\",1;+CMGD=1,4\r\n+CMTI: \"SM\",\r\n+CMTI: \"SM\",123456\r\n");
+        h.run(10);
+        QVERIFY(h.commands().isEmpty());
+        h.port().pushInput("\r\n+CMTI: \"SM\",12\r\n");
+        h.run(10);
+        QCOMPARE(h.commands(), QStringList({ "AT+CMGR=12", "AT+CMGD=12" }));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSmsSDK)

@@ -542,9 +542,7 @@ void SmsSDK::unsolicited(const AtLine &kind, QStringView line)
     case AtLine::Kind::NewStatusReport: {
         // "+CMTI: "SM",3": the storage index follows the first comma.
         const QString index = line.toString().section(QLatin1Char(','), 1).trimmed();
-        bool number = false;
-        index.toInt(&number);
-        if (number && !m_readList.contains(index))
+        if (AtArgument::isStorageIndex(index) && !m_readList.contains(index))
             m_readList.append(index);
         return;
     }
@@ -787,7 +785,11 @@ void SmsSDK::listingLine(const QString &line)
     const bool cdma = S_Equipment == DeviceKind::CdmaModem;
     if (line.startsWith(QLatin1String("+CMGL"))) {
         m_recordIndex = line.mid(6).section(QLatin1Char(','), 0, 0).trimmed();
-        m_deleteList.append(m_recordIndex);
+        // An index that is not a number never goes into AT+CMGD.
+        if (AtArgument::isStorageIndex(m_recordIndex))
+            m_deleteList.append(m_recordIndex);
+        else
+            m_trace.note(QStringLiteral("listed record without a usable index: %1").arg(line));
         if (cdma) {
             const QDateTime now = Clock::now();
             m_cdmaHeader = withoutQuotes(field(line, 3)) + QLatin1Char(',') + now.toString(QStringLiteral("yyyy-MM-dd"))
