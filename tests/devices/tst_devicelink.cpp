@@ -17,6 +17,8 @@
 
 namespace {
 
+const QString OpenReason = QStringLiteral("Inappropriate ioctl for device");
+
 // A device manager over one modem: every connection gets a scripted port answered by the
 // simulator's protocol code, and the modem (with its message store) outlives the connections as
 // a real one does. Ticks are driven by hand and move the fixed clock with them.
@@ -69,11 +71,40 @@ public:
 
     QVariant scalar(const QString &sql, const QVariantList &values = {}) { return TestSql::scalar(db, sql, values); }
 
+    // Runs the device manager and device n's driver for `msecs` of the clock, 100 ms at a time
+    // (500 ms while the driver's port starts up).
+    void runFor(int n, qint64 msecs)
+    {
+        const QDateTime end = Clock::now().addMSecs(msecs);
+        while (Clock::now() < end) {
+            SmsSDK *sdk = devices.driver(n);
+            if (sdk && sdk->isRunning())
+                tick(n, 1);
+            else
+                Clock::advance(100);
+            devices.tick();
+        }
+    }
+
+    // Seconds from the first port made to each one after it.
+    QList<qint64> portOffsets() const
+    {
+        QList<qint64> out;
+        for (const QDateTime &at : portsMade)
+            out << portsMade.first().secsTo(at);
+        return out;
+    }
+
     TestDataFolder dir;
     SystemSettings settings;
     QSqlDatabase db;
     ModemSimulator sim { 0 };
     QList<std::pair<QDateTime, QByteArray>> writes;
+    // How the next ports behave, and when each was made.
+    bool portPresent = true;
+    SerialPort::OpenError openError = SerialPort::OpenError::None;
+    QList<QDateTime> portsMade;
+    ScriptedSerialPort *lastPort = nullptr;
     DeviceManager devices;
 
 private:
@@ -81,6 +112,10 @@ private:
     {
         auto port = std::make_unique<ScriptedSerialPort>();
         ScriptedSerialPort *p = port.get();
+        portsMade << Clock::now();
+        lastPort = p;
+        p->setExists(portPresent);
+        p->setOpenError(openError, OpenReason);
         QObject::disconnect(m_output);
         m_output = QObject::connect(&sim, &ModemSimulator::output, [p](const QByteArray &b) { p->pushInput(b); });
         p->setResponder([this](const QByteArray &b) {
@@ -244,6 +279,84 @@ private slots:
             sender.isEmpty() ? 0 : 1);
         QCOMPARE(rig.commandTimes("AT+CMGD=1").size(), 1);
         QCOMPARE(rig.sim.storedCount(), 0);
+    }
+
+    // A device that fails is reconnected 1, 2, 4 … up to 60 s apart, as often as its reconnect
+    // limit allows; what it says is said once, not at every attempt.
+    void reconnectsBackOff_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("serialLine");
+        QTest::addColumn<QList<qint64>>("offsets");
+        QTest::newRow("no reconnecting") << 0 << true << QList<qint64> { 0 };
+        QTest::newRow("three") << 3 << true << QList<qint64> { 0, 1, 3, 7 };
+        QTest::newRow("nine, up to a minute") << 9 << true << QList<qint64> { 0, 1, 3, 7, 15, 31, 63, 123, 183, 243 };
+        QTest::newRow("not a serial line") << 3 << false << QList<qint64> { 0, 1, 3, 7 };
+    }
+    void reconnectsBackOff()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, serialLine);
+        QFETCH(QList<qint64>, offsets);
+        FixedClock clock(QStringLiteral("2026-05-10T09:00:00"));
+        Rig rig;
+        QSignalSpy status(&rig.devices, &DeviceManager::mainStatus);
+        if (serialLine)
+            rig.portPresent = false;
+        else
+            rig.openError = SerialPort::OpenError::Other;
+        DeviceEntry e;
+        e.reconnectText = QString::number(limit);
+        const int n = rig.devices.addDevice(e, true);
+        rig.runFor(n, 400000);
+        QCOMPARE(rig.portOffsets(), offsets);
+        QVERIFY(!rig.devices.entry(n)->checked);
+        const QString text = serialLine ? SmsSDK::PortMissingText : SmsSDK::PortOpenFailText.arg(OpenReason);
+        QCOMPARE(rig.devices.entry(n)->state, text);
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status[0].at(0).toString(), QStringLiteral("连接COM1设备：") + text);
+    }
+
+    // The attempts are counted per outage: a good connection gives the next outage all of them
+    // again. An operator's disconnect while a reconnection waits ends the waiting.
+    void reconnectCountResetsAfterAGoodConnection()
+    {
+        FixedClock clock(QStringLiteral("2026-05-10T09:00:00"));
+        Rig rig;
+        DeviceEntry e;
+        e.reconnectText = QStringLiteral("2");
+        rig.portPresent = false;
+        const int n = rig.devices.addDevice(e, true);
+        rig.runFor(n, 1500); // the first try and the first reconnection fail; the last one waits
+        QCOMPARE(rig.portsMade.size(), 2);
+        QCOMPARE(rig.devices.entry(n)->reconnectAttempts, 2);
+        rig.portPresent = true;
+        rig.runFor(n, 10000); // the second reconnection, 2 s later, connects
+        QCOMPARE(rig.portsMade.size(), 3);
+        QCOMPARE(rig.devices.entry(n)->state, SmsSDK::ConnectedText);
+        QCOMPARE(rig.devices.entry(n)->reconnectAttempts, 0);
+
+        // A second outage: reconnected a second later, as the first attempt of its own.
+        rig.lastPort->setLineLost(true);
+        rig.tick(n, 1);
+        const QDateTime lost = Clock::now();
+        QVERIFY(rig.devices.entry(n)->checked);
+        QCOMPARE(rig.devices.reconnectDue(n), lost.addSecs(1));
+        rig.runFor(n, 10000);
+        QCOMPARE(rig.portsMade.size(), 4);
+        QCOMPARE(lost.secsTo(rig.portsMade.last()), 1);
+        QCOMPARE(rig.devices.entry(n)->state, SmsSDK::ConnectedText);
+
+        rig.portPresent = false;
+        rig.lastPort->setLineLost(true);
+        rig.tick(n, 1);
+        QVERIFY(rig.devices.reconnectDue(n).isValid());
+        rig.devices.Joint_Sub(false, n);
+        QVERIFY(!rig.devices.reconnectDue(n).isValid());
+        QVERIFY(!rig.devices.entry(n)->checked);
+        QCOMPARE(rig.devices.entry(n)->state, SmsSDK::DisconnectedText);
+        rig.runFor(n, 100000);
+        QCOMPARE(rig.portsMade.size(), 4);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/store/MessageStore.h"
 
 #include "ModemSimulator.h"
+#include "FixedClock.h"
 #include "SimulatedPorts.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"
@@ -239,11 +240,16 @@ private slots:
         QSignalSpy sounds(&devices, &DeviceManager::playSound);
         DeviceEntry e;
         e.reconnectText = QStringLiteral("2");
+        FixedClock clock(QStringLiteral("2026-05-10T09:00:00"));
         const int n = devices.addDevice(e, true);
-        // Each attempt fails on its first tick: the first connection and two reconnections.
-        for (int i = 0; i < 5; ++i)
+        // Each attempt fails on its first tick: the first connection and two reconnections, which
+        // wait 1 s and 2 s.
+        for (int i = 0; i < 50; ++i) {
+            clock.advance(100);
+            devices.tick();
             if (SmsSDK *sdk = devices.driver(n))
                 sdk->tick();
+        }
         QCOMPARE(opened, 3);
         QCOMPARE(devices.entry(n)->reconnectAttempts, 2);
         QVERIFY(!devices.entry(n)->checked);

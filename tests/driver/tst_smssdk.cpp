@@ -8,6 +8,30 @@
 
 namespace {
 
+const QByteArray Esc("\x1b");
+// A message from 13800138000, "收到，谢谢！", as a modem gives it to AT+CMGR.
+const QByteArray ReadAnswer(
+    "\r\n+CMGR: 0,,32\r\n0891683108100005F0040D91683108108300F00008622131409561230C65365230FF0C8C228C"
+    "22FF01\r\n\r\nOK\r\n");
+
+// What a modem that works says to each command the driver writes.
+QByteArray cleanAnswer(const QByteArray &written)
+{
+    if (written.startsWith("AT+CMGS="))
+        return "\r\n> ";
+    if (written.endsWith('\x1a'))
+        return "\r\n+CMGS: 5\r\n\r\nOK\r\n";
+    if (written == Esc)
+        return "\r\nOK\r\n";
+    if (written.startsWith("AT+CMGR="))
+        return ReadAnswer;
+    return "\r\nOK\r\n";
+}
+
+const QStringList CleanStart { "ATe", "AT+CMGF=0", "AT+CSCA=\"+8613800100500\"", "AT+CPMS=\"SM\"", "AT+CMGL=4",
+    "AT+CNMI=1,1,0,2,1" };
+const QString SentPdu = QStringLiteral("0011000D91683119325476F800080B0A0048006900205F204E09\x1a");
+
 struct Event
 {
     QString kind; // "result", "fettle", "incept"
@@ -53,10 +77,24 @@ public:
 
     ScriptedSerialPort &port() { return *m_port; }
 
+    // Answers like a clean modem, through `answer` (which may add lines or split the answer into
+    // reads: every chunk after the first arrives one tick later).
+    void useScript(std::function<QList<QByteArray>(const QByteArray &)> answer)
+    {
+        m_port->setResponder([this, answer](const QByteArray &written) {
+            const QList<QByteArray> chunks = answer(written);
+            if (!chunks.isEmpty())
+                m_port->pushInput(chunks.first());
+            pending += chunks.mid(1);
+        });
+    }
+
     // Runs n ticks of whichever timer is running.
     void run(int n)
     {
         for (int i = 0; i < n && sdk->isRunning(); ++i) {
+            if (!pending.isEmpty())
+                m_port->pushInput(pending.takeFirst());
             if (sdk->isStartingUp())
                 sdk->tickStop();
             else
@@ -113,6 +151,7 @@ public:
 
     std::unique_ptr<SmsSDK> sdk;
     std::unique_ptr<ModemSimulator> sim;
+    QList<QByteArray> pending;
     QList<Event> events;
     int idlePolls = 0;
 
@@ -187,13 +226,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("in use") << int(SerialPort::OpenError::InUse) << SmsSDK::PortInUseText;
         QTest::newRow("missing") << int(SerialPort::OpenError::NotFound) << SmsSDK::PortMissingText;
+        QTest::newRow("not a serial line")
+            << int(SerialPort::OpenError::Other) << SmsSDK::PortOpenFailText.arg("Inappropriate ioctl for device");
     }
     void portErrors()
     {
         QFETCH(int, error);
         QFETCH(QString, text);
         Harness h;
-        h.port().setOpenError(SerialPort::OpenError(error));
+        h.port().setOpenError(SerialPort::OpenError(error), QStringLiteral("Inappropriate ioctl for device"));
         h.start();
         QVERIFY(!h.sdk->isRunning());
         QCOMPARE(h.texts(), QStringList({ text }));
@@ -517,6 +558,360 @@ private slots:
         const QString trace = QString::fromUtf8(f.readAll());
         QVERIFY(trace.contains("2026-01-02 03:04:05.678 > ATe\\r"));
         QVERIFY(trace.contains("< ATe\\r\\r\\nOK\\r\\n"));
+    }
+
+    // Status lines of the modem's own, before or after any answer (and between "+CMGS" and its OK,
+    // and right after the prompt), change nothing: the same commands, one send, one result.
+    void statusLinesAreNeverAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("signal");
+        const QList<std::pair<QByteArray, int>> lines {
+            { "^RSSI:17", 17 },
+            { "+CSQ: 20,99", 20 },
+            { "^BOOT:20229315,0,0,0,75", -1 },
+            { "^MODE:5,4", -1 },
+            { "^DSFLOWRPT:00000001,00000000,00000000", -1 },
+            { "^SRVST:2", -1 },
+            { "^SIMST:1", -1 },
+            { "+CREG: 1", -1 },
+            { "+CGREG: 1", -1 },
+            { "+CEREG: 1", -1 },
+            { "RING", -1 },
+            { "+CLIP: \"13800138000\",129", -1 },
+            { "NO CARRIER", -1 },
+            { "+CUSD: 0,\"OK\",15", -1 },
+            // Direct deliveries carry their record on the next line: neither is an answer.
+            { "+CMT: ,24\r\n0891683108100005F0040D91683108108300F00008622131409561230C65365230FF0C8C228C22FF01", -1 },
+            { "+CBM: "
+              "88\r\n001000DD001133DAED46ABD56AB5186CD668341A8D46A3D168341A8D46A3D168341A8D46A3D168341A8D46A3D168",
+                -1 },
+            { "RDY", -1 },
+            { "+CPIN: READY", -1 },
+            { "Call Ready", -1 },
+            { "SMS Ready", -1 },
+        };
+        for (const auto &[line, signal] : lines)
+            for (const char *where : { "before", "after", "inside" })
+                QTest::addRow("%s %s", line.left(line.indexOf('\r')).constData(), where)
+                    << line << QString::fromLatin1(where) << signal;
+    }
+    void statusLinesAreNeverAnswers()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, where);
+        QFETCH(int, signal);
+        Harness h;
+        const QByteArray line = "\r\n" + status + "\r\n";
+        h.useScript([&](const QByteArray &written) -> QList<QByteArray> {
+            QByteArray answer = cleanAnswer(written);
+            if (where == QLatin1String("before"))
+                return { line + answer };
+            if (where == QLatin1String("inside") && answer.contains("+CMGS"))
+                return { answer.insert(answer.indexOf("\r\n\r\nOK"), line) };
+            return { answer + line };
+        });
+        QVERIFY(h.connectNow());
+        QVERIFY(h.sdk->AddSMSsend(42, "13912345678", "Hi #N#", "张三", "", 3, 0));
+        h.run(10);
+        QCOMPARE(h.commands(), CleanStart + QStringList({ "AT+CMGS=25", SentPdu }));
+        const QList<Event> results = h.take("result");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].b, qint64(SendResult::Sent));
+        QVERIFY(h.take("incept").isEmpty());
+        QVERIFY(h.sdk->isRunning());
+        QCOMPARE(h.sdk->signalQuality(), signal);
+    }
+
+    // The prompt is found however it arrives: split across reads, after a status line, before one.
+    void promptArrivesAnyhow_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::newRow("split after >") << QList<QByteArray> { "\r\n>", " " };
+        QTest::newRow("split inside CR LF") << QList<QByteArray> { "\r", "\n> " };
+        QTest::newRow("line feeds only") << QList<QByteArray> { "\n> " };
+        QTest::newRow("status line after it") << QList<QByteArray> { "\r\n> \r\n^RSSI:3\r\n" };
+        QTest::newRow("status line after it, later") << QList<QByteArray> { "\r\n> ", "\r\n^RSSI:3\r\n" };
+        QTest::newRow("status line on its line") << QList<QByteArray> { "\r\n> ^RSSI:3\r\n" };
+        QTest::newRow("status line before it") << QList<QByteArray> { "\r\n^BOOT:1,0\r\n\r\n> " };
+        QTest::newRow("status line split before it") << QList<QByteArray> { "\r\n^BO", "OT:1,0\r", "\n\r\n> " };
+        QTest::newRow("after its echo") << QList<QByteArray> { "AT+CMGS=25\r\r\n> " };
+    }
+    void promptArrivesAnyhow()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        Harness h;
+        h.useScript([&](const QByteArray &written) -> QList<QByteArray> {
+            if (written.startsWith("AT+CMGS="))
+                return chunks;
+            return { cleanAnswer(written) };
+        });
+        QVERIFY(h.connectNow());
+        h.commands();
+        QVERIFY(h.sdk->AddSMSsend(42, "13912345678", "Hi #N#", "张三", "", 3, 0));
+        h.run(10);
+        QCOMPARE(h.commands(), QStringList({ "AT+CMGS=25", SentPdu }));
+        QCOMPARE(h.take("result").size(), 1);
+        QCOMPARE(h.take("result")[0].b, qint64(SendResult::Sent));
+    }
+
+    // A send's OK that arrives late (after a new message was announced) answers the send, not the
+    // read that follows: the record is read once, filed and deleted.
+    void lateOkNeverAnswersTheRead_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::newRow("OK a tick later") << QList<QByteArray> { "\r\n+CMGS: 5\r\n\r\n+CMTI: \"SM\",3\r\n",
+            "\r\nOK\r\n" };
+        QTest::newRow("OK split") << QList<QByteArray> { "\r\n+CMGS: 5\r\n+CMTI: \"SM\",3\r\n\r\nO", "K\r\n" };
+        QTest::newRow("OK twice") << QList<QByteArray> { "\r\n+CMGS: 5\r\n\r\nOK\r\n\r\nOK\r\n+CMTI: \"SM\",3\r\n" };
+    }
+    void lateOkNeverAnswersTheRead()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        Harness h;
+        h.useScript([&](const QByteArray &written) -> QList<QByteArray> {
+            if (written.endsWith('\x1a'))
+                return chunks;
+            return { cleanAnswer(written) };
+        });
+        QVERIFY(h.connectNow());
+        h.commands();
+        QVERIFY(h.sdk->AddSMSsend(42, "13912345678", "Hi #N#", "张三", "", 3, 0));
+        h.run(20);
+        QCOMPARE(h.commands(), QStringList({ "AT+CMGS=25", SentPdu, "AT+CMGR=3", "AT+CMGD=3" }));
+        QCOMPARE(h.take("result").size(), 1);
+        QCOMPARE(h.take("result")[0].b, qint64(SendResult::Sent));
+        const QList<Event> in = h.take("incept");
+        QCOMPARE(in.size(), 1);
+        QCOMPARE(in[0].text, QStringLiteral("13800138000|收到，谢谢！"));
+    }
+
+    // A modem that takes the text and never answers: each silence is one try, cancelled with ESC
+    // before anything else; when the resends are used up the number ends timed out, once, and the
+    // modem is brought up again (without listing its store a second time) and sends the next one.
+    void hungModemUsesItsTriesThenTimesOut_data()
+    {
+        QTest::addColumn<int>("resends");
+        QTest::newRow("no resend") << 0;
+        QTest::newRow("two resends") << 2;
+    }
+    void hungModemUsesItsTriesThenTimesOut()
+    {
+        QFETCH(int, resends);
+        Harness h;
+        bool hung = true;
+        h.useScript([&](const QByteArray &written) -> QList<QByteArray> {
+            if (hung && written.endsWith('\x1a'))
+                return {};
+            return { cleanAnswer(written) };
+        });
+        h.sdk->S_AutoTautologySend = qint16(resends);
+        QVERIFY(h.connectNow());
+        h.commands();
+        h.events.clear();
+        QVERIFY(h.sdk->AddSMSsend(42, "13912345678", "Hi #N#", "张三", "", 3, 0));
+        h.run(150 * (resends + 1));
+        QStringList expected;
+        for (int i = 0; i <= resends; ++i)
+            expected << "AT+CMGS=25" << SentPdu << Esc;
+        expected << "ATe"
+                 << "AT+CMGF=0"
+                 << "AT+CSCA=\"+8613800100500\""
+                 << "AT+CPMS=\"SM\""
+                 << "AT+CNMI=1,1,0,2,1";
+        QCOMPARE(h.commands(), expected);
+        const QList<Event> results = h.take("result");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].a, 42);
+        QCOMPARE(results[0].b, qint64(SendResult::TimedOut));
+        QVERIFY(h.texts().contains(QStringLiteral("“张三”短信息（发送超时）")));
+        QCOMPARE(h.texts().last(), SmsSDK::ConnectedText);
+        QVERIFY(h.sdk->isRunning());
+
+        hung = false;
+        h.events.clear();
+        QVERIFY(h.sdk->AddSMSsend(43, "13912345678", "Hi #N#", "张三", "", 3, 0));
+        h.run(10);
+        QCOMPARE(h.take("result").size(), 1);
+        QCOMPARE(h.take("result")[0].b, qint64(SendResult::Sent));
+    }
+
+    // A drop once the text has gone to the modem reports the number as timed out while the driver
+    // still runs, so the host records it instead of handing it to another device; before any text
+    // went out it is a failure reported after the driver stopped (the host gives the number back).
+    void dropDuringSend_data()
+    {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<bool>("firstTryFailed");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("runningThen");
+        QTest::addColumn<bool>("escaped");
+        QTest::newRow("before the prompt") << 1 << false << int(SendResult::Failed) << false << false;
+        QTest::newRow("after the text") << 3 << false << int(SendResult::TimedOut) << true << true;
+        QTest::newRow("resend before its prompt") << 4 << true << int(SendResult::TimedOut) << true << false;
+    }
+    void dropDuringSend()
+    {
+        QFETCH(int, ticks);
+        QFETCH(bool, firstTryFailed);
+        QFETCH(int, result);
+        QFETCH(bool, runningThen);
+        QFETCH(bool, escaped);
+        Harness h;
+        int texts = 0;
+        h.useScript([&](const QByteArray &written) -> QList<QByteArray> {
+            if (written.startsWith("AT+CMGS=") && texts > 0)
+                return {}; // the resend's prompt never comes
+            if (written.endsWith('\x1a'))
+                return ++texts == 1 && firstTryFailed ? QList<QByteArray> { "\r\n+CMS ERROR: 500\r\n" }
+                                                      : QList<QByteArray> {};
+            return { cleanAnswer(written) };
+        });
+        h.sdk->S_AutoTautologySend = 1;
+        QVERIFY(h.connectNow());
+        h.commands();
+        h.events.clear();
+        bool running = false;
+        QObject::connect(h.sdk.get(), &SmsSDK::SmsSendResult, [&](qint64 id, SendResult) {
+            if (id == 42)
+                running = h.sdk->Enabled();
+        });
+        QVERIFY(h.sdk->AddSMSsend(42, "13912345678", "Hi #N#", "张三", "", 3, 0));
+        h.run(ticks);
+        h.sdk->CutJoint(SmsSDK::DisconnectedText);
+        const QList<Event> results = h.take("result");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].b, qint64(result));
+        QCOMPARE(running, runningThen);
+        QCOMPARE(h.commands().last() == Esc, escaped);
+    }
+
+    // "+CMS/+CME ERROR" to a listing or a read skips that record and keeps the device; a plain
+    // ERROR to a read is tried again, then skipped too. Nothing is deleted.
+    void refusedReadsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("listing, CMS") << QByteArray("AT+CMGL") << QByteArray("\r\n+CMS ERROR: 500\r\n") << 1 << true;
+        QTest::newRow("listing, CME") << QByteArray("AT+CMGL") << QByteArray("\r\n+CME ERROR: 100\r\n") << 1 << true;
+        QTest::newRow("read, CMS") << QByteArray("AT+CMGR") << QByteArray("\r\n+CMS ERROR: 321\r\n") << 1 << false;
+        QTest::newRow("read, CME") << QByteArray("AT+CMGR") << QByteArray("\r\n+CME ERROR: 21\r\n") << 1 << false;
+        QTest::newRow("read, ERROR") << QByteArray("AT+CMGR") << QByteArray("\r\nERROR\r\n") << 4 << false;
+    }
+    void refusedReadsAreSkipped()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, reads);
+        QFETCH(bool, deleted);
+        Harness h;
+        h.useScript([&](const QByteArray &written) -> QList<QByteArray> {
+            if (written.startsWith(command))
+                return { answer };
+            return { cleanAnswer(written) };
+        });
+        QVERIFY(h.connectNow());
+        h.port().pushInput("\r\n+CMTI: \"SM\",7\r\n");
+        h.run(30);
+        const QStringList commands = h.commands();
+        QCOMPARE(commands.count("AT+CMGR=7"), reads);
+        QCOMPARE(commands.filter("AT+CMGD").size(), deleted ? 1 : 0);
+        QCOMPARE(commands.count("AT+CMGD=7"), deleted ? 1 : 0);
+        QVERIFY(h.sdk->isRunning());
+        QCOMPARE(h.texts().last(), QString());
+    }
+
+    // A modem without its SIM card, or with one waiting for its PIN, says so: not "wrong port".
+    void simProblemsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no SIM, CMS 310") << QByteArray("AT+CPMS") << QByteArray("\r\n+CMS ERROR: 310\r\n")
+                                         << SmsSDK::NoSimText;
+        QTest::newRow("no SIM, CME 10") << QByteArray("AT+CMGF") << QByteArray("\r\n+CME ERROR: 10\r\n")
+                                        << SmsSDK::NoSimText;
+        QTest::newRow("PIN, CME 11") << QByteArray("AT+CSCA") << QByteArray("\r\n+CME ERROR: 11\r\n")
+                                     << SmsSDK::SimPinText;
+        QTest::newRow("PIN said, then silence")
+            << QByteArray("ATe") << QByteArray("\r\n+CPIN: SIM PIN\r\n") << SmsSDK::SimPinText;
+        QTest::newRow("PIN said, then ERROR")
+            << QByteArray("AT+CMGF") << QByteArray("\r\n+CPIN: SIM PIN\r\n\r\nERROR\r\n") << SmsSDK::SimPinText;
+    }
+    void simProblemsAreNamed()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, text);
+        Harness h;
+        h.useScript([&](const QByteArray &written) -> QList<QByteArray> {
+            if (written.startsWith(command))
+                return { answer };
+            return { cleanAnswer(written) };
+        });
+        h.start();
+        h.run(100);
+        QVERIFY(!h.sdk->isRunning());
+        QCOMPARE(h.texts().last(), text);
+        QCOMPARE(h.sdk->dropCause(), DropCause::Fault);
+    }
+
+    // A service centre that is not a number never reaches the modem; the rest of the start-up runs.
+    void invalidServiceCentreIsNotSent()
+    {
+        Harness h;
+        h.useScript([](const QByteArray &written) -> QList<QByteArray> { return { cleanAnswer(written) }; });
+        h.sdk->S_SmsC = QStringLiteral("+86138\";+CMGD=1,4;+CSCA=\"+86138");
+        QVERIFY(h.connectNow());
+        QCOMPARE(h.commands(), QStringList({ "ATe", "AT+CMGF=0", "AT+CPMS=\"SM\"", "AT+CMGL=4", "AT+CNMI=1,1,0,2,1" }));
+    }
+
+    // Messages the host could not store are read once more when it asks, and deleted once stored.
+    void keptMessagesAreReadAgain()
+    {
+        Harness h;
+        h.useSimulator();
+        bool keep = true;
+        QObject::connect(h.sdk.get(), &SmsSDK::InceptSMS, [&] {
+            if (keep)
+                h.sdk->keepOnDevice();
+        });
+        h.sim->control({ { "cmd", "store" }, { "from", "13912345678" }, { "text", "早就到了" } });
+        QVERIFY(h.connectNow());
+        h.sim->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "刚到" } });
+        h.run(20);
+        QCOMPARE(h.take("incept").size(), 2);
+        h.commands();
+        h.events.clear();
+        h.run(20);
+        QVERIFY(h.commands().isEmpty()); // not read again on its own
+
+        keep = false;
+        h.sdk->readKeptAgain();
+        h.run(20);
+        const QStringList commands = h.commands();
+        QCOMPARE(commands.filter("AT+CMGR=").size(), 2);
+        QCOMPARE(commands.filter("AT+CMGD=").size(), 2);
+        QCOMPARE(h.take("incept").size(), 2);
+        QCOMPARE(h.sim->storedCount(), 0);
+    }
+
+    // Only a number goes back to the modem as a storage index, whatever an announcement holds.
+    void announcedIndexesAreChecked()
+    {
+        Harness h;
+        h.useScript([](const QByteArray &written) -> QList<QByteArray> { return { cleanAnswer(written) }; });
+        QVERIFY(h.connectNow());
+        h.commands();
+        h.port().pushInput("\r\n+CMTI: \"SM\",1;+CMGD=1,4\r\n+CMTI: \"SM\",\r\n+CMTI: \"SM\",123456\r\n");
+        h.run(10);
+        QVERIFY(h.commands().isEmpty());
+        h.port().pushInput("\r\n+CMTI: \"SM\",12\r\n");
+        h.run(10);
+        QCOMPARE(h.commands(), QStringList({ "AT+CMGR=12", "AT+CMGD=12" }));
     }
 };
 

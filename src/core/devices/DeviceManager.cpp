@@ -1,5 +1,7 @@
 #include "DeviceManager.h"
 
+#include "DeviceList.h"
+#include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/driver/SerialPort.h"
 #include "core/driver/SmsSDK.h"
@@ -15,6 +17,8 @@ DeviceManager::DeviceManager(
     , m_dispatcher(std::make_unique<SendDispatcher>(db, settings))
     , m_incoming(std::make_unique<IncomingMessages>(db, settings))
 {
+    m_reconnectTimer.setInterval(100);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &DeviceManager::tick);
     connect(m_dispatcher.get(), &SendDispatcher::playSound, this, &DeviceManager::playSound);
     connect(m_incoming.get(), &IncomingMessages::playSound, this, &DeviceManager::playSound);
     connect(m_incoming.get(), &IncomingMessages::replyQueued, this,
@@ -101,21 +105,84 @@ void DeviceManager::load()
         connectAll();
 }
 
+int DeviceManager::signalQuality(int n) const
+{
+    const SmsSDK *sdk = driver(n);
+    return sdk ? sdk->signalQuality() : -1;
+}
+
 void DeviceManager::Joint_Sub(bool open, int n)
 {
+    DeviceEntry *e = find(n);
     if (!open) {
         if (SmsSDK *sdk = driver(n))
             sdk->CutJoint(SmsSDK::DisconnectedText);
+        else if (e && m_reconnectAt.count(n) > 0)
+            cancelReconnect(*e);
         return;
     }
-    if (DeviceEntry *e = find(n); e && !e->checked) {
+    if (e && !e->checked) {
         if (const DeviceProblem p = e->settingProblem(); p != DeviceProblem::None) {
             e->state = DeviceProblems::text(p);
             emit entryChanged(n);
             return;
         }
     }
+    // Connecting by hand starts afresh: a new outage has all its reconnection attempts.
+    if (e && !driver(n)) {
+        m_reconnectAt.erase(n);
+        m_dropTexts.erase(n);
+        e->reconnectAttempts = 0;
+    }
     startConnection(n, ConnectingText);
+}
+
+int DeviceManager::reconnectDelaySecs(int attempt)
+{
+    constexpr int LongestSecs = 60;
+    return attempt >= 7 ? LongestSecs : qMin(LongestSecs, 1 << qMax(0, attempt - 1));
+}
+
+QDateTime DeviceManager::reconnectDue(int n) const
+{
+    const auto it = m_reconnectAt.find(n);
+    return it == m_reconnectAt.end() ? QDateTime() : it->second;
+}
+
+void DeviceManager::scheduleReconnect(DeviceEntry &e)
+{
+    ++e.reconnectAttempts;
+    m_reconnectAt[e.number] = Clock::now().addSecs(reconnectDelaySecs(e.reconnectAttempts));
+    if (!m_reconnectTimer.isActive())
+        m_reconnectTimer.start();
+}
+
+void DeviceManager::cancelReconnect(DeviceEntry &e)
+{
+    m_reconnectAt.erase(e.number);
+    m_dropTexts.erase(e.number);
+    e.checked = false;
+    e.lamp = LinkState::Disconnected;
+    e.state = SmsSDK::DisconnectedText;
+    emit entryChanged(e.number);
+    emitCounts();
+    if (e.number == 1)
+        emit mainDeviceState(e.lamp, e.state);
+}
+
+void DeviceManager::tick()
+{
+    const QDateTime now = Clock::now();
+    QList<int> due;
+    for (const auto &[n, at] : m_reconnectAt)
+        if (at <= now)
+            due << n;
+    for (int n : std::as_const(due)) {
+        m_reconnectAt.erase(n);
+        startConnection(n, ReconnectingText);
+    }
+    if (m_reconnectAt.empty())
+        m_reconnectTimer.stop();
 }
 
 void DeviceManager::startConnection(int n, const QString &stateText)
@@ -136,6 +203,7 @@ void DeviceManager::startConnection(int n, const QString &stateText)
     connect(
         sdk, &SmsSDK::ComFettle, this, [this, n](LinkState lamp, const QString &text) { onComFettle(n, lamp, text); });
     connect(sdk, &SmsSDK::linkReady, this, [this, n] { onLinkReady(n); });
+    connect(sdk, &SmsSDK::signalQualityChanged, this, [this, n] { emit entryChanged(n); });
     connect(
         sdk, &SmsSDK::InceptSMS, this, [this, n](const QString &number, const QString &text, const QDateTime &time) {
             onInceptSms(n, number, text, time);
@@ -185,7 +253,11 @@ void DeviceManager::onComFettle(int n, LinkState lamp, const QString &text)
 
     if (lamp == LinkState::Disconnected) {
         m_dispatcher->deviceDropped(n);
-        emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(text));
+        // A device that fails the same way at every attempt of one outage says so once.
+        auto said = m_dropTexts.find(n);
+        if (said == m_dropTexts.end() || said->second != text)
+            emit mainStatus(QStringLiteral("连接COM%1设备：%2").arg(e->comNumber()).arg(text));
+        m_dropTexts[n] = text;
         // Only a device that failed is reconnected, never one the operator disconnected.
         bool fault = true;
         auto it = m_drivers.find(n);
@@ -197,17 +269,15 @@ void DeviceManager::onComFettle(int n, LinkState lamp, const QString &text)
             }
             m_drivers.erase(it);
         }
-        e->checked = false;
-        bool reconnect = false;
-        if (fault && e->reconnectLimit() >= 1 && e->reconnectAttempts < e->reconnectLimit()) {
-            ++e->reconnectAttempts;
-            reconnect = true;
-        }
         if (fault)
             emit playSound(QStringLiteral("muff.wav"));
-        if (reconnect) {
-            startConnection(n, ReconnectingText);
-            return;
+        // Attempts are spaced out, so a port that comes back a little later is found and a dead
+        // one costs nothing; the device counts as connected while it waits.
+        if (fault && e->reconnectLimit() >= 1 && e->reconnectAttempts < e->reconnectLimit()) {
+            scheduleReconnect(*e);
+        } else {
+            e->checked = false;
+            m_dropTexts.erase(n);
         }
         emit entryChanged(n);
         emitCounts();
@@ -218,9 +288,12 @@ void DeviceManager::onComFettle(int n, LinkState lamp, const QString &text)
 
 void DeviceManager::onLinkReady(int n)
 {
-    const DeviceEntry *e = find(n);
+    DeviceEntry *e = find(n);
     if (!e)
         return;
+    // A good connection ends the outage: the next one has all its attempts again.
+    e->reconnectAttempts = 0;
+    m_dropTexts.erase(n);
     if (connectedCount() == 1)
         m_dispatcher->acceptWork();
     emit playSound(QStringLiteral("Notify.wav"));

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,6 +76,16 @@ public:
     QString firstFreePort() const;
 
     SmsSDK *driver(int n) const;
+    // The signal strength device n last reported (0-31), -1 while unknown or not connected.
+    int signalQuality(int n) const;
+
+    // Starts the reconnections that are due; the program's timer calls it while any are waiting,
+    // tests call it directly after moving the clock.
+    void tick();
+    // The pause before reconnection attempt `attempt` (from 1) of one outage: 1, 2, 4 … 60 s.
+    static int reconnectDelaySecs(int attempt);
+    // When device n's next reconnection attempt is due; invalid when none is waiting.
+    QDateTime reconnectDue(int n) const;
     // The AT trace of device n into `file` (empty: off); kept across reconnections.
     void setTrace(int n, const QString &file);
     QString trace(int n) const;
@@ -97,6 +108,8 @@ private:
     void onLinkReady(int n);
     void onInceptSms(int n, const QString &number, const QString &text, const QDateTime &time);
     void startConnection(int n, const QString &stateText);
+    void scheduleReconnect(DeviceEntry &e);
+    void cancelReconnect(DeviceEntry &e);
     void emitCounts();
     DeviceEntry *find(int n);
 
@@ -108,6 +121,11 @@ private:
     QStringList m_unreadLines;
     std::map<int, QPointer<SmsSDK>> m_drivers;
     std::map<int, QString> m_traces;
+    // Devices waiting to be reconnected, with the time each is due, and what each said when it
+    // last dropped in this outage (said once, however often it fails the same way).
+    std::map<int, QDateTime> m_reconnectAt;
+    std::map<int, QString> m_dropTexts;
+    QTimer m_reconnectTimer;
     std::unique_ptr<SendDispatcher> m_dispatcher;
     std::unique_ptr<IncomingMessages> m_incoming;
 };

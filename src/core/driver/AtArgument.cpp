@@ -1,5 +1,7 @@
 #include "AtArgument.h"
 
+#include <algorithm>
+
 namespace AtArgument {
 
 bool isServiceCentre(const QString &text)
@@ -15,6 +17,15 @@ bool isServiceCentre(const QString &text)
             return false;
     }
     return true;
+}
+
+bool isStorageIndex(const QString &text)
+{
+    constexpr qsizetype MaxIndexDigits = 5;
+    if (text.isEmpty() || text.size() > MaxIndexDigits)
+        return false;
+    return std::all_of(
+        text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 } // namespace AtArgument

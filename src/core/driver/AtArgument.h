@@ -14,4 +14,8 @@ constexpr int MaxCentreDigits = 20;
 // 1 to 20 digits.
 bool isServiceCentre(const QString &text);
 
+// A message's index in the modem's store, as the modem gave it (+CMTI, +CMGL) and as AT+CMGR and
+// AT+CMGD take it back: 1 to 5 digits.
+bool isStorageIndex(const QString &text);
+
 } // namespace AtArgument

@@ -43,7 +43,8 @@ QString CdmaBinaryConverter::convert(const QByteArray &bytes)
             complete = true;
         if (b == '\n') {
             const qsizetype start = out.lastIndexOf(QLatin1Char('\n'), out.size() - 2) + 1;
-            if (QStringView(out).mid(start).startsWith(QLatin1String("+CMS ERROR")))
+            const QStringView line = QStringView(out).mid(start);
+            if (line.startsWith(QLatin1String("+CMS ERROR")) || line.startsWith(QLatin1String("+CME ERROR")))
                 complete = true;
         }
     }

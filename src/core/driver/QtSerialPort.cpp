@@ -59,6 +59,7 @@ SerialPort::OpenError QtSerialPort::open()
 
 void QtSerialPort::close()
 {
+    m_failedReads = 0;
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
@@ -70,6 +71,15 @@ qint64 QtSerialPort::bytesAvailable()
         return 0;
     // Takes in whatever the device has sent since the last event-loop pass.
     m_port.waitForReadyRead(0);
+    // A line that hangs up reads as end of file, which Qt reports as a read error (or a resource
+    // error, depending on what the system said last); one alone may be a hiccup, several in a row
+    // with nothing read are a line that is gone.
+    if (m_port.error() == QSerialPort::ReadError) {
+        m_port.clearError();
+        ++m_failedReads;
+    } else if (m_port.bytesAvailable() > 0) {
+        m_failedReads = 0;
+    }
     return m_port.bytesAvailable();
 }
 
@@ -90,5 +100,6 @@ bool QtSerialPort::write(const QByteArray &bytes)
 
 bool QtSerialPort::lineLost() const
 {
-    return m_port.isOpen() && m_port.error() == QSerialPort::ResourceError;
+    constexpr int FailedReadsOfALostLine = 3;
+    return m_port.isOpen() && (m_port.error() == QSerialPort::ResourceError || m_failedReads >= FailedReadsOfALostLine);
 }

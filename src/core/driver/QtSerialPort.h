@@ -21,6 +21,7 @@ public:
     void setBaudRate(qint32 baud) override;
     qint32 baudRate() const override { return m_baud; }
     OpenError open() override;
+    QString errorString() const override { return m_port.errorString(); }
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
     qint64 bytesAvailable() override;
@@ -35,4 +36,5 @@ private:
     QString m_path;
     qint32 m_baud = 9600;
     QSerialPort m_port;
+    int m_failedReads = 0;
 };

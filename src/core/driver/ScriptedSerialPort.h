@@ -19,7 +19,11 @@ public:
     // Answers at once like a modem that is never slow: a prompt for AT+CMGS, an acceptance for a
     // message, OK for everything else (for benchmarks).
     void answerInstantly();
-    void setOpenError(OpenError error) { m_openError = error; }
+    void setOpenError(OpenError error, const QString &reason = QString())
+    {
+        m_openError = error;
+        m_errorString = reason;
+    }
     void setExists(bool exists) { m_exists = exists; }
     void setLineLost(bool lost) { m_lineLost = lost; }
 
@@ -35,6 +39,7 @@ public:
     void setBaudRate(qint32 baud) override { m_baud = baud; }
     qint32 baudRate() const override { return m_baud; }
     OpenError open() override;
+    QString errorString() const override { return m_errorString; }
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
     qint64 bytesAvailable() override { return m_input.size(); }
@@ -47,6 +52,7 @@ private:
     QByteArray m_input;
     QList<QByteArray> m_writes;
     OpenError m_openError = OpenError::None;
+    QString m_errorString;
     bool m_exists = true;
     bool m_lineLost = false;
     bool m_open = false;

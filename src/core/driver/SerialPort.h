@@ -23,6 +23,8 @@ public:
     virtual qint32 baudRate() const = 0;
 
     virtual OpenError open() = 0;
+    // The system's reason why the last open failed, in its own words.
+    virtual QString errorString() const { return QString(); }
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 

@@ -1,8 +1,12 @@
 #include "SmsSDK.h"
 
+#include "AtArgument.h"
 #include "CmsError.h"
+#include "HexDigits.h"
 #include "PduDecoder.h"
 #include "core/base/Clock.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,8 +30,21 @@ const QString CentreDropText
 
 constexpr int KeepValue = 99;
 
+// Cancels a text entry (the modem's answer to AT+CMGS); what follows is a command again.
+constexpr char EscapeChar = '\x1b';
+// How long the modem may take to answer the cancel (100 ms ticks): most say OK, some nothing.
+constexpr qint16 EscapeTicks = 10;
+
 // The send pause counts the 100 ms ticks of the driver's timer; its remainder is shown in seconds.
 constexpr double TicksPerSecond = 10.0;
+
+// A PDU as a modem gives it: hex digits only.
+bool isHexRecord(QStringView line)
+{
+    const QStringView text = line.trimmed();
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return HexDigits::value(c.unicode()) >= 0; });
+}
 
 QString quoted(const QString &text)
 {
@@ -131,6 +148,7 @@ bool SmsSDK::AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Inf
     m_message.clearPiece();
     m_message.PieceLength = 0;
     m_resendCount = 0;
+    m_textWritten = false;
     m_message.clearParts();
     m_workReady = true;
     return true;
@@ -138,18 +156,39 @@ bool SmsSDK::AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Inf
 
 void SmsSDK::CutJoint(const QString &Result, DropCause cause)
 {
+    // The host may drop the device again from inside the events raised here.
+    if (m_dropping)
+        return;
+    m_dropping = true;
     m_dropCause = cause;
+    // A text entry left open would swallow whatever the modem is sent next.
+    if (m_step == Step::Send2 && m_entryOpen && m_port->isOpen())
+        writePort(QByteArray(1, EscapeChar));
+    m_entryOpen = false;
+    const bool sending = m_step == Step::Send1 || m_step == Step::Send2 || (m_step == Step::Escape && hasMessage());
+    m_step = Step::None;
+    bool reported = false;
+    if (sending && m_textWritten && hasMessage()) {
+        // The text reached the modem at least once, so it may have gone out: the number gets its
+        // result now, while the driver still runs and the host takes it as one, and is never handed
+        // to another device.
+        const qint64 id = m_id;
+        m_message.MessageText.clear();
+        m_message.clearPiece();
+        m_textWritten = false;
+        reported = true;
+        emit SmsSendResult(id, SendResult::TimedOut);
+    }
     m_timer.stop();
     // A drop during the port's start-up pauses ends those too, so nothing is issued afterwards.
     m_timerStop.stop();
-    const bool sending = m_step == Step::Send1 || m_step == Step::Send2;
-    m_step = Step::None;
-    if (sending)
+    if (sending && !reported)
         emit SmsSendResult(m_id, SendResult::Failed);
     emit ComFettle(LinkState::Disconnected, Result);
     m_trace.note(QStringLiteral("dropped: %1").arg(Result));
     if (m_port->isOpen())
         m_port->close();
+    m_dropping = false;
 }
 
 void SmsSDK::openPort()
@@ -164,9 +203,18 @@ void SmsSDK::openPort()
         drop(PortMissingText);
         return;
     case SerialPort::OpenError::Other:
+        // Not a serial line (or a driver that refuses it): say why; the host decides when to try again.
+        drop(PortOpenFailText.arg(m_port->errorString()));
         return;
     }
     m_trace.note(QStringLiteral("port %1 open at %2").arg(m_port->deviceName(), m_settings));
+    // A new session: nothing from an earlier one is an answer or a state of this one.
+    m_rxBuffer.clear();
+    m_answerFrom = 0;
+    m_skipRecordLine = false;
+    m_reinitialising = false;
+    m_simProblem = AtLine::SimProblem::None;
+    m_pieceAnswer = PieceAnswer::None;
     m_initCountdown = 5;
     m_timer.stop();
     m_timerStop.start();
@@ -181,9 +229,24 @@ void SmsSDK::tickStop()
         return;
     }
     m_timerStop.stop();
+    // What the modem said while the port settled (boot lines, an old answer) is taken in before the
+    // first command, so none of it can pass for that command's answer.
+    readPort();
     m_lineReady = true;
     SendStep(Step::EchoOff, LinkState::Working, ConnectText1, 3, 2);
     m_timer.start();
+}
+
+void SmsSDK::readPort()
+{
+    if (m_port->bytesAvailable() < 1)
+        return;
+    const QByteArray bytes = m_port->readAll();
+    m_trace.received(bytes);
+    if (m_binaryInput)
+        m_rxBuffer += m_converter.convert(bytes);
+    else
+        m_rxBuffer += QString::fromLatin1(bytes);
 }
 
 void SmsSDK::tick()
@@ -202,17 +265,16 @@ void SmsSDK::tick()
     // Counting stops at the limit, so the counter never overflows however long the device idles.
     if (S_SendSpeed > 0 && m_speedTicks < S_SendSpeed)
         ++m_speedTicks;
-    if (m_port->bytesAvailable() > 0) {
-        const QByteArray bytes = m_port->readAll();
-        m_trace.received(bytes);
-        if (m_binaryInput)
-            m_rxBuffer += m_converter.convert(bytes);
-        else
-            m_rxBuffer += QString::fromLatin1(bytes);
-    }
-    ProcessInput();
-    if (!m_timer.isActive() && !m_timerStop.isActive())
+    readPort();
+    if (!m_rxBuffer.isEmpty())
+        ProcessInput();
+    if (!m_timer.isActive())
         return; // dropped while handling the input
+    if (m_step != Step::None && m_stepTicks < 1) {
+        stepTimedOut();
+        if (!m_timer.isActive())
+            return;
+    }
 
     if (m_step != Step::None || !m_lineReady || !m_workReady)
         return;
@@ -257,10 +319,11 @@ QString SmsSDK::stepName(Step step)
         return QStringLiteral("发送Step1");
     case Step::Send2:
         return QStringLiteral("发送Step2");
+    case Step::Escape:
+        return QStringLiteral("取消输入");
     }
     return QString();
 }
-
 QString SmsSDK::commandFor(Step step)
 {
     const bool cdma = S_Equipment == DeviceKind::CdmaModem;
@@ -293,11 +356,11 @@ QString SmsSDK::commandFor(Step step)
         return QStringLiteral("AT+CMGS=") + m_message.PduLengthText;
     case Step::None:
     case Step::Send2:
+    case Step::Escape:
         break;
     }
     return QString();
 }
-
 void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retries, int seconds)
 {
     if (!m_lineReady)
@@ -318,10 +381,18 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
         m_lineReady = m_workReady = true;
         return;
     }
+    if (step == Step::ServiceCentre && S_Equipment != DeviceKind::CdmaModem && !AtArgument::isServiceCentre(S_SmsC)) {
+        // Only "+" and digits go into the command; the modem keeps the centre it has.
+        m_trace.note(QStringLiteral("service centre not set, not a number: %1").arg(S_SmsC));
+        m_lineReady = true;
+        SendStep(Step::Storage, LinkState::Working, StorageText, 3, 2);
+        return;
+    }
     emit ComFettle(lamp, fettle);
 
     switch (step) {
     case Step::None:
+    case Step::Escape:
         return;
     case Step::Send1: {
         m_workReady = false;
@@ -346,6 +417,9 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
         return;
     }
     case Step::Send2:
+        m_textWritten = true;
+        m_entryOpen = true;
+        m_pieceAnswer = PieceAnswer::None;
         if (S_Equipment == DeviceKind::CdmaModem)
             writePort(m_message.CdmaBytes);
         else
@@ -373,6 +447,7 @@ void SmsSDK::writePort(const QByteArray &bytes)
 {
     m_trace.sent(bytes);
     m_port->write(bytes);
+    m_answerFrom = m_rxBuffer.size();
 }
 
 void SmsSDK::setBinaryInput(bool on)
@@ -381,55 +456,115 @@ void SmsSDK::setBinaryInput(bool on)
     if (!on)
         m_converter.clear();
 }
-
 void SmsSDK::ProcessInput()
 {
-    const bool run = !m_rxBuffer.isEmpty() || m_stepTicks < 1 || (m_stepRetries == 0 && m_step != Step::Send2);
-    if (!run)
+    qsizetype pos = 0;
+    const qsizetype size = m_rxBuffer.size();
+    // Every complete line, in order; the handlers never change the buffer while it is walked.
+    while (m_timer.isActive()) {
+        qsizetype end = pos;
+        while (end < size && m_rxBuffer.at(end) != QLatin1Char('\r') && m_rxBuffer.at(end) != QLatin1Char('\n'))
+            ++end;
+        if (end == size)
+            break;
+        const QStringView line = QStringView(m_rxBuffer).mid(pos, end - pos);
+        const bool fresh = pos >= m_answerFrom;
+        pos = end + 1;
+        if (!line.trimmed().isEmpty())
+            handleLine(line, fresh);
+    }
+    if (!m_timer.isActive()) {
+        m_rxBuffer.clear();
         return;
-    const qsizetype cr = m_rxBuffer.indexOf(QLatin1Char('\r'));
-    if (cr < 0) {
-        if (S_Equipment == DeviceKind::CdmaModem && m_step == Step::Send1) {
-            // A CDMA modem may never send a prompt: whatever came (or the step's time running
-            // out) counts as one.
-            if (!m_rxBuffer.isEmpty() || m_stepTicks < 1)
-                prompt();
-            return;
-        }
-        if (m_rxBuffer == QLatin1String("> ")) {
+    }
+    // The prompt comes without a line end: it is the start of a line still open.
+    if (m_step == Step::Send1 && pos < size && pos >= m_answerFrom) {
+        const QStringView rest = QStringView(m_rxBuffer).mid(pos);
+        const qsizetype mark = rest.indexOf(QLatin1Char('>'));
+        const bool prompted = mark >= 0 && rest.left(mark).trimmed().isEmpty();
+        // A CDMA modem may never send a prompt: whatever came counts as one.
+        if (prompted || (S_Equipment == DeviceKind::CdmaModem && !rest.trimmed().isEmpty())) {
+            pos = prompted ? pos + mark + 1 : size;
+            if (pos < size && m_rxBuffer.at(pos) == QLatin1Char(' '))
+                ++pos;
             prompt();
-            return;
         }
-        if (m_stepTicks > 0)
-            return;
-        if (m_step != Step::None)
-            applyRules(QString());
+    }
+    // A line without end that keeps growing is noise, not an answer: it is not kept for ever.
+    constexpr qsizetype LongestLine = 16384;
+    if (size - pos > LongestLine) {
+        m_trace.note(QStringLiteral("discarded %1 characters without a line end").arg(size - pos));
+        pos = size;
+    }
+    m_rxBuffer.remove(0, pos);
+    m_answerFrom = qMax<qsizetype>(0, m_answerFrom - pos);
+}
+
+void SmsSDK::handleLine(QStringView line, bool fresh)
+{
+    const AtLine kind = AtLine::classify(line);
+    if (m_skipRecordLine) {
+        m_skipRecordLine = false;
+        if (kind.kind == AtLine::Kind::Data && isHexRecord(line))
+            return; // the record of a direct delivery: in the trace, not an answer
+    }
+    if (kind.isUnsolicited()) {
+        unsolicited(kind, line);
         return;
     }
-    QString line = m_rxBuffer.left(cr);
-    m_rxBuffer.remove(0, cr + 1);
-    if (m_rxBuffer.startsWith(QLatin1Char('\n')))
-        m_rxBuffer.remove(0, 1);
-    // A line feed that arrived after its CR's tick belongs to the previous line, not to this one.
-    if (line.startsWith(QLatin1Char('\n')))
-        line.remove(0, 1);
-    if (line.startsWith(QLatin1String("+CMTI")) || line.startsWith(QLatin1String("+CDSI"))) {
-        const QString index = S_Equipment == DeviceKind::CdmaModem ? line.section(QLatin1Char(','), 1) : line.mid(12);
-        m_readList.append(index.trimmed());
-        line.clear();
+    if (kind.kind == AtLine::Kind::Echo)
+        return;
+    if (!fresh) {
+        // It came before the command now running was written, so it cannot be that command's answer.
+        if (m_trace.isOn())
+            m_trace.note(QStringLiteral("late, answers nothing: %1").arg(line));
+        return;
     }
-    if (S_Equipment == DeviceKind::CdmaModem && line.startsWith(QLatin1String("+CDS")))
-        line.clear();
-    if (line.startsWith(QLatin1String("+CPMS")) || line.startsWith(QLatin1String("AT")))
-        line.clear();
+    if (kind.kind == AtLine::Kind::Prompt) {
+        if (m_step != Step::Send1)
+            return; // only AT+CMGS is answered with a prompt
+        prompt();
+        // Whatever follows the prompt on its line came before the text was written.
+        const QStringView rest = line.mid(line.indexOf(QLatin1Char('>')) + 1).trimmed();
+        if (!rest.isEmpty())
+            handleLine(rest, false);
+        return;
+    }
     m_lineReady = true;
     if (m_step != Step::None)
-        applyRules(line);
+        applyRules(kind, line);
+}
+
+void SmsSDK::unsolicited(const AtLine &kind, QStringView line)
+{
+    switch (kind.kind) {
+    case AtLine::Kind::NewMessage:
+    case AtLine::Kind::NewStatusReport: {
+        // "+CMTI: "SM",3": the storage index follows the first comma.
+        const QString index = line.toString().section(QLatin1Char(','), 1).trimmed();
+        if (AtArgument::isStorageIndex(index) && !m_readList.contains(index))
+            m_readList.append(index);
+        return;
+    }
+    case AtLine::Kind::Signal:
+        if (kind.code != m_signal) {
+            m_signal = kind.code;
+            emit signalQualityChanged(m_signal);
+        }
+        return;
+    case AtLine::Kind::SimPinNeeded:
+        m_simProblem = AtLine::SimProblem::PinNeeded;
+        break;
+    default:
+        break;
+    }
+    m_skipRecordLine = kind.carriesRecord;
+    if (m_trace.isOn())
+        m_trace.note(QStringLiteral("status line: %1").arg(line));
 }
 
 void SmsSDK::prompt()
 {
-    m_rxBuffer.clear();
     m_lineReady = true;
     SendStep(Step::Send2, LinkState::Working, sendingText(true), 0, 10);
 }
@@ -437,37 +572,72 @@ void SmsSDK::prompt()
 void SmsSDK::retry(const QString &retryText)
 {
     if (m_stepRetries < 1) {
-        drop(ConnectFailText);
+        drop(failText(ConnectFailText));
         return;
     }
     --m_stepRetries;
     SendStep(m_step, LinkState::Working, retryText, KeepValue, 2);
 }
 
-void SmsSDK::applyRules(const QString &line)
+QString SmsSDK::failText(const QString &text) const
 {
-    const bool isOk = line.startsWith(QLatin1String("OK"));
-    const bool isError = line.startsWith(QLatin1String("ERROR"));
-    const bool empty = line.isEmpty();
-    const bool timedOut = m_stepTicks < 1;
+    switch (m_simProblem) {
+    case AtLine::SimProblem::Missing:
+        return NoSimText;
+    case AtLine::SimProblem::PinNeeded:
+        return SimPinText;
+    case AtLine::SimProblem::None:
+        break;
+    }
+    return text;
+}
 
-    if (m_step == Step::Send2) {
-        if (empty) {
-            if (timedOut) {
-                // The same piece is offered again.
-                m_lineReady = true;
-                SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
-            }
-            return;
+void SmsSDK::stepTimedOut()
+{
+    switch (m_step) {
+    case Step::Send2:
+        pieceTimedOut();
+        return;
+    case Step::Escape:
+        afterEscape();
+        return;
+    case Step::Send1:
+        // A CDMA modem may never send a prompt: the time running out counts as one.
+        if (S_Equipment == DeviceKind::CdmaModem) {
+            m_lineReady = true;
+            prompt();
+        } else {
+            drop(failText(SendTimeoutText));
         }
-        sendResult(line);
+        return;
+    default:
+        drop(failText(TimeoutText));
         return;
     }
-    if (m_step == Step::Send1) {
-        if (empty) {
-            if (timedOut)
-                drop(SendTimeoutText);
-        } else if (isError) {
+}
+
+void SmsSDK::applyRules(const AtLine &kind, QStringView line)
+{
+    // Nothing works without the card: named as such, not as a wrong port. The text's own answer is
+    // the piece's result instead.
+    if (m_step != Step::Send2) {
+        const AtLine::SimProblem sim = kind.simProblem();
+        if (sim != AtLine::SimProblem::None) {
+            m_simProblem = sim;
+            drop(failText(QString()));
+            return;
+        }
+    }
+    switch (m_step) {
+    case Step::Send2:
+        sendAnswer(kind, line);
+        return;
+    case Step::Escape:
+        if (kind.isFinal())
+            afterEscape();
+        return;
+    case Step::Send1:
+        if (kind.isFailure()) {
             if (m_stepRetries < 1) {
                 drop(SendFailDropText);
             } else {
@@ -476,23 +646,24 @@ void SmsSDK::applyRules(const QString &line)
             }
         }
         return;
-    }
-    if (m_step == Step::ListAll || m_step == Step::ReadNew) {
-        if (!isOk && !isError) {
-            if (empty) {
-                if (timedOut)
-                    drop(TimeoutText);
-            } else {
-                listingLine(line);
-            }
+    case Step::ListAll:
+    case Step::ReadNew:
+        if (!kind.isFinal()) {
+            listingLine(line.toString());
             return;
         }
-    } else if (empty) {
-        if (timedOut)
-            drop(TimeoutText);
-        return;
+        break;
+    default:
+        // Lines of an answer ("+CPMS: …") wait for its final result.
+        if (!kind.isFinal())
+            return;
+        break;
     }
 
+    const bool isOk = kind.kind == AtLine::Kind::Ok;
+    // "+CMS ERROR"/"+CME ERROR" to a listing or a read: the modem refuses that record (a missing
+    // index, a record it cannot give); it is skipped, not deleted, and the device stays.
+    const bool refused = kind.kind == AtLine::Kind::CmsError || kind.kind == AtLine::Kind::CmeError;
     switch (m_step) {
     case Step::EchoOff:
         // Echo that cannot be switched off is no reason to give up.
@@ -514,11 +685,18 @@ void SmsSDK::applyRules(const QString &line)
             retry(ParamsText);
         break;
     case Step::Storage:
-        SendStep(Step::ListAll, LinkState::Working, ListText, 3, 20);
+        // After a hung send the stored messages were listed already; those announced since are
+        // still in the read list.
+        if (m_reinitialising)
+            SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
+        else
+            SendStep(Step::ListAll, LinkState::Working, ListText, 3, 20);
         break;
     case Step::ListAll:
         setBinaryInput(false);
-        if (isOk) {
+        if (isOk || refused) {
+            if (refused)
+                m_trace.note(QStringLiteral("listing refused: %1").arg(line));
             // A message the host could not store stays on the device.
             for (const QString &kept : std::as_const(m_keptIndexes))
                 m_deleteList.removeAll(kept);
@@ -543,10 +721,7 @@ void SmsSDK::applyRules(const QString &line)
         }
         break;
     case Step::InitAck:
-        if (isOk || isError)
-            SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
-        else
-            retry(InitAckText);
+        SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
         break;
     case Step::Indications:
         if (isOk || m_stepRetries < 1)
@@ -560,6 +735,8 @@ void SmsSDK::applyRules(const QString &line)
             if (!m_readList.isEmpty())
                 queueDelete(m_readList.takeFirst());
             SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
+        } else if (refused || m_stepRetries < 1) {
+            skipRecord(line.toString());
         } else {
             retry(ReadRetryText);
         }
@@ -577,16 +754,30 @@ void SmsSDK::applyRules(const QString &line)
         }
         break;
     case Step::AckNew:
-        if (isOk || isError)
-            SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
-        else
-            retry(InitAckText);
+        SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
         break;
     case Step::None:
     case Step::Send1:
     case Step::Send2:
+    case Step::Escape:
         break;
     }
+}
+
+void SmsSDK::skipRecord(const QString &why)
+{
+    m_trace.note(QStringLiteral("record %1 not read (%2): left on the device").arg(m_recordIndex, why));
+    if (!m_readList.isEmpty())
+        m_readList.removeFirst();
+    SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
+}
+
+void SmsSDK::readKeptAgain()
+{
+    for (const QString &index : std::as_const(m_keptIndexes))
+        if (!m_readList.contains(index))
+            m_readList.append(index);
+    m_keptIndexes.clear();
 }
 
 void SmsSDK::listingLine(const QString &line)
@@ -594,7 +785,11 @@ void SmsSDK::listingLine(const QString &line)
     const bool cdma = S_Equipment == DeviceKind::CdmaModem;
     if (line.startsWith(QLatin1String("+CMGL"))) {
         m_recordIndex = line.mid(6).section(QLatin1Char(','), 0, 0).trimmed();
-        m_deleteList.append(m_recordIndex);
+        // An index that is not a number never goes into AT+CMGD.
+        if (AtArgument::isStorageIndex(m_recordIndex))
+            m_deleteList.append(m_recordIndex);
+        else
+            m_trace.note(QStringLiteral("listed record without a usable index: %1").arg(line));
         if (cdma) {
             const QDateTime now = Clock::now();
             m_cdmaHeader = withoutQuotes(field(line, 3)) + QLatin1Char(',') + now.toString(QStringLiteral("yyyy-MM-dd"))
@@ -622,7 +817,6 @@ void SmsSDK::listingLine(const QString &line)
         ParseReceived(line);
     }
 }
-
 void SmsSDK::ParseReceived(const QString &record)
 {
     const ReceivedSms sms
@@ -643,41 +837,56 @@ void SmsSDK::ParseReceived(const QString &record)
         return; // the host dropped the device from inside the event
     emit ComFettle(LinkState::Connected, QStringLiteral("收到来自“%1”的短信").arg(sms.sender));
 }
-
 void SmsSDK::queueDelete(const QString &index)
 {
     if (!m_keptIndexes.contains(index))
         m_deleteList.append(index);
 }
-
-void SmsSDK::sendResult(const QString &rawLine)
+void SmsSDK::sendAnswer(const AtLine &kind, QStringView line)
 {
-    QString line = rawLine;
-    if (S_Equipment == DeviceKind::CdmaModem && line == QLatin1String("+CMGS:0"))
-        line = QStringLiteral("ERROR");
-    if (line.startsWith(QLatin1String("+CMGS"))) {
-        const bool wap = m_message.kind() != MessageKind::Text;
-        const qint16 parts = m_message.PartCount;
-        if (m_message.pieceAccepted()) {
-            m_lineReady = true;
-            SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
-            return;
-        }
-        if (wap) {
-            m_message.clearParts();
-            finish(SendResult::Sent, resultText(QStringLiteral("短信息（成功发送）—『割分为 %1 条短信』").arg(parts)));
-        } else {
-            finish(SendResult::Sent, resultText(QStringLiteral("短信息（成功发送）")));
+    // "+CMGS: <mr>" says the network took the piece; the command ends with the final result after
+    // it. Anything else that is not a final result (the modem echoing the text) is no answer.
+    if (kind.kind == AtLine::Kind::Data) {
+        if (line.startsWith(QLatin1String("+CMGS"))) {
+            const bool refused = S_Equipment == DeviceKind::CdmaModem && line.trimmed() == QLatin1String("+CMGS:0");
+            m_pieceAnswer = refused ? PieceAnswer::Refused : PieceAnswer::Accepted;
         }
         return;
     }
-    // Every other answer is a failed piece: "+CMS ERROR: n", "ERROR" or anything unexpected.
+    if (!kind.isFinal())
+        return;
+    m_entryOpen = false;
+    if (m_pieceAnswer == PieceAnswer::Accepted)
+        pieceAccepted();
+    else
+        pieceFailed(kind.kind == AtLine::Kind::CmsError ? kind.code : -1);
+}
+
+void SmsSDK::pieceAccepted()
+{
+    m_pieceAnswer = PieceAnswer::None;
+    const bool wap = m_message.kind() != MessageKind::Text;
+    const qint16 parts = m_message.PartCount;
+    if (m_message.pieceAccepted()) {
+        m_lineReady = true;
+        SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
+        return;
+    }
+    if (wap) {
+        m_message.clearParts();
+        finish(SendResult::Sent, resultText(QStringLiteral("短信息（成功发送）—『割分为 %1 条短信』").arg(parts)));
+    } else {
+        finish(SendResult::Sent, resultText(QStringLiteral("短信息（成功发送）")));
+    }
+}
+
+void SmsSDK::pieceFailed(int cmsCode)
+{
+    // A failed piece: "+CMS ERROR: n", "ERROR" or anything unexpected.
+    m_pieceAnswer = PieceAnswer::None;
     if (S_SendSpeed > 0)
         m_speedTicks = S_SendSpeed;
-    int code = -1;
-    if (line.startsWith(QLatin1String("+CMS")))
-        code = line.mid(11).trimmed().toInt();
-    const CmsHandling handling = cmsHandling(code);
+    const CmsHandling handling = cmsHandling(cmsCode);
     if (handling == CmsHandling::InvalidNumber) {
         finish(SendResult::InvalidNumber, resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
         return;
@@ -691,6 +900,7 @@ void SmsSDK::sendResult(const QString &rawLine)
     }
     if (handling == CmsHandling::CentreFault) {
         m_message.MessageText.clear();
+        m_textWritten = false;
         m_workReady = true;
         drop(CentreDropText);
         return;
@@ -698,10 +908,69 @@ void SmsSDK::sendResult(const QString &rawLine)
     finish(SendResult::Failed, resultText(QStringLiteral("短信息（发送失败）")));
 }
 
+void SmsSDK::pieceTimedOut()
+{
+    m_entryOpen = false;
+    if (m_pieceAnswer == PieceAnswer::Accepted) {
+        pieceAccepted(); // the final result after "+CMGS" never came; the network took the piece
+        return;
+    }
+    if (m_pieceAnswer == PieceAnswer::Refused) {
+        pieceFailed(-1);
+        return;
+    }
+    // The modem took the text and said nothing: that is one try, and the entry is cancelled
+    // before anything else is written.
+    if (m_resendCount < S_AutoTautologySend) {
+        ++m_resendCount;
+        abandonEntry(AfterEscape::Resend);
+        emit ComFettle(LinkState::Working, resultText(QStringLiteral("短信息（发送超时）正在进行重试中……")));
+        return;
+    }
+    // Every try is used up: the number is recorded as failed (it may have gone out, so it is never
+    // offered again) and the modem, which may be stuck, is brought up afresh.
+    abandonEntry(AfterEscape::Reinitialise);
+    const QString text = resultText(QStringLiteral("短信息（发送超时）"));
+    const qint64 id = m_id;
+    m_message.MessageText.clear();
+    m_message.clearPiece();
+    m_textWritten = false;
+    m_workReady = true;
+    emit SmsSendResult(id, SendResult::TimedOut);
+    if (m_timer.isActive())
+        emit ComFettle(LinkState::Working, text);
+}
+
+void SmsSDK::abandonEntry(AfterEscape next)
+{
+    m_trace.note(QStringLiteral("no answer to the text: entry cancelled"));
+    m_afterEscape = next;
+    m_entryOpen = false;
+    m_pieceAnswer = PieceAnswer::None;
+    m_step = Step::Escape;
+    m_stepRetries = 0;
+    m_stepTicks = EscapeTicks;
+    m_lineReady = false;
+    writePort(QByteArray(1, EscapeChar));
+}
+
+void SmsSDK::afterEscape()
+{
+    m_step = Step::None;
+    m_lineReady = true;
+    if (m_afterEscape == AfterEscape::Resend) {
+        SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
+        return;
+    }
+    m_reinitialising = true;
+    SendStep(Step::EchoOff, LinkState::Working, ConnectText1, 3, 2);
+}
+
 void SmsSDK::finish(SendResult result, const QString &text)
 {
     m_message.MessageText.clear();
     m_message.clearPiece();
+    m_textWritten = false;
     m_workReady = m_lineReady = true;
     // The step is over before the host hears of it, so a host that hands over the next message
     // (or drops the device) from inside the event finds the driver ready.
@@ -714,6 +983,7 @@ void SmsSDK::finish(SendResult result, const QString &text)
 
 void SmsSDK::connected()
 {
+    m_reinitialising = false;
     SendStep(Step::None, LinkState::Connected, ConnectedText, 1, 1);
     if (S_SendSpeed > 0)
         m_speedTicks = S_SendSpeed;
@@ -726,13 +996,11 @@ QString SmsSDK::who() const
 {
     return m_appellation.isEmpty() ? m_message.InceptCode : m_appellation;
 }
-
 QString SmsSDK::sendingText(bool second) const
 {
     return QStringLiteral("正在向“%1”发送%2短信息中%3")
         .arg(who(), m_kindLabel, second ? QStringLiteral("…………") : QStringLiteral("……"));
 }
-
 QString SmsSDK::resultText(const QString &ending) const
 {
     return QStringLiteral("“%1”%2%3").arg(who(), m_kindLabel, ending);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtLine.h"
 #include "AtTrace.h"
 #include "CdmaBinaryConverter.h"
 #include "DeviceKind.h"
@@ -54,6 +55,9 @@ public:
     // Called by the handler of InceptSMS, from inside it, when the host could not store the
     // message: it is not deleted from the device, so the next start-up listing reports it again.
     void keepOnDevice() { m_keepRequested = true; }
+    // Reads the messages kept on the device in this session once more (the host can store them
+    // again), so they need not wait for the next start-up listing.
+    void readKeptAgain();
     // The user data header (with its length octet) of the message InceptSMS is reporting, empty
     // when it has none; read it from inside the handler. It says which part of a long message
     // this is.
@@ -77,6 +81,8 @@ public:
     QString kindLabel() const { return m_kindLabel; }
     qint16 speedTicks() const { return m_speedTicks; }
     SerialPort *port() const { return m_port.get(); }
+    // The signal strength the modem last reported (0-31), -1 while unknown.
+    int signalQuality() const { return m_signal; }
 
     // Status texts the host shows or passes to CutJoint.
     static inline const QString ConnectedText = QStringLiteral("GSM/CDMA设备已连接");
@@ -85,6 +91,10 @@ public:
     static inline const QString PortMissingText = QStringLiteral("连接端口在本计算机中无效，无法与设备建立连接！");
     // Filed in place of the text of a received record that cannot be decoded, followed by the record.
     static inline const QString UnreadableText = QStringLiteral("无法识别的短信息：");
+    static inline const QString NoSimText = QStringLiteral("设备中没有SIM卡，无法与设备建立连接！请检查");
+    static inline const QString SimPinText = QStringLiteral("设备中的SIM卡需要输入PIN码，无法与设备建立连接！请检查");
+    // A port that exists but cannot be opened as a serial line; %1 is the system's reason.
+    static inline const QString PortOpenFailText = QStringLiteral("连接端口无法打开（%1），无法与设备建立连接！");
 
 signals:
     void SmsSendResult(qint64 ID, SendResult Result);
@@ -93,6 +103,8 @@ signals:
     // The device has been brought up and is ready for work (reported right after the Connected
     // state with its text).
     void linkReady();
+    // The modem reported its signal strength (0-31; -1: it does not know).
+    void signalQualityChanged(int quality);
 
 private:
     enum class Step {
@@ -110,13 +122,28 @@ private:
         AckNew,
         Send1,
         Send2,
+        Escape, // a text entry cancelled with ESC: waits briefly for the modem's answer to it
     };
+    // What follows the cancelled text entry.
+    enum class AfterEscape : quint8 { Resend, Reinitialise };
+    // What the modem has said to the piece in hand since its text was written.
+    enum class PieceAnswer : quint8 { None, Accepted, Refused };
 
     void SendStep(Step step, LinkState lamp, const QString &fettle, int retries, int seconds);
     void ProcessInput();
-    void applyRules(const QString &line);
+    void handleLine(QStringView line, bool fresh);
+    void unsolicited(const AtLine &kind, QStringView line);
+    void applyRules(const AtLine &kind, QStringView line);
+    void stepTimedOut();
     void retry(const QString &retryText);
-    void sendResult(const QString &line);
+    void sendAnswer(const AtLine &kind, QStringView line);
+    void pieceAccepted();
+    void pieceFailed(int cmsCode);
+    void pieceTimedOut();
+    void abandonEntry(AfterEscape next);
+    void afterEscape();
+    void skipRecord(const QString &why);
+    QString failText(const QString &text) const;
     void listingLine(const QString &line);
     void connected();
     void finish(SendResult result, const QString &text);
@@ -124,6 +151,8 @@ private:
     void queueDelete(const QString &index);
     void prompt();
     void openPort();
+    void readPort();
+    // Writes to the modem; everything received before it can no longer be its answer.
     void writePort(const QByteArray &bytes);
     void ParseReceived(const QString &record);
     void setBinaryInput(bool on);
@@ -146,7 +175,18 @@ private:
     qint16 m_stepRetries = 0;
     bool m_lineReady = false;
     bool m_workReady = false;
+    // Text received and not yet taken apart into lines; lines that began before m_answerFrom
+    // arrived before the last write and so answer nothing.
     QString m_rxBuffer;
+    qsizetype m_answerFrom = 0;
+    // The line after a direct delivery ("+CMT:") is its record, not an answer.
+    bool m_skipRecordLine = false;
+    AfterEscape m_afterEscape = AfterEscape::Resend;
+    // The start-up sequence after a hung send: the stored messages were listed already.
+    bool m_reinitialising = false;
+    AtLine::SimProblem m_simProblem = AtLine::SimProblem::None;
+    int m_signal = -1;
+    bool m_dropping = false;
     QStringList m_readList;
     QStringList m_deleteList;
     QString m_cdmaHeader;
@@ -167,5 +207,11 @@ private:
     QString m_appellation;
     QString m_kindLabel;
     qint16 m_resendCount = 0;
+    // The text of the message in hand went to the modem at least once: from then on it may have
+    // gone out, so it is never handed back for another device to send.
+    bool m_textWritten = false;
+    // The text went out and the modem has not answered it: it may still be taking text.
+    bool m_entryOpen = false;
+    PieceAnswer m_pieceAnswer = PieceAnswer::None;
     SmsMessage m_message;
 };
