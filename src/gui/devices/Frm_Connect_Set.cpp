@@ -327,11 +327,16 @@ void Frm_Connect_Set::updateRow(int n)
     item->setText(PortColumn, e->port);
     item->setIcon(PortColumn, IconSet::icon(lampIcon(e->lamp)));
     item->setCheckState(PortColumn, e->checked ? Qt::Checked : Qt::Unchecked);
-    const QStringList cells = { e->state, QString::number(e->sentCount), e->typeText, e->speed, e->network, e->centre,
+    // The modem's own signal reports (0 to 31; 99 means unknown) go beside the state while it is
+    // connected, so a weak aerial is seen before it costs messages.
+    const int signal = m_devices.signalQuality(n);
+    const QString state
+        = signal >= 0 && signal <= 31 ? QStringLiteral("%1（信号 %2/31）").arg(e->state).arg(signal) : e->state;
+    const QStringList cells = { state, QString::number(e->sentCount), e->typeText, e->speed, e->network, e->centre,
         e->speedText, e->resendText, e->reconnectText };
     for (int i = 0; i < cells.size(); ++i)
         item->setText(StateColumn + i, cells[i]);
-    item->setToolTip(StateColumn, e->state);
+    item->setToolTip(StateColumn, state);
     item->setToolTip(
         PortColumn, m_devices.trace(n).isEmpty() ? QString() : QStringLiteral("通信日志：%1").arg(m_devices.trace(n)));
     m_filling = false;
