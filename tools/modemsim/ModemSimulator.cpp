@@ -466,6 +466,11 @@ void ModemSimulator::control(const QJsonObject &command)
         QJsonObject later = command;
         later.remove(QStringLiteral("duringSend"));
         m_deliverDuringSend.append(later);
+        // A modem that sends nothing more still receives: the message comes in a little later.
+        QTimer::singleShot(DuringSendWaitMs, this, [this] {
+            for (const QJsonObject &delivery : std::exchange(m_deliverDuringSend, {}))
+                addToStore(delivery);
+        });
     } else if (cmd == QLatin1String("deliver") || cmd == QLatin1String("store")) {
         addToStore(command);
     } else if (cmd == QLatin1String("error")) {

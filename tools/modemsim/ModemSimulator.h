@@ -56,7 +56,7 @@ public:
     //                                                            "ready"
     //   {"cmd":"deliver",...,"duringSend":true}                  held back and announced during
     //                                                            the next send, between its text
-    //                                                            and its answer
+    //                                                            and its answer (at most 5 s later)
     //   {"cmd":"vanish","back":2000}                             the line goes away, and comes
     //                                                            back after 2 s (no "back": never)
     //   {"cmd":"back"}                                           the line is there again
@@ -149,5 +149,6 @@ private:
     bool m_simErrorIsCme = false;
     QString m_pin = QStringLiteral("1234");
     QList<QJsonObject> m_deliverDuringSend;
+    static constexpr int DuringSendWaitMs = 5000;
     bool m_gone = false;
 };
