@@ -3,6 +3,9 @@
 # connected at start-up, a few contacts and a queued message. Log in as 系统管理员 (no password):
 # the message goes out through both modems, and about half a minute later a customer's message
 # comes in and is answered automatically. No hardware needed.
+# FAULTS=1 (make demo FAULTS=1): the modems misbehave mildly, as modems in the field do: status
+# lines of their own every few seconds, one send that is never answered, and a message that comes
+# in while a send is under way.
 set -euo pipefail
 BUILD=${1:-build}
 BIN="$(cd "$BUILD/bin" && pwd)"
@@ -13,9 +16,17 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
+faults1=() faults2=()
+if [[ ${FAULTS:-0} == 1 ]]; then
+  faults1=(--unsolicited "^RSSI:17" --unsolicited-every 4000 --hang 1)
+  faults2=(--unsolicited "^RSSI:21" --unsolicited-every 5000 --deliver-during-send "13800138000:刚才的短信收到了，谢谢。")
+  echo "Fault mix: status lines every few seconds, one hung send on COM1, a delivery during a send on COM2."
+fi
 for i in 1 2; do
   : > "$DEMO/COM$i.control"
-  "$BIN/modemsim" --kind 0 --link "$DEMO/ttyCOM$i" --record "$DEMO/COM$i.jsonl" --control "$DEMO/COM$i.control" > /dev/null &
+  faults="faults$i[@]"
+  "$BIN/modemsim" --kind 0 --link "$DEMO/ttyCOM$i" --record "$DEMO/COM$i.jsonl" --control "$DEMO/COM$i.control" \
+    "${!faults}" > /dev/null &
   pids+=($!)
 done
 {

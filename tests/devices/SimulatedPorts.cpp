@@ -5,6 +5,7 @@
 #include "core/driver/SmsSDK.h"
 
 #include <QPointer>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -15,22 +16,29 @@ class SimulatedLine final : public SerialPort
 {
     Q_DISABLE_COPY_MOVE(SimulatedLine)
 public:
-    explicit SimulatedLine(ModemSimulator &modem)
-        : m_modem(&modem)
-        , m_link(
-              QObject::connect(&modem, &ModemSimulator::output, [this](const QByteArray &bytes) { m_input += bytes; }))
+    explicit SimulatedLine(ModemSimulator &modem) { attach(&modem); }
+    // The modem is the one on the port the driver chooses.
+    explicit SimulatedLine(std::function<ModemSimulator *(int)> modemOnPort)
+        : m_modemOnPort(std::move(modemOnPort))
     {
     }
     ~SimulatedLine() override { QObject::disconnect(m_link); }
 
-    void setComPort(int number) override { m_com = number; }
+    void setComPort(int number) override
+    {
+        m_com = number;
+        if (m_modemOnPort)
+            attach(m_modemOnPort(number));
+    }
     int comPort() const override { return m_com; }
-    bool portExists() const override { return true; }
+    bool portExists() const override { return present(); }
     QString deviceName() const override { return QStringLiteral("simulated:COM%1").arg(m_com); }
     void setBaudRate(qint32 baud) override { m_baud = baud; }
     qint32 baudRate() const override { return m_baud; }
     OpenError open() override
     {
+        if (!present())
+            return OpenError::NotFound;
         m_open = true;
         return OpenError::None;
     }
@@ -40,14 +48,25 @@ public:
     QByteArray readAll() override { return std::exchange(m_input, QByteArray()); }
     bool write(const QByteArray &bytes) override
     {
-        if (!m_open || !m_modem)
+        if (!m_open || !present())
             return false;
         m_modem->feed(bytes);
         return true;
     }
-    bool lineLost() const override { return false; }
+    // A modem that vanished takes the line with it, as a USB stick pulled out.
+    bool lineLost() const override { return m_open && !present(); }
 
 private:
+    void attach(ModemSimulator *modem)
+    {
+        QObject::disconnect(m_link);
+        m_modem = modem;
+        m_link
+            = QObject::connect(modem, &ModemSimulator::output, [this](const QByteArray &bytes) { m_input += bytes; });
+    }
+    bool present() const { return m_modem && m_modem->isPresent(); }
+
+    std::function<ModemSimulator *(int)> m_modemOnPort;
     QPointer<ModemSimulator> m_modem;
     QMetaObject::Connection m_link;
     QByteArray m_input;
@@ -58,8 +77,9 @@ private:
 
 } // namespace
 
-SimulatedPorts::SimulatedPorts(int kind)
+SimulatedPorts::SimulatedPorts(int kind, Reconnection reconnection)
     : m_kind(kind)
+    , m_reconnection(reconnection)
 {
 }
 
@@ -67,7 +87,15 @@ SimulatedPorts::~SimulatedPorts() = default;
 
 DeviceManager::PortFactory SimulatedPorts::factory()
 {
-    return [this] {
+    return [this]() -> std::unique_ptr<SerialPort> {
+        if (m_reconnection == Reconnection::SameModem)
+            return std::make_unique<SimulatedLine>([this](int com) {
+                auto found = m_byPort.find(com);
+                if (found != m_byPort.end())
+                    return found->second;
+                m_modems.push_back(std::make_unique<ModemSimulator>(m_kind));
+                return m_byPort[com] = m_modems.back().get();
+            });
         m_modems.push_back(std::make_unique<ModemSimulator>(m_kind));
         return std::make_unique<SimulatedLine>(*m_modems.back());
     };

@@ -3,6 +3,7 @@
 #include "core/devices/DeviceManager.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,12 +16,15 @@ class SimulatedPorts final
 {
     Q_DISABLE_COPY_MOVE(SimulatedPorts)
 public:
-    explicit SimulatedPorts(int kind = 0);
+    // A device that reconnects finds a new modem, or the same one again (its faults, its messages
+    // and its vanishing with it, as a real modem on its port).
+    enum class Reconnection { NewModem, SameModem };
+    explicit SimulatedPorts(int kind = 0, Reconnection reconnection = Reconnection::NewModem);
     ~SimulatedPorts();
 
     // For the device manager: every port made gets a modem of its own.
     DeviceManager::PortFactory factory();
-    // The modems in the order their ports were made (a reconnection makes a new one).
+    // The modems in the order they were made (a reconnection makes a new one unless SameModem).
     ModemSimulator *modem(int index) const;
     int count() const { return int(m_modems.size()); }
 
@@ -30,5 +34,7 @@ public:
 
 private:
     int m_kind;
+    Reconnection m_reconnection;
+    std::map<int, ModemSimulator *> m_byPort;
     std::vector<std::unique_ptr<ModemSimulator>> m_modems;
 };

@@ -3,6 +3,7 @@
 #include "SimPdu.h"
 
 #include <QJsonArray>
+#include <utility>
 
 namespace {
 
@@ -22,12 +23,33 @@ ModemSimulator::ModemSimulator(int kind, QObject *parent)
     , m_kind(kind)
 {
     m_mode = kind == 1 ? 1 : 0;
+    connect(&m_statusTimer, &QTimer::timeout, this, &ModemSimulator::unsolicited);
 }
 
 void ModemSimulator::emitOutput(const QByteArray &bytes)
 {
-    if (!m_silent)
+    if (!m_silent && !m_gone)
         emit output(bytes);
+}
+
+void ModemSimulator::unsolicited()
+{
+    emitOutput("\r\n" + m_statusText.toUtf8() + "\r\n");
+}
+
+void ModemSimulator::statusBeforeAnswer()
+{
+    if (m_statusBeforeAnswers)
+        unsolicited();
+}
+
+void ModemSimulator::cancelEntry()
+{
+    m_body = Body::None;
+    m_cdmaTo.clear();
+    m_hangUntilEscape = false;
+    if (m_escapeAnswers)
+        ok();
 }
 
 void ModemSimulator::reply(const QString &text)
@@ -37,6 +59,8 @@ void ModemSimulator::reply(const QString &text)
 
 void ModemSimulator::feed(const QByteArray &bytes)
 {
+    if (m_gone)
+        return;
     if (m_body != Body::None && m_bodyStarted.hasExpired(BodyTimeoutMs)) {
         m_body = Body::None;
         m_buffer.clear();
@@ -48,8 +72,7 @@ void ModemSimulator::feed(const QByteArray &bytes)
             const int cancel = int(m_buffer.indexOf('\x1b'));
             if (cancel >= 0 && (end < 0 || cancel < end)) {
                 m_buffer.remove(0, cancel + 1);
-                m_body = Body::None;
-                ok();
+                cancelEntry();
                 continue;
             }
             if (end < 0)
@@ -61,7 +84,13 @@ void ModemSimulator::feed(const QByteArray &bytes)
         }
         if (m_body == Body::Cdma) {
             // The body is raw 16-bit characters whose bytes may be anything, Ctrl-Z included: the
-            // length given with AT+CMGS decides where it ends.
+            // length given with AT+CMGS decides where it ends. ESC as the very first byte is taken
+            // as the host cancelling (a text starting with U+1Bxx is not worth the ambiguity).
+            if (m_buffer.startsWith('\x1b')) {
+                m_buffer.remove(0, 1);
+                cancelEntry();
+                continue;
+            }
             if (m_buffer.size() < m_bodyLength + 1)
                 return;
             const QByteArray body = m_buffer.left(m_bodyLength);
@@ -69,7 +98,15 @@ void ModemSimulator::feed(const QByteArray &bytes)
             finishSubmit(body);
             continue;
         }
-        const int cr = int(m_buffer.indexOf('\r'));
+        // Outside a text ESC does nothing, except that it wakes a modem hung until ESC.
+        const int escape = int(m_buffer.indexOf('\x1b'));
+        const int lineEnd = int(m_buffer.indexOf('\r'));
+        if (escape >= 0 && (lineEnd < 0 || escape < lineEnd)) {
+            m_buffer.remove(escape, 1);
+            m_hangUntilEscape = false;
+            continue;
+        }
+        const int cr = lineEnd;
         if (cr < 0) {
             // A line without CR never ends; drop stray line feeds so they do not pile up.
             if (m_buffer == "\n")
@@ -92,7 +129,26 @@ void ModemSimulator::handleLine(const QByteArray &line)
         return;
     if (m_echo)
         emitOutput(line + "\r");
+    statusBeforeAnswer();
     handleCommand(QString::fromLatin1(line).trimmed());
+}
+
+bool ModemSimulator::refusedBySim(const QString &body)
+{
+    if (m_sim == Sim::Ready)
+        return false;
+    static const char *const smsCommands[]
+        = { "+CSCA", "+CPMS", "+CMGL", "+CMGR", "+CMGD", "+CMGS", "+CMGW", "+CNMI", "+CNMA" };
+    for (const char *prefix : smsCommands) {
+        if (body.startsWith(QLatin1String(prefix))) {
+            if (m_sim == Sim::Absent && m_simErrorIsCme)
+                reply(QStringLiteral("+CME ERROR: 10"));
+            else
+                reply(QStringLiteral("+CMS ERROR: %1").arg(m_sim == Sim::Absent ? 310 : 311));
+            return true;
+        }
+    }
+    return false;
 }
 
 void ModemSimulator::handleCommand(const QString &command)
@@ -104,6 +160,8 @@ void ModemSimulator::handleCommand(const QString &command)
     }
     const QString body = upper.mid(2);
     const QString rawBody = command.mid(2);
+    if (refusedBySim(body))
+        return;
     if (body.isEmpty() || body == QLatin1String("Z") || body == QLatin1String("&F") || body == QLatin1String("I")) {
         ok();
     } else if (body == QLatin1String("E") || body == QLatin1String("E0")) {
@@ -128,6 +186,10 @@ void ModemSimulator::handleCommand(const QString &command)
         const int used = int(m_store.size());
         reply(QStringLiteral("+CPMS: %1,30,%1,30,%1,30").arg(used));
         ok();
+    } else if ((body.startsWith(QLatin1String("+CMGL")) || body.startsWith(QLatin1String("+CMGR=")))
+        && m_readErrorCount > 0) {
+        --m_readErrorCount;
+        reply(QStringLiteral("+CMS ERROR: %1").arg(m_readErrorCode));
     } else if (body.startsWith(QLatin1String("+CMGL"))) {
         list(body.mid(5));
     } else if (body.startsWith(QLatin1String("+CMGR="))) {
@@ -151,6 +213,8 @@ void ModemSimulator::handleCommand(const QString &command)
             m_bodyStarted.start();
             emitOutput("\r\n> ");
         }
+        if (m_statusAfterPrompt)
+            unsolicited();
     } else if (body.startsWith(QLatin1String("+CNMI")) || body.startsWith(QLatin1String("+CNMA"))
         || body.startsWith(QLatin1String("+WSCL")) || body.startsWith(QLatin1String("+CMEE"))) {
         ok();
@@ -168,8 +232,22 @@ void ModemSimulator::handleCommand(const QString &command)
         reply(QStringLiteral("35000000000000%1").arg(m_kind));
         ok();
     } else if (body == QLatin1String("+CPIN?")) {
-        reply(QStringLiteral("+CPIN: READY"));
+        if (m_sim == Sim::Absent) {
+            reply(QStringLiteral("+CME ERROR: 10"));
+            return;
+        }
+        reply(m_sim == Sim::PinRequired ? QStringLiteral("+CPIN: SIM PIN") : QStringLiteral("+CPIN: READY"));
         ok();
+    } else if (body.startsWith(QLatin1String("+CPIN="))) {
+        const QString pin = rawBody.mid(6).section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"'));
+        if (m_sim == Sim::Absent) {
+            reply(QStringLiteral("+CME ERROR: 10"));
+        } else if (m_sim == Sim::PinRequired && pin != m_pin) {
+            reply(QStringLiteral("+CME ERROR: 16"));
+        } else {
+            m_sim = Sim::Ready;
+            ok();
+        }
     } else if (body == QLatin1String("+CSQ")) {
         reply(QStringLiteral("+CSQ: 24,99"));
         ok();
@@ -240,6 +318,9 @@ void ModemSimulator::readMessage(int index)
 void ModemSimulator::finishSubmit(const QByteArray &body)
 {
     m_body = Body::None;
+    // Messages that arrive while the network takes this one are announced before its answer.
+    for (const QJsonObject &delivery : std::exchange(m_deliverDuringSend, {}))
+        addToStore(delivery);
     QJsonObject record;
     record[QStringLiteral("seq")] = ++m_sequence;
     record[QStringLiteral("time")] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
@@ -267,14 +348,27 @@ void ModemSimulator::finishSubmit(const QByteArray &body)
     }
     if (errorCode != 0) {
         record[QStringLiteral("result")] = QStringLiteral("error %1").arg(errorCode);
+        record[QStringLiteral("submitted")] = false;
         emit recorded(record);
+        statusBeforeAnswer();
         reply(QStringLiteral("+CMS ERROR: %1").arg(errorCode));
         return;
     }
     m_messageReference = (m_messageReference % 255) + 1;
+    // A hung modem has taken the text and may well have sent it: the record counts it as submitted,
+    // so that a test can count how often a number went out, but nothing is answered.
+    record[QStringLiteral("submitted")] = true;
+    if (m_hangUntilEscape || m_hangCount > 0) {
+        if (m_hangCount > 0)
+            --m_hangCount;
+        record[QStringLiteral("result")] = QStringLiteral("no answer");
+        emit recorded(record);
+        return;
+    }
     record[QStringLiteral("result")] = QStringLiteral("ok");
     record[QStringLiteral("mr")] = m_messageReference;
     emit recorded(record);
+    statusBeforeAnswer();
     reply(QStringLiteral("+CMGS: %1").arg(m_messageReference));
     ok();
 }
@@ -322,10 +416,62 @@ int ModemSimulator::addToStore(const QJsonObject &command)
     return last;
 }
 
+void ModemSimulator::setUnsolicited(const QJsonObject &command)
+{
+    if (command.contains(QStringLiteral("text")))
+        m_statusText = command.value(QStringLiteral("text")).toString();
+    const bool modes = command.contains(QStringLiteral("every")) || command.contains(QStringLiteral("before"))
+        || command.contains(QStringLiteral("afterPrompt"));
+    if (!modes) {
+        unsolicited();
+        return;
+    }
+    if (command.contains(QStringLiteral("every"))) {
+        const int every = command.value(QStringLiteral("every")).toInt();
+        if (every > 0)
+            m_statusTimer.start(every);
+        else
+            m_statusTimer.stop();
+    }
+    m_statusBeforeAnswers = command.value(QStringLiteral("before")).toBool(m_statusBeforeAnswers);
+    m_statusAfterPrompt = command.value(QStringLiteral("afterPrompt")).toBool(m_statusAfterPrompt);
+}
+
+void ModemSimulator::vanish(int backAfterMs)
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    emit vanished();
+    if (backAfterMs > 0)
+        QTimer::singleShot(backAfterMs, this, &ModemSimulator::comeBack);
+}
+
+void ModemSimulator::comeBack()
+{
+    if (!m_gone)
+        return;
+    // Plugged in again, the modem starts afresh; its SIM keeps the messages.
+    m_gone = false;
+    m_body = Body::None;
+    m_buffer.clear();
+    m_echo = true;
+    emit cameBack();
+}
+
 void ModemSimulator::control(const QJsonObject &command)
 {
     const QString cmd = command.value(QStringLiteral("cmd")).toString();
-    if (cmd == QLatin1String("deliver") || cmd == QLatin1String("store")) {
+    if (cmd == QLatin1String("deliver") && command.value(QStringLiteral("duringSend")).toBool()) {
+        QJsonObject later = command;
+        later.remove(QStringLiteral("duringSend"));
+        m_deliverDuringSend.append(later);
+        // A modem that sends nothing more still receives: the message comes in a little later.
+        QTimer::singleShot(DuringSendWaitMs, this, [this] {
+            for (const QJsonObject &delivery : std::exchange(m_deliverDuringSend, {}))
+                addToStore(delivery);
+        });
+    } else if (cmd == QLatin1String("deliver") || cmd == QLatin1String("store")) {
         addToStore(command);
     } else if (cmd == QLatin1String("error")) {
         m_errorCode = command.value(QStringLiteral("code")).toInt(500);
@@ -341,5 +487,27 @@ void ModemSimulator::control(const QJsonObject &command)
         m_cdmaPrompt = command.value(QStringLiteral("on")).toBool(true);
     } else if (cmd == QLatin1String("hangup")) {
         emit hangupRequested();
+    } else if (cmd == QLatin1String("unsolicited")) {
+        setUnsolicited(command);
+    } else if (cmd == QLatin1String("hang")) {
+        const int count = command.value(QStringLiteral("count")).toInt(0);
+        m_hangUntilEscape = count <= 0 && command.value(QStringLiteral("on")).toBool(true);
+        m_hangCount = qMax(0, count);
+    } else if (cmd == QLatin1String("readError")) {
+        m_readErrorCode = command.value(QStringLiteral("code")).toInt(321);
+        m_readErrorCount = command.value(QStringLiteral("count")).toInt(1);
+    } else if (cmd == QLatin1String("sim")) {
+        const QString state = command.value(QStringLiteral("state")).toString();
+        m_sim = state == QLatin1String("absent") ? Sim::Absent
+            : state == QLatin1String("pin")      ? Sim::PinRequired
+                                                 : Sim::Ready;
+        m_simErrorIsCme = command.value(QStringLiteral("cme")).toBool(false);
+        m_pin = command.value(QStringLiteral("pin")).toString(m_pin);
+    } else if (cmd == QLatin1String("vanish")) {
+        vanish(command.value(QStringLiteral("back")).toInt(0));
+    } else if (cmd == QLatin1String("back")) {
+        comeBack();
+    } else if (cmd == QLatin1String("escape")) {
+        m_escapeAnswers = command.value(QStringLiteral("answer")).toBool(true);
     }
 }

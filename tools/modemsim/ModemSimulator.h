@@ -4,9 +4,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 // The modem as the host sees it over the serial line: it answers AT commands the way a GSM module
 // (kind 0), a CDMA modem in text mode (kind 1) or a Nokia phone (kind 2) does, keeps a message
@@ -35,16 +37,46 @@ public:
     //   {"cmd":"delay","ms":300}                                 wait before each answer
     //   {"cmd":"hangup"}                                         close the line
     //   {"cmd":"prompt","on":false}                              CDMA: no "> " after AT+CMGS
+    // The faults of modems in the field:
+    //   {"cmd":"unsolicited","text":"^RSSI:17"}                  one status line of its own, now
+    //   {"cmd":"unsolicited","text":"^RSSI:17","every":3000,"before":true,"afterPrompt":true}
+    //                                                            that line every 3 s, before every
+    //                                                            answer and right after every "> "
+    //                                                            (0 / false switch each off)
+    //   {"cmd":"hang"}                                           every send from now on is taken
+    //                                                            (and goes out) but never answered,
+    //                                                            until the host writes ESC
+    //   {"cmd":"hang","count":2}                                 the same for the next two sends
+    //   {"cmd":"readError","code":321,"count":2}                 the next two reads or listings
+    //                                                            fail with +CMS ERROR
+    //   {"cmd":"sim","state":"absent"}                           no SIM: SMS commands fail with
+    //                                                            +CMS ERROR: 310 ("cme":true:
+    //                                                            +CME ERROR: 10); "pin": SIM PIN
+    //                                                            required until AT+CPIN="1234";
+    //                                                            "ready"
+    //   {"cmd":"deliver",...,"duringSend":true}                  held back and announced during
+    //                                                            the next send, between its text
+    //                                                            and its answer (at most 5 s later)
+    //   {"cmd":"vanish","back":2000}                             the line goes away, and comes
+    //                                                            back after 2 s (no "back": never)
+    //   {"cmd":"back"}                                           the line is there again
+    //   {"cmd":"escape","answer":false}                          ESC in a text says nothing (the
+    //                                                            default answers OK)
     void control(const QJsonObject &command);
 
     int storedCount() const { return int(m_store.size()); }
     int delayMs() const { return m_delayMs; }
+    // False while the modem has vanished: it reads nothing and says nothing.
+    bool isPresent() const { return !m_gone; }
 
 signals:
     void output(const QByteArray &bytes);
     // One message the host asked to send, with what it said and how the simulator answered.
     void recorded(const QJsonObject &record);
     void hangupRequested();
+    // The line went away; it comes back with cameBack() (the same modem, its store kept).
+    void vanished();
+    void cameBack();
 
 private:
     struct Stored
@@ -67,6 +99,15 @@ private:
     void readMessage(int index);
     QByteArray cdmaHeaderAndBody(const QString &head, const Stored &m) const;
     int addToStore(const QJsonObject &command);
+    void unsolicited();
+    void statusBeforeAnswer();
+    // Text entry ended by ESC: nothing is sent.
+    void cancelEntry();
+    // The SMS commands fail while the SIM is missing or locked; true when this one did.
+    bool refusedBySim(const QString &body);
+    void setUnsolicited(const QJsonObject &command);
+    void vanish(int backAfterMs);
+    void comeBack();
 
     int m_kind;
     bool m_echo = true;
@@ -93,4 +134,21 @@ private:
     bool m_cdmaPrompt = true;
     int m_reference = 0;
     int m_sequence = 0;
+
+    QString m_statusText = QStringLiteral("^RSSI:17");
+    QTimer m_statusTimer;
+    bool m_statusBeforeAnswers = false;
+    bool m_statusAfterPrompt = false;
+    // Sends to leave unanswered: a count, or every one until ESC.
+    int m_hangCount = 0;
+    bool m_hangUntilEscape = false;
+    bool m_escapeAnswers = true;
+    int m_readErrorCode = 0;
+    int m_readErrorCount = 0;
+    enum class Sim { Ready, Absent, PinRequired } m_sim = Sim::Ready;
+    bool m_simErrorIsCme = false;
+    QString m_pin = QStringLiteral("1234");
+    QList<QJsonObject> m_deliverDuringSend;
+    static constexpr int DuringSendWaitMs = 5000;
+    bool m_gone = false;
 };

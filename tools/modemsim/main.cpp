@@ -83,6 +83,28 @@ int main(int argc, char *argv[])
         { QStringLiteral("deliver"),
             QStringLiteral("Store a message FROM:TEXT before the host connects (listed at start-up)."),
             QStringLiteral("from:text") },
+        { QStringLiteral("unsolicited"), QStringLiteral("The modem's own status line (default ^RSSI:17)."),
+            QStringLiteral("text") },
+        { QStringLiteral("unsolicited-every"), QStringLiteral("Send the status line every MS milliseconds."),
+            QStringLiteral("ms") },
+        { QStringLiteral("unsolicited-before"), QStringLiteral("Send the status line before every answer.") },
+        { QStringLiteral("unsolicited-after-prompt"), QStringLiteral("Send the status line right after \"> \".") },
+        { QStringLiteral("hang"),
+            QStringLiteral("Take the text of the next N sends and never answer (0: every send until ESC)."),
+            QStringLiteral("n") },
+        { QStringLiteral("read-error"),
+            QStringLiteral("Answer the first N reads and listings with +CMS ERROR CODE (CODE:N)."),
+            QStringLiteral("code:n") },
+        { QStringLiteral("sim"),
+            QStringLiteral("absent (+CMS ERROR: 310), absent-cme (+CME ERROR: 10) or pin (SIM PIN 1234 required)."),
+            QStringLiteral("state") },
+        { QStringLiteral("deliver-during-send"),
+            QStringLiteral("Announce a message FROM:TEXT during the next send, between its text and its answer."),
+            QStringLiteral("from:text") },
+        { QStringLiteral("vanish-after"),
+            QStringLiteral("The line goes away after MS milliseconds, and comes back after BACK more (MS[:BACK])."),
+            QStringLiteral("ms[:back]") },
+        { QStringLiteral("esc-silent"), QStringLiteral("Answer nothing to ESC in a text (default: OK).") },
     });
     parser.process(app);
 
@@ -117,6 +139,19 @@ int main(int argc, char *argv[])
         pty.close();
         QCoreApplication::exit(0);
     });
+    // Vanishing takes the device node (and its link) away, as a USB stick pulled out; coming back
+    // makes a new one under the same link name.
+    const QString link = parser.value(QStringLiteral("link"));
+    QObject::connect(&modem, &ModemSimulator::vanished, &pty, &PseudoTerminal::close);
+    QObject::connect(&modem, &ModemSimulator::cameBack, &pty, [&pty, &link] {
+        QString why;
+        if (!pty.open(link, &why)) {
+            std::fprintf(stderr, "modemsim: cannot come back: %s\n", qPrintable(why));
+            return;
+        }
+        std::printf("%s\n", qPrintable(pty.slavePath()));
+        std::fflush(stdout);
+    });
 
     if (parser.isSet(QStringLiteral("error"))) {
         const QStringList parts = parser.value(QStringLiteral("error")).split(QLatin1Char(':'));
@@ -132,6 +167,42 @@ int main(int argc, char *argv[])
         modem.control({ { QStringLiteral("cmd"), QStringLiteral("store") },
             { QStringLiteral("from"), message.section(QLatin1Char(':'), 0, 0) },
             { QStringLiteral("text"), message.section(QLatin1Char(':'), 1) } });
+    for (const QString &message : parser.values(QStringLiteral("deliver-during-send")))
+        modem.control({ { QStringLiteral("cmd"), QStringLiteral("deliver") }, { QStringLiteral("duringSend"), true },
+            { QStringLiteral("from"), message.section(QLatin1Char(':'), 0, 0) },
+            { QStringLiteral("text"), message.section(QLatin1Char(':'), 1) } });
+
+    QJsonObject status { { QStringLiteral("cmd"), QStringLiteral("unsolicited") },
+        { QStringLiteral("every"), parser.value(QStringLiteral("unsolicited-every")).toInt() },
+        { QStringLiteral("before"), parser.isSet(QStringLiteral("unsolicited-before")) },
+        { QStringLiteral("afterPrompt"), parser.isSet(QStringLiteral("unsolicited-after-prompt")) } };
+    if (parser.isSet(QStringLiteral("unsolicited")))
+        status[QStringLiteral("text")] = parser.value(QStringLiteral("unsolicited"));
+    modem.control(status);
+    if (parser.isSet(QStringLiteral("hang")))
+        modem.control({ { QStringLiteral("cmd"), QStringLiteral("hang") },
+            { QStringLiteral("count"), parser.value(QStringLiteral("hang")).toInt() } });
+    if (parser.isSet(QStringLiteral("read-error"))) {
+        const QStringList parts = parser.value(QStringLiteral("read-error")).split(QLatin1Char(':'));
+        modem.control({ { QStringLiteral("cmd"), QStringLiteral("readError") },
+            { QStringLiteral("code"), parts.value(0).toInt() },
+            { QStringLiteral("count"), parts.value(1, QStringLiteral("1")).toInt() } });
+    }
+    if (parser.isSet(QStringLiteral("sim"))) {
+        const QString state = parser.value(QStringLiteral("sim"));
+        modem.control({ { QStringLiteral("cmd"), QStringLiteral("sim") },
+            { QStringLiteral("state"), state.section(QLatin1Char('-'), 0, 0) },
+            { QStringLiteral("cme"), state == QLatin1String("absent-cme") } });
+    }
+    if (parser.isSet(QStringLiteral("esc-silent")))
+        modem.control({ { QStringLiteral("cmd"), QStringLiteral("escape") }, { QStringLiteral("answer"), false } });
+    if (parser.isSet(QStringLiteral("vanish-after"))) {
+        const QStringList parts = parser.value(QStringLiteral("vanish-after")).split(QLatin1Char(':'));
+        const int back = parts.value(1).toInt();
+        QTimer::singleShot(parts.value(0).toInt(), &modem, [&modem, back] {
+            modem.control({ { QStringLiteral("cmd"), QStringLiteral("vanish") }, { QStringLiteral("back"), back } });
+        });
+    }
 
     std::unique_ptr<ControlFile> control;
     if (parser.isSet(QStringLiteral("control")))

@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Fault soak, run by hand: morvica-headless sends to 5,000 recipients and receives 500 messages
+# through four simulated modems that misbehave at random (status lines of their own before answers,
+# after the prompt and at intervals, hung sends, send and read errors, deliveries in the middle of
+# sends, vanishing and coming back), while the database is locked at random for a few seconds by
+# another program, the disk fills up once, and the program is killed with SIGKILL a few times and
+# started again. At the end it compares the modems' records with the database:
+#   recipients sent exactly once, sent twice (allowed only for the piece in flight on each device at
+#   each SIGKILL), lost (must be 0), received messages filed exactly once (must be all), and the
+#   message's counters (must match the numbers' states).
+# Exit 0 when all of that holds, 1 on a violation.
+#   bench/fault_soak.sh [--quick] [BUILD_DIR]
+# --quick: 600 recipients, 60 received messages, one kill, one lock: well under a minute of chaos.
+# The disk is filled on a small tmpfs mounted over the data folder (needs root); where mounting is
+# not allowed that phase is skipped and the report says so.
+set -euo pipefail
+QUICK=0
+if [[ ${1:-} == --quick ]]; then
+  QUICK=1
+  shift
+fi
+BUILD=${1:-build}
+if ((QUICK)); then
+  RECIPIENTS=600 INCOMING=60 KILLS=1 LOCKS=1 CHAOS_SECONDS=40
+else
+  RECIPIENTS=5000 INCOMING=500 KILLS=4 LOCKS=4 CHAOS_SECONDS=150
+fi
+DEVICES=4
+RESEND=1
+WORK=$(mktemp -d /tmp/morvica-soak.XXXXXX)
+mkdir -p "$WORK/bin"
+cp "$BUILD/bin/modemsim" "$BUILD/bin/morvica-headless" "$WORK/bin/"
+BIN="$WORK/bin"
+HOME_DIR="$WORK/home"
+mkdir -p "$HOME_DIR"
+LOG="$WORK/soak.log"
+: > "$LOG"
+say() { printf '%s %s\n' "$(date +%T)" "$*" | tee -a "$LOG"; }
+
+TMPFS=0
+if mount -t tmpfs -o size=48m morvica-soak "$HOME_DIR" 2>/dev/null; then
+  TMPFS=1
+fi
+
+pids=()
+runner=""
+cleanup() {
+  [[ -n $runner ]] && kill -9 "$runner" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if ((TMPFS)); then umount "$HOME_DIR" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+# Each modem gets its own random mix of the faults that are switched on from the start.
+rand() { echo $((RANDOM % $1)); }
+devices=""
+for i in $(seq 1 $DEVICES); do
+  : > "$WORK/COM$i.control"
+  faults=()
+  (($(rand 2))) && faults+=(--unsolicited-every $((2000 + $(rand 4000))))
+  (($(rand 3) == 0)) && faults+=(--unsolicited-before)
+  (($(rand 3) == 0)) && faults+=(--unsolicited-after-prompt)
+  (($(rand 3) == 0)) && faults+=(--read-error 500:2)
+  (($(rand 3) == 0)) && faults+=(--error 500:3)
+  say "COM$i faults from the start: ${faults[*]:-none}"
+  "$BIN/modemsim" --kind 0 --link "$WORK/ttyCOM$i" --record "$WORK/COM$i.jsonl" --control "$WORK/COM$i.control" \
+    "${faults[@]}" > /dev/null 2>> "$WORK/modemsim.err" &
+  pids+=($!)
+  devices+="COM$i|GSM MODEM(模块)|0|115200|所有网络用户|+8613800100500|最快速度|0|$RESEND|99"$'\r\n'
+done
+sleep 0.5
+{
+  printf '[SYSTEM_SET_INFO]\r\nAUTO_DAYNIGHT=False\r\n[general conventions]\r\nAutoJoint=True\r\n[Ports]\r\n'
+  for i in $(seq 1 $DEVICES); do printf 'COM%d=%s\r\n' "$i" "$WORK/ttyCOM$i"; done
+} | iconv -f UTF-8 -t GBK > "$HOME_DIR/SYSTEM_SET.ini"
+printf '%s' "$devices" | iconv -f UTF-8 -t GBK > "$HOME_DIR/JointEquipment.DAT"
+
+start_runner() {
+  "$BIN/morvica-headless" --home "$HOME_DIR" --quiet "$@" >> "$WORK/headless.out" 2>&1 &
+  runner=$!
+}
+
+# Another program holding the database for a few seconds, as a backup or a viewer would.
+lock_database() {
+  python3 - "$HOME_DIR/SMSdb.mdb" "$1" <<'PY'
+import sqlite3, sys, time
+con = sqlite3.connect(sys.argv[1], timeout=30, isolation_level=None)
+con.execute("BEGIN EXCLUSIVE")
+time.sleep(float(sys.argv[2]))
+con.execute("ROLLBACK")
+PY
+}
+
+# The disk fills up, stays full for a few seconds, and is freed again.
+fill_disk() {
+  dd if=/dev/zero of="$HOME_DIR/filler" bs=1M 2> /dev/null || true
+  sleep "$1"
+  rm -f "$HOME_DIR/filler"
+}
+
+# Received messages: each modem gets its share at random moments, some announced in the middle of
+# a send; the texts are numbered so that each can be found in the inbox.
+feed_incoming() {
+  local gap
+  gap=$(awk -v s="$CHAOS_SECONDS" -v n="$INCOMING" 'BEGIN { printf "%.3f", s * 0.8 / n }')
+  for k in $(seq 1 "$INCOMING"); do
+    local i=$((1 + $(rand DEVICES)))
+    local during=false
+    (($(rand 3) == 0)) && during=true
+    printf '{"cmd":"deliver","from":"1380013%04d","text":"来信 %d 号","duringSend":%s}\n' "$k" "$k" "$during" \
+      >> "$WORK/COM$i.control"
+    sleep "$gap"
+  done
+}
+
+# Faults that come and go while the program runs.
+stir_modems() {
+  local end=$((SECONDS + CHAOS_SECONDS * 8 / 10))
+  while ((SECONDS < end)); do
+    sleep $((3 + $(rand 6)))
+    local i=$((1 + $(rand DEVICES)))
+    local fault
+    case $(rand 5) in
+      0) fault='{"cmd":"hang","count":1}' ;;
+      1) fault='{"cmd":"error","code":500,"count":2}' ;;
+      2) fault='{"cmd":"vanish","back":'$((1000 + $(rand 4000)))'}' ;;
+      3) fault='{"cmd":"unsolicited","text":"^BOOT:12345,0,0,0,6"}' ;;
+      4) fault='{"cmd":"readError","code":321,"count":1}' ;;
+    esac
+    printf '%s\n' "$fault" >> "$WORK/COM$i.control"
+    echo "$(date +%T) COM$i: $fault" >> "$LOG"
+  done
+}
+
+say "work folder $WORK; data folder on tmpfs: $((TMPFS))"
+start_runner --queue-recipients "$RECIPIENTS"
+feed_incoming &
+feeder=$!
+stir_modems &
+stirrer=$!
+
+# The schedule: kills, locks and the one full disk at random moments within the chaos time.
+events=()
+for _ in $(seq 1 "$KILLS"); do events+=("$((5 + $(rand $((CHAOS_SECONDS - 10))))) kill"); done
+for _ in $(seq 1 "$LOCKS"); do events+=("$((5 + $(rand $((CHAOS_SECONDS - 10))))) lock"); done
+((TMPFS)) && events+=("$((CHAOS_SECONDS / 3 + $(rand $((CHAOS_SECONDS / 3))))) full")
+mapfile -t events < <(printf '%s\n' "${events[@]}" | sort -n)
+kills_done=0
+for event in "${events[@]}"; do
+  at=${event%% *}
+  what=${event#* }
+  while ((SECONDS < at)); do sleep 0.2; done
+  case $what in
+    kill)
+      kill -9 "$runner" 2> /dev/null || true
+      wait "$runner" 2> /dev/null || true
+      kills_done=$((kills_done + 1))
+      say "SIGKILL $kills_done"
+      sleep 1
+      start_runner
+      ;;
+    lock)
+      seconds=$((2 + $(rand 5)))
+      say "database locked for $seconds s"
+      lock_database "$seconds" || say "could not lock the database"
+      ;;
+    full)
+      say "disk full for 5 s"
+      fill_disk 5
+      ;;
+  esac
+done
+while ((SECONDS < CHAOS_SECONDS)); do sleep 0.5; done
+wait "$feeder" "$stirrer" 2> /dev/null || true
+say "chaos over; the program finishes the queue"
+# The last run starts afresh (it lists what the modems still hold) and ends when nothing is left.
+kill -TERM "$runner" 2> /dev/null || true
+wait "$runner" 2> /dev/null || true
+sleep 6 # deliveries held for a send come in within 5 s
+set +e
+timeout 900 "$BIN/morvica-headless" --home "$HOME_DIR" --quiet --exit-when-done >> "$WORK/headless.out" 2>&1
+final=$?
+set -e
+runner=""
+say "last run ended with exit code $final"
+
+python3 - "$HOME_DIR/SMSdb.mdb" "$WORK" "$RECIPIENTS" "$INCOMING" "$kills_done" "$DEVICES" "$RESEND" <<'PY'
+import collections, glob, json, re, sqlite3, sys
+db, work = sys.argv[1], sys.argv[2]
+recipients, incoming, kills, devices, resend = map(int, sys.argv[3:])
+con = sqlite3.connect(db)
+msg = con.execute("select ID, SEND_WF, SEND_YF, SEND_Err, Info_Sort from SJNote where Info_Sort <> 1").fetchone()
+mid, wf, yf, err, sort = msg
+states = dict(con.execute("select HandSet_NO, SMS_State from NUM_INFO where NO_Relation=?", (mid,)).fetchall())
+accepted, submitted, unanswered = collections.Counter(), collections.Counter(), collections.Counter()
+for f in glob.glob(work + "/COM*.jsonl"):
+    for line in open(f, encoding="utf-8"):
+        r = json.loads(line)
+        if r.get("submitted"):
+            submitted[r["to"]] += 1
+        if r.get("result") == "ok":
+            accepted[r["to"]] += 1
+        elif r.get("result") == "no answer":
+            unanswered[r["to"]] += 1
+once = sum(1 for n, s in states.items() if s == 2 and accepted[n] == 1)
+twice = sum(1 for n in states if accepted[n] >= 2)
+extra = sum(accepted[n] - 1 for n in states if accepted[n] >= 2)
+failed = sum(1 for n, s in states.items() if s == 3 and accepted[n] == 0)
+lost_open = [n for n, s in states.items() if s not in (2, 3)]
+lost_unsent = [n for n, s in states.items() if s == 2 and accepted[n] == 0]
+accepted_failed = [n for n, s in states.items() if s == 3 and accepted[n] > 0]
+# A piece in flight at a SIGKILL is handed out again with its tries afresh: that many numbers may
+# go over the resend count, no more.
+over = [n for n in states if submitted[n] > 1 + resend]
+lost = len(lost_open) + len(lost_unsent)
+filed = collections.Counter()
+for (text,) in con.execute("select Send_Info from SJNote where Info_Sort = 1"):
+    m = re.fullmatch(r"来信 (\d+) 号", text or "")
+    if m:
+        filed[int(m.group(1))] += 1
+filed_once = sum(1 for k in range(1, incoming + 1) if filed[k] == 1)
+filed_twice = sum(1 for k in filed if filed[k] > 1)
+missing = sum(1 for k in range(1, incoming + 1) if filed[k] == 0)
+counters = (len(states) == recipients and wf == 0 and sort == 4
+            and yf == sum(1 for s in states.values() if s == 2) and err == sum(1 for s in states.values() if s == 3))
+print(f"recipients: {len(states)} of {recipients}; sent exactly once {once}; recorded failed {failed}")
+print(f"sent twice: {twice} numbers ({extra} extra sends; allowed up to {kills * devices} for {kills} SIGKILLs x {devices} devices)")
+print(f"lost: {lost} ({len(lost_open)} without a result, {len(lost_unsent)} recorded sent but never sent)")
+print(f"accepted by a modem but recorded failed: {len(accepted_failed)}")
+print(f"submitted more than {1 + resend} times: {len(over)} numbers (allowed up to {kills * devices}); "
+      f"sends taken without an answer: {sum(unanswered.values())}")
+print(f"received: {filed_once} of {incoming} filed exactly once; {filed_twice} filed more than once; {missing} missing")
+print(f"counters: Info_Sort={sort} SEND_WF={wf} SEND_YF={yf} SEND_Err={err}: {'exact' if counters else 'WRONG'}")
+ok = (lost == 0 and extra <= kills * devices and not accepted_failed and len(over) <= kills * devices
+      and filed_once == incoming and counters)
+print("RESULT:", "PASS" if ok else "FAIL")
+sys.exit(0 if ok else 1)
+PY
