@@ -54,28 +54,24 @@ private slots:
         // Received messages are announced in the middle of a send rather than at once.
         QTest::addColumn<bool>("deliverDuringSend");
         QTest::addColumn<Outcome>("outcome");
-        // What the mode needs from the AT session or the engine before it can pass (empty: nothing).
-        QTest::addColumn<QString>("needs");
 
         using L = QList<QJsonObject>;
-        const QString stream = QStringLiteral("the AT session reading the modem as a stream");
-        const QString hungTry = QStringLiteral("a hung piece counted as one try");
         // clang-format off
-        //                                          kind setup                                                   status vanish back during  outcome          needs
-        QTest::newRow("clean")                       << 0 << L {}                                                      << 0 << 0   << 0   << false << Outcome::Done << QString();
-        QTest::newRow("send errors")                 << 0 << L { { { "cmd", "error" }, { "code", 500 }, { "count", 3 } } } << 0 << 0 << 0 << false << Outcome::Done << QString();
-        QTest::newRow("status line before answers")  << 0 << L { { { "cmd", "unsolicited" }, { "before", true } } }      << 0 << 0   << 0   << false << Outcome::Done << stream;
-        QTest::newRow("status line after the prompt") << 0 << L { { { "cmd", "unsolicited" }, { "text", "^MODE:5,4" }, { "afterPrompt", true } } } << 0 << 0 << 0 << false << Outcome::Done << stream;
-        QTest::newRow("status lines at an interval") << 0 << L { { { "cmd", "unsolicited" }, { "text", "^RSSI:17" } } } << 3 << 0   << 0   << false << Outcome::Done << stream;
-        QTest::newRow("CDMA with status lines")      << 1 << L { { { "cmd", "unsolicited" }, { "text", "^RSSI:9" }, { "before", true } } } << 5 << 0 << 0 << false << Outcome::Done << stream;
-        QTest::newRow("deliveries during sends")     << 0 << L {}                                                      << 0 << 0   << 0   << true  << Outcome::Done << stream;
-        QTest::newRow("hung for one send")           << 0 << L { { { "cmd", "hang" }, { "count", 1 } } }               << 0 << 0   << 0   << false << Outcome::Done << QString();
-        QTest::newRow("hung until ESC")              << 0 << L { { { "cmd", "hang" } } }                               << 0 << 0   << 0   << false << Outcome::Done << QStringLiteral("ESC after an abandoned text entry");
-        QTest::newRow("hung, ESC unanswered")        << 0 << L { { { "cmd", "hang" }, { "count", 2 } }, { { "cmd", "escape" }, { "answer", false } } } << 0 << 0 << 0 << false << Outcome::Done << hungTry;
-        QTest::newRow("listing fails")               << 0 << L { { { "cmd", "readError" }, { "code", 500 }, { "count", 1 } } } << 0 << 0 << 0 << false << Outcome::Done << QString();
-        QTest::newRow("vanishes and comes back")     << 0 << L {}                                                      << 0 << 150 << 250 << false << Outcome::Done << QStringLiteral("reconnecting with back-off");
-        QTest::newRow("no SIM")                      << 0 << L { { { "cmd", "sim" }, { "state", "absent" } } }         << 0 << 0   << 0   << false << Outcome::Held << QStringLiteral("\"no SIM\" named as such");
-        QTest::newRow("SIM PIN required")            << 0 << L { { { "cmd", "sim" }, { "state", "pin" } } }            << 0 << 0   << 0   << false << Outcome::Held << QStringLiteral("\"SIM PIN required\" named as such");
+        //                                          kind setup                                                   status vanish back during  outcome
+        QTest::newRow("clean")                       << 0 << L {}                                                      << 0 << 0   << 0   << false << Outcome::Done;
+        QTest::newRow("send errors")                 << 0 << L { { { "cmd", "error" }, { "code", 500 }, { "count", 3 } } } << 0 << 0 << 0 << false << Outcome::Done;
+        QTest::newRow("status line before answers")  << 0 << L { { { "cmd", "unsolicited" }, { "before", true } } }      << 0 << 0   << 0   << false << Outcome::Done;
+        QTest::newRow("status line after the prompt") << 0 << L { { { "cmd", "unsolicited" }, { "text", "^MODE:5,4" }, { "afterPrompt", true } } } << 0 << 0 << 0 << false << Outcome::Done;
+        QTest::newRow("status lines at an interval") << 0 << L { { { "cmd", "unsolicited" }, { "text", "^RSSI:17" } } } << 3 << 0   << 0   << false << Outcome::Done;
+        QTest::newRow("CDMA with status lines")      << 1 << L { { { "cmd", "unsolicited" }, { "text", "^RSSI:9" }, { "before", true } } } << 5 << 0 << 0 << false << Outcome::Done;
+        QTest::newRow("deliveries during sends")     << 0 << L {}                                                      << 0 << 0   << 0   << true  << Outcome::Done;
+        QTest::newRow("hung for one send")           << 0 << L { { { "cmd", "hang" }, { "count", 1 } } }               << 0 << 0   << 0   << false << Outcome::Done;
+        QTest::newRow("hung until ESC")              << 0 << L { { { "cmd", "hang" } } }                               << 0 << 0   << 0   << false << Outcome::Done;
+        QTest::newRow("hung, ESC unanswered")        << 0 << L { { { "cmd", "hang" }, { "count", 2 } }, { { "cmd", "escape" }, { "answer", false } } } << 0 << 0 << 0 << false << Outcome::Done;
+        QTest::newRow("listing fails")               << 0 << L { { { "cmd", "readError" }, { "code", 500 }, { "count", 1 } } } << 0 << 0 << 0 << false << Outcome::Done;
+        QTest::newRow("vanishes and comes back")     << 0 << L {}                                                      << 0 << 150 << 250 << false << Outcome::Done;
+        QTest::newRow("no SIM")                      << 0 << L { { { "cmd", "sim" }, { "state", "absent" } } }         << 0 << 0   << 0   << false << Outcome::Held;
+        QTest::newRow("SIM PIN required")            << 0 << L { { { "cmd", "sim" }, { "state", "pin" } } }            << 0 << 0   << 0   << false << Outcome::Held;
         // clang-format on
     }
 
@@ -88,9 +84,6 @@ private slots:
         QFETCH(int, backAt);
         QFETCH(bool, deliverDuringSend);
         QFETCH(Outcome, outcome);
-        QFETCH(QString, needs);
-        if (!needs.isEmpty() && qEnvironmentVariableIntValue("MORVICA_FAULT_TESTS") != 1)
-            QSKIP(qPrintable(QStringLiteral("needs %1 (MORVICA_FAULT_TESTS=1 runs it)").arg(needs)));
 
         FixedClock clock(QStringLiteral("2026-05-11T09:00:00"));
         TestDataFolder dir;
@@ -99,6 +92,7 @@ private slots:
         QSqlDatabase db = dir.openDatabase();
         DeviceEntry device;
         device.typeText = kind == 1 ? DeviceEntry::CdmaType : QStringLiteral("GSM MODEM(模块)");
+        device.typeCode = DeviceEntry::typeCodeFor(device.typeText);
         device.speed = QStringLiteral("115200");
         device.centre = QStringLiteral("+8613800100500");
         device.resendText = QString::number(Resend);
