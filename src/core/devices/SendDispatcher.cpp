@@ -46,8 +46,7 @@ constexpr int ClosingRetrySeconds = 2;
 
 } // namespace
 
-template<typename Signal>
-void SendDispatcher::notify(Signal &&signal)
+template <typename Signal> void SendDispatcher::notify(Signal &&signal)
 {
     if (m_inEvent)
         m_deferred.append(std::forward<Signal>(signal));
@@ -94,8 +93,7 @@ void SendDispatcher::restore(Snapshot &&before)
     m_queueCount = before.queueCount;
 }
 
-template<typename Work>
-bool SendDispatcher::runEvent(int device, Work &&work)
+template <typename Work> bool SendDispatcher::runEvent(int device, Work &&work)
 {
     Snapshot before = snapshot(device);
     // The answers are written first; they leave the list only once the commit has kept them.
@@ -207,6 +205,8 @@ void SendDispatcher::retryStore()
 void SendDispatcher::stopHandingOut()
 {
     m_handingOut = false;
+    // The program waits only so long: the next try of a refusing database comes soon.
+    m_retryAtMs = qMin(m_retryAtMs, Clock::now().toMSecsSinceEpoch() + ClosingRetrySeconds * 1000);
 }
 
 int SendDispatcher::piecesInFlight() const
@@ -297,6 +297,7 @@ qint64 SendDispatcher::numberInFlight(int n) const
 
 void SendDispatcher::refreshQueueCount()
 {
+    m_store.clearFailure();
     const qint64 count = m_store.queueCount();
     if (count >= 0)
         m_queueCount = count;

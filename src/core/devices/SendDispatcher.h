@@ -160,12 +160,10 @@ private:
     // memory goes back to how it was (the answers stay unrecorded) and false is returned. Signals
     // raised inside are held until the commit, so nobody hears of a change that did not happen.
     // `device` is the device whose event it is (its state is kept for the undo), 0 for none.
-    template<typename Work>
-    bool runEvent(int device, Work &&work);
+    template <typename Work> bool runEvent(int device, Work &&work);
     Snapshot snapshot(int device) const;
     void restore(Snapshot &&before);
-    template<typename Signal>
-    void notify(Signal &&signal);
+    template <typename Signal> void notify(Signal &&signal);
     // Writes the first `count` unrecorded answers, in order.
     void writeUnrecorded(qsizetype count);
     void enterOutage();

@@ -644,6 +644,14 @@ void SmsSDK::ParseReceived(const QString &record)
     emit ComFettle(LinkState::Connected, QStringLiteral("收到来自“%1”的短信").arg(sms.sender));
 }
 
+void SmsSDK::readKeptAgain()
+{
+    for (const QString &index : std::as_const(m_keptIndexes))
+        if (!m_readList.contains(index))
+            m_readList.append(index);
+    m_keptIndexes.clear();
+}
+
 void SmsSDK::queueDelete(const QString &index)
 {
     if (!m_keptIndexes.contains(index))

@@ -54,6 +54,8 @@ public:
     // Called by the handler of InceptSMS, from inside it, when the host could not store the
     // message: it is not deleted from the device, so the next start-up listing reports it again.
     void keepOnDevice() { m_keepRequested = true; }
+    // The host can store messages again: the kept ones are read again.
+    void readKeptAgain();
     // The user data header (with its length octet) of the message InceptSMS is reporting, empty
     // when it has none; read it from inside the handler. It says which part of a long message
     // this is.

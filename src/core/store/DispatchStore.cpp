@@ -55,6 +55,10 @@ DispatchStore::DispatchStore(QSqlDatabase db)
 
 bool DispatchStore::run(PreparedStatement &statement, std::initializer_list<QVariant> values)
 {
+    // After a failure nothing more runs until the caller has rolled back: a full disk can make
+    // SQLite end the transaction itself, and what came after would be written outside of it.
+    if (m_failed)
+        return false;
     if (statement.exec(values))
         return true;
     m_lastError = statement.lastError();

@@ -76,6 +76,7 @@ public:
     QString lastError() const { return m_lastError; }
     // Whether a statement failed since clearFailure(): the dispatcher keeps an event's writes only
     // when none did, since a write refused half-way (locked, disk full) leaves the event incomplete.
+    // Until clearFailure() every statement fails at once.
     bool failed() const { return m_failed; }
     void clearFailure() { m_failed = false; }
     // Rows changed by this store's writes so far.
