@@ -58,15 +58,11 @@ SendDispatcher::Snapshot SendDispatcher::snapshot(int device) const
 {
     Snapshot s;
     // An event changes its own device and, when all move to a new head, the parked ones.
-    auto keep = [&](int n) {
-        const auto it = m_devices.find(n);
-        if (it != m_devices.end())
-            s.devices.append({ n, it->second });
-    };
-    if (device > 0)
-        keep(device);
+    if (const auto it = m_devices.find(device); it != m_devices.end())
+        s.device.emplace(device, it->second);
     for (int parked : m_parkedDevices)
-        keep(parked);
+        if (const auto it = m_devices.find(parked); it != m_devices.end())
+            s.parked.append({ parked, it->second });
     s.sendSlots = m_slots;
     s.activeAssignments = m_activeAssignments;
     s.lastQueueCount = m_lastQueueCount;
@@ -79,11 +75,14 @@ SendDispatcher::Snapshot SendDispatcher::snapshot(int device) const
 
 void SendDispatcher::restore(Snapshot &&before)
 {
-    for (auto &[n, work] : before.devices) {
-        const auto it = m_devices.find(n);
-        if (it != m_devices.end())
-            it->second = std::move(work);
-    }
+    auto put = [this](std::pair<int, DeviceWork> &kept) {
+        if (const auto it = m_devices.find(kept.first); it != m_devices.end())
+            it->second = std::move(kept.second);
+    };
+    if (before.device)
+        put(*before.device);
+    for (auto &kept : before.parked)
+        put(kept);
     m_slots = std::move(before.sendSlots);
     m_activeAssignments = before.activeAssignments;
     m_lastQueueCount = before.lastQueueCount;

@@ -146,7 +146,8 @@ private:
     // What an event may change in memory: put back when the database refused the event.
     struct Snapshot
     {
-        QList<std::pair<int, DeviceWork>> devices;
+        std::optional<std::pair<int, DeviceWork>> device;
+        QList<std::pair<int, DeviceWork>> parked;
         QList<SendSlot> sendSlots;
         int activeAssignments = 0;
         qint64 lastQueueCount = 0;
