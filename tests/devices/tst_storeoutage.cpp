@@ -149,6 +149,35 @@ private slots:
             QStringLiteral("0,30,0"));
     }
 
+    void deviceDroppedDuringOutageGivesItsNumberBackLater()
+    {
+        FixedClock clock(QStringLiteral("2026-05-10T12:00:00"));
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        rig.addDevice(2, QStringLiteral("所有网络用户"));
+        StoreFault fault(rig.db, rig.databasePath());
+        rig.devices[1].sim->control({ { "cmd", "silence" }, { "on", true } });
+        const QStringList all = numbers(QStringLiteral("139"), 6);
+        const qint64 id = rig.queue(all);
+        QVERIFY(rig.tickUntil([&] { return rig.dispatcher->numberInFlight(1) > 0; }));
+        const qint64 held = rig.dispatcher->numberInFlight(1);
+        QVERIFY(fault.start(StoreFault::Kind::Locked));
+        QVERIFY(rig.tickUntil([&] { return !rig.dispatcher->storeWritable(); }));
+        rig.drop(1);
+        QCOMPARE(rig.scalar("select SMS_State from NUM_INFO where ID=?", { held }).toInt(), int(WithDevice));
+
+        fault.end();
+        clock.advance(20000);
+        rig.dispatcher->tick();
+        QVERIFY(rig.dispatcher->storeWritable());
+        QVERIFY(rig.tickUntil(
+            [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+        QStringList sent = rig.sentNumbers();
+        sent.sort();
+        QCOMPARE(sent, all);
+        QCOMPARE(rig.stateCount(id, SentOk), 6);
+    }
+
     void receivingSurvivesARefusingDatabase_data() { sendingSurvivesARefusingDatabase_data(); }
 
     void receivingSurvivesARefusingDatabase()

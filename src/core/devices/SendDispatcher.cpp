@@ -228,6 +228,7 @@ SendDispatcher::~SendDispatcher()
     // Answers not yet recorded get a last try; nobody listens any more.
     if (m_store.database().isOpen()) {
         m_inEvent = true;
+        m_store.clearFailure();
         SqlTransaction work(m_store.database(), m_store.transactionStatements());
         writeUnrecorded(m_unrecorded.size());
         for (SendSlot &s : m_slots)
@@ -239,6 +240,7 @@ SendDispatcher::~SendDispatcher()
 
 void SendDispatcher::reset()
 {
+    m_store.clearFailure();
     for (SendSlot &s : m_slots)
         saveCounts(s);
     m_slots = { SendSlot() };
@@ -540,7 +542,7 @@ void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
     // only then does the next number go to the device: a number is never sent unless its claim is
     // on disk, and a result is on disk before the next number is claimed.
     m_handover.reset();
-    const bool written = runEvent(n, [&] { handle(n, m_devices[n], id, result); });
+    const bool written = runEvent(n, [&] { handle(n, d, id); });
     if (!written) {
         enterOutage();
         return;
@@ -581,9 +583,8 @@ void SendDispatcher::recordResult(int n, SendSlot *s, qint64 messageId, qint64 n
     });
 }
 
-void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
+void SendDispatcher::handle(int n, DeviceWork &d, qint64 id)
 {
-    Q_UNUSED(result)
     // 1. After the answer of the number in flight (recorded just before, in the same event).
     if (id >= 1 && d.state == WorkState::Working) {
         const int index = d.slot;

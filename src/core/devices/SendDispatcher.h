@@ -172,7 +172,7 @@ private:
     SendSlot *slotOfMessage(qint64 messageId);
     bool hasUnrecorded(qint64 messageId) const;
 
-    void handle(int n, DeviceWork &d, qint64 id, SendResult result);
+    void handle(int n, DeviceWork &d, qint64 id);
     void recordResult(int n, SendSlot *s, qint64 messageId, qint64 numberId, bool sent);
     void handOver(const Handover &h);
     int createSlot(const DispatchStore::QueuedMessage &message, bool replace);
