@@ -100,6 +100,9 @@ void SendingEngine::beginShutdown()
         return;
     m_shutdownDeadline = Clock::now().addSecs(ShutdownWaitSeconds);
     m_devices->dispatcher().stopHandingOut();
+    // The wait is counted by the one-second work, which must run even if it was never started.
+    if (!m_timer.isActive())
+        m_timer.start();
     checkShutdown();
 }
 
