@@ -191,7 +191,7 @@ int main(int argc, char *argv[])
     QTimer watch;
     if (exitWhenDone) {
         QObject::connect(&engine, &SendingEngine::idle, &app, [&] { stop(Done, QString()); });
-        // Looked at after the engine's own work each second.
+        // Once a second: a run that cannot get further ends instead of waiting for ever.
         watch.setInterval(1000);
         QObject::connect(&watch, &QTimer::timeout, &app, [&] {
             if (!engine.devices().anyDeviceAlive())
