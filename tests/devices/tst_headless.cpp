@@ -87,22 +87,42 @@ private slots:
         QVERIFY2(r.err.contains("no device is configured"), r.err.constData());
     }
 
-    void everyDeviceGivenUpEndsWithCodeThree()
+    // A device on a port that does not exist, without reconnection: it gives up at once.
+    static void addMissingDevice(const TestDataFolder &dir)
     {
-        TestDataFolder dir;
         {
             SystemSettings settings(dir.filePath(QStringLiteral("SYSTEM_SET.ini")));
             settings.setGeneralFlag(QStringLiteral("AutoJoint"), true);
         }
         PortMap::setDevicePath(
             1, dir.filePath(QStringLiteral("no-such-tty")), dir.filePath(QStringLiteral("SYSTEM_SET.ini")));
-        DeviceEntry device; // no reconnection: it gives up at the first failure
+        DeviceEntry device;
         device.centre = QStringLiteral("+8613800100500");
         QVERIFY(DeviceList::write(dir.filePath(DeviceList::FileName), { device }));
+    }
+
+    void everyDeviceGivenUpEndsWithCodeThree()
+    {
+        TestDataFolder dir;
+        addMissingDevice(dir);
         const Run r = run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--queue-recipients"),
             QStringLiteral("3"), QStringLiteral("--exit-when-done"), QStringLiteral("--quiet") });
         QCOMPARE(r.code, 3);
         QVERIFY2(r.err.contains("every device has given up; 1 messages are still queued"), r.err.constData());
+    }
+
+    void sigtermEndsInOrder()
+    {
+        TestDataFolder dir;
+        addMissingDevice(dir);
+        QProcess p;
+        p.start(QStringLiteral(HEADLESS_PROGRAM), { QStringLiteral("--home"), dir.path() });
+        // Its first line comes after the signal handling is set up.
+        QVERIFY(p.waitForReadyRead(20000));
+        p.terminate();
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
     }
 };
 

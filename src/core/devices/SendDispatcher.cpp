@@ -112,9 +112,8 @@ template <typename Work> bool SendDispatcher::runEvent(int device, Work &&work)
     }
     m_inEvent = false;
     const qsizetype recorded = std::exchange(m_recording, 0);
-    QList<std::function<void()>> held;
-    held.swap(m_deferred);
     if (!written) {
+        m_deferred.clear();
         restore(std::move(before));
         m_handover.reset();
         return false;
@@ -124,8 +123,14 @@ template <typename Work> bool SendDispatcher::runEvent(int device, Work &&work)
     // got the lock does not shorten the back-off.
     if (m_store.rowsWritten() != rowsBefore)
         m_retryStep = 0;
-    for (const std::function<void()> &signal : std::as_const(held))
-        signal();
+    // The two lists take turns, so that neither is allocated anew per event; a listener that
+    // starts another event meanwhile gets a list of its own.
+    QList<std::function<void()>> nested;
+    QList<std::function<void()>> &held = m_firing.isEmpty() ? m_firing : nested;
+    held.swap(m_deferred);
+    for (qsizetype i = 0; i < held.size(); ++i)
+        held.at(i)();
+    held.clear();
     return true;
 }
 

@@ -206,6 +206,7 @@ private:
     qsizetype m_recording = 0; // the first ones, while an event writes them
     bool m_inEvent = false;
     QList<std::function<void()>> m_deferred;
+    QList<std::function<void()>> m_firing;
     bool m_storeDown = false;
     int m_retryStep = 0;
     qint64 m_retryAtMs = 0;
