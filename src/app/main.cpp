@@ -1,6 +1,7 @@
 #include "core/devices/SendingEngine.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
+#include "core/shell/StopSignals.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/devices/MainWindowFeed.h"
 #include "gui/shell/FrmMain.h"
@@ -67,6 +68,16 @@ int main(int argc, char *argv[])
         Frm_Connect_Set devices(context, window, engine);
         window.setDeviceWindow(&devices);
         QObject::connect(&window, &FrmMain::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // Closing the window, SIGTERM and SIGINT all end the same way: sending stops, the messages
+        // devices are sending are answered and recorded (for at most half a minute), then exit.
+        window.setWaitForSending(true);
+        QObject::connect(&window, &FrmMain::stopSendingRequested, &engine, &SendingEngine::beginShutdown);
+        QObject::connect(&engine, &SendingEngine::shutdownComplete, &window, &FrmMain::sendingStopped);
+        StopSignals stopSignals;
+        QObject::connect(&stopSignals, &StopSignals::stopRequested, &window, [&window] {
+            window.setExitMark(true);
+            window.close();
+        });
         window.start();
         result = QApplication::exec();
     }

@@ -1,6 +1,7 @@
 #include "DispatchRig.h"
 
 #include "TestSql.h"
+#include "core/store/Database.h"
 
 DispatchRig::DispatchRig()
 {
@@ -107,4 +108,9 @@ QStringList DispatchRig::sentNumbers() const
             if (o.value(QStringLiteral("result")).toString() == QLatin1String("ok"))
                 out << o.value(QStringLiteral("to")).toString();
     return out;
+}
+
+QString DispatchRig::databasePath() const
+{
+    return m_dir.filePath(Database::FileName);
 }

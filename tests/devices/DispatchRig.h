@@ -51,6 +51,7 @@ public:
     int stateCount(qint64 messageId, int state);
     // Every number sent by any device, in order.
     QStringList sentNumbers() const;
+    QString databasePath() const;
 
 private:
     TestDataFolder m_dir;

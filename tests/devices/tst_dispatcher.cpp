@@ -124,8 +124,10 @@ private slots:
 
     void numberWhoseClaimFailsIsNotSent()
     {
+        FixedClock clock(QStringLiteral("2026-05-10T12:00:00"));
         DispatchRig rig;
         rig.addDevice(1, QStringLiteral("所有网络用户"));
+        QSignalSpy store(rig.dispatcher.get(), &SendDispatcher::storeStateChanged);
         const qint64 id = rig.queue(numbers("139", 3));
         // The table refuses every claim (as a locked or full database would).
         QSqlQuery(rig.db).exec(QStringLiteral("create trigger no_claim before update of SMS_State on NUM_INFO"
@@ -134,8 +136,14 @@ private slots:
         QVERIFY(rig.devices[1].sent.isEmpty());
         QCOMPARE(rig.stateCount(id, Waiting), 3);
         QCOMPARE(rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt(), int(Queue));
-        // Writable again: every number goes out once.
+        QCOMPARE(store.size(), 1);
+        QCOMPARE(store.first().at(0).toBool(), false);
+        // Writable again: once the back-off has passed, every number goes out once.
         QSqlQuery(rig.db).exec(QStringLiteral("drop trigger no_claim"));
+        clock.advance(1000);
+        rig.dispatcher->tick();
+        QCOMPARE(store.size(), 2);
+        QCOMPARE(store.last().at(1).toString(), SendDispatcher::StoreBackText);
         QVERIFY(rig.tickUntil(
             [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
         QCOMPARE(rig.sentNumbers(), numbers("139", 3));

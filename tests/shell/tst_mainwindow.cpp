@@ -205,6 +205,35 @@ private slots:
         QCOMPARE(f.devices.unloaded, 1);
     }
 
+    // With sending to finish first, the confirmed exit asks for it and waits: a second close while
+    // waiting neither asks again nor closes; once sending has stopped the window closes by itself.
+    void exitWaitsForSendingToStop()
+    {
+        MainFixture f;
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        f.main->setWaitForSending(true);
+        QSignalSpy stopping(f.main.get(), &FrmMain::stopSendingRequested);
+        QSignalSpy exited(f.main.get(), &FrmMain::exited);
+        f.prompt.answers = { true, true };
+        f.main->close();
+        QCOMPARE(stopping.count(), 1);
+        QVERIFY(f.main->isVisible());
+        QVERIFY(!f.main->isEnabled());
+        QCOMPARE(f.status(), FrmMain::WaitingForSendingText);
+        QCOMPARE(f.devices.cut, 0);
+        f.main->close();
+        QCOMPARE(stopping.count(), 1);
+        QCOMPARE(f.prompt.count(QStringLiteral("确定要退出本系统吗?")), 1);
+        QCOMPARE(exited.count(), 0);
+
+        f.main->sendingStopped();
+        QCoreApplication::processEvents();
+        QVERIFY(!f.main->isVisible());
+        QCOMPARE(exited.count(), 1);
+        QCOMPARE(f.devices.unloaded, 1);
+    }
+
     void lockThenLoginAsAnotherOperator()
     {
         MainFixture f;

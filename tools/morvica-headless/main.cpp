@@ -2,20 +2,59 @@
 // every device of JointEquipment.DAT, sends the queue, files received messages (with the automatic
 // reply when it is on). For unattended machines and for the crash test in bench/kill_test.sh.
 //   morvica-headless --home DIR [--queue-recipients N] [--exit-when-done] [--quiet]
+// Exit codes: 0 done (or stopped by SIGTERM/SIGINT), 1 results of devices could not be recorded,
+// 2 wrong input or a data folder that cannot be used, 3 no device configured or every device gave
+// up while messages were still queued.
+#include "core/base/Clock.h"
 #include "core/contacts/ContactTables.h"
+#include "core/devices/DeviceList.h"
 #include "core/devices/SendingEngine.h"
 #include "core/shell/Startup.h"
+#include "core/shell/StopSignals.h"
 #include "core/store/MessageStore.h"
 #include "core/store/Schema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringDecoder>
+#include <QTimer>
 
-#include <csignal>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum ExitCode { Done = 0, NotRecorded = 1, BadInput = 2, NoDevice = 3 };
+
+constexpr qint64 MaxRecipients = 1000000;
+// With --exit-when-done, a database that refuses writes this long ends the run (exit 1) instead
+// of waiting for ever.
+constexpr qint64 StoreGiveUpSeconds = 300;
+
+int fail(int code, const QString &line)
+{
+    std::fprintf(stderr, "morvica-headless: %s\n", qPrintable(line));
+    return code;
+}
+
+// Arguments reach the program as bytes; one that is not UTF-8 would be read as something else.
+int firstArgumentNotUtf8(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(QByteArrayView(argv[i], qsizetype(std::strlen(argv[i]))));
+        if (utf8.hasError())
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const int bad = firstArgumentNotUtf8(argc, argv))
+        return fail(BadInput, QStringLiteral("argument %1 is not valid UTF-8").arg(bad));
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Send the queue and receive messages without windows."));
@@ -29,13 +68,28 @@ int main(int argc, char *argv[])
         { QStringLiteral("seed-demo"),
             QStringLiteral("Add a few contacts and a queued message for a demonstration, then exit.") },
     });
-    parser.process(app);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(BadInput, parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(Done);
+    if (!parser.positionalArguments().isEmpty())
+        return fail(BadInput, QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    if (parser.isSet(QStringLiteral("home")) && parser.value(QStringLiteral("home")).trimmed().isEmpty())
+        return fail(BadInput, QStringLiteral("--home needs a folder"));
+    qint64 recipientCount = 0;
+    if (parser.isSet(QStringLiteral("queue-recipients"))) {
+        bool ok = false;
+        recipientCount = parser.value(QStringLiteral("queue-recipients")).toLongLong(&ok);
+        if (!ok || recipientCount < 1 || recipientCount > MaxRecipients)
+            return fail(BadInput,
+                QStringLiteral("--queue-recipients must be a whole number from 1 to %1, not \"%2\"")
+                    .arg(MaxRecipients)
+                    .arg(parser.value(QStringLiteral("queue-recipients"))));
+    }
 
     Startup startup(QCoreApplication::arguments());
-    if (startup.run() != Startup::Outcome::Ready) {
-        std::fprintf(stderr, "morvica-headless: %s\n", qPrintable(startup.message()));
-        return 2;
-    }
+    if (startup.run() != Startup::Outcome::Ready)
+        return fail(BadInput, startup.message());
     QSqlDatabase db = startup.database();
     const bool quiet = parser.isSet(QStringLiteral("quiet"));
 
@@ -70,47 +124,85 @@ int main(int argc, char *argv[])
         return MessageStore(db).insertMessage(m, recipients) > 0 ? 0 : 2;
     }
 
-    if (parser.isSet(QStringLiteral("queue-recipients"))) {
-        const int count = parser.value(QStringLiteral("queue-recipients")).toInt();
+    if (recipientCount > 0) {
         static const char *const prefixes[] = { "1391", "1301", "1331", "0755" };
         QList<MessageStore::Recipient> recipients;
-        for (int i = 0; i < count; ++i)
+        recipients.reserve(recipientCount);
+        for (qint64 i = 0; i < recipientCount; ++i)
             recipients.append({ QStringLiteral("客户%1").arg(i),
                 QStringLiteral("%1%2").arg(QLatin1String(prefixes[i % 4])).arg(i, 7, 10, QLatin1Char('0')), {} });
         MessageStore::NewMessage m;
         m.sort = MessageCodes::Queue;
         m.text = QStringLiteral("#N#：本周六店庆，全场八折。");
-        if (MessageStore(db).insertMessage(m, recipients) < 0) {
-            std::fprintf(stderr, "morvica-headless: cannot queue the message\n");
-            return 2;
-        }
+        if (MessageStore(db).insertMessage(m, recipients) < 0)
+            return fail(BadInput, QStringLiteral("cannot queue the message"));
     }
 
     // The same engine as the windowed program's, on the same data folder.
     SendingEngine engine(db, &startup.settings(), startup.folder());
+    auto print = [](const QString &text) {
+        std::printf("%s\n", qPrintable(text));
+        std::fflush(stdout);
+    };
     if (!quiet) {
-        auto print = [](const QString &text) {
-            std::printf("%s\n", qPrintable(text));
-            std::fflush(stdout);
-        };
         QObject::connect(&engine, &SendingEngine::statusText, &app, print);
         QObject::connect(&engine, &SendingEngine::folderStatusText, &app,
             [print](MessageCodes::InfoSort, const QString &text) { print(text); });
+    } else {
+        // Even quiet, a database that refuses writes is worth a line: sending stops until it is back.
+        QObject::connect(
+            &engine, &SendingEngine::storeStatusChanged, &app, [print](bool, const QString &text) { print(text); });
     }
-    if (parser.isSet(QStringLiteral("exit-when-done"))) {
-        QObject::connect(&engine, &SendingEngine::idle, &app, [&engine] {
-            engine.stop();
-            QCoreApplication::quit();
-        });
-    }
+
+    // Every way to end goes through the engine's shutdown: numbers with devices are answered and
+    // recorded first. The exit code is the first reason given.
+    int exitCode = Done;
+    auto stop = [&](int code, const QString &line) {
+        if (engine.isShuttingDown())
+            return;
+        exitCode = code;
+        if (!line.isEmpty())
+            fail(code, line);
+        engine.beginShutdown();
+    };
+    QObject::connect(
+        &engine, &SendingEngine::shutdownComplete, &app,
+        [&](bool allRecorded) {
+            if (!allRecorded) {
+                fail(NotRecorded,
+                    QStringLiteral("the database did not take the results of some messages; they are sent again"
+                                   " at the next start"));
+                exitCode = NotRecorded;
+            }
+            QCoreApplication::exit(exitCode);
+        },
+        Qt::QueuedConnection);
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&](int) { stop(Done, QString()); });
+
+    const bool exitWhenDone = parser.isSet(QStringLiteral("exit-when-done"));
     engine.start();
+    if (engine.devices().total() == 0 && exitWhenDone)
+        return fail(NoDevice, QStringLiteral("no device is configured in %1").arg(DeviceList::FileName));
     // Without windows nobody would connect them by hand: every device is connected.
     if (engine.devices().connectedCount() == 0)
         engine.devices().connectAll();
 
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
-    const int rc = QCoreApplication::exec();
-    engine.stop();
-    return rc;
+    QTimer watch;
+    if (exitWhenDone) {
+        QObject::connect(&engine, &SendingEngine::idle, &app, [&] { stop(Done, QString()); });
+        // Once a second: a run that cannot get further ends instead of waiting for ever.
+        watch.setInterval(1000);
+        QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+            if (!engine.devices().anyDeviceAlive())
+                stop(NoDevice,
+                    QStringLiteral("every device has given up; %1 messages are still queued").arg(engine.queueCount()));
+            const QDateTime since = engine.storeUnwritableSince();
+            if (since.isValid() && since.secsTo(Clock::now()) >= StoreGiveUpSeconds)
+                stop(NotRecorded,
+                    QStringLiteral("the database has refused writes for %1 seconds").arg(StoreGiveUpSeconds));
+        });
+        watch.start();
+    }
+    return QCoreApplication::exec();
 }

@@ -77,6 +77,13 @@ SmsSDK *DeviceManager::driver(int n) const
     return it == m_drivers.end() ? nullptr : it->second.data();
 }
 
+void DeviceManager::readKeptAgain()
+{
+    for (auto &[n, sdk] : m_drivers)
+        if (sdk)
+            sdk->readKeptAgain();
+}
+
 int DeviceManager::connectedCount() const
 {
     return int(std::count_if(m_entries.begin(), m_entries.end(), [](const DeviceEntry &e) { return e.checked; }));

@@ -86,6 +86,13 @@ public:
     static int reconnectDelaySecs(int attempt);
     // When device n's next reconnection attempt is due; invalid when none is waiting.
     QDateTime reconnectDue(int n) const;
+
+    // The database takes writes again: every connected device reads again the received messages
+    // it kept because they could not be stored.
+    void readKeptAgain();
+    // Some device is connected, connecting, or will try again to connect; false when none is
+    // configured or every one has given up.
+    bool anyDeviceAlive() const { return connectedCount() > 0; }
     // The AT trace of device n into `file` (empty: off); kept across reconnections.
     void setTrace(int n, const QString &file);
     QString trace(int n) const;

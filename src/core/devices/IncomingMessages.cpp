@@ -24,16 +24,15 @@ void IncomingMessages::setOperator(qint64 userId, const QString &userName)
     m_userName = userName;
 }
 
-namespace {
-
-IncomingMessages::Filed notStored(const QString &why)
+IncomingMessages::Filed IncomingMessages::notStored(const QSqlError &error)
 {
-    IncomingMessages::Filed filed;
-    filed.failure = why;
+    Filed filed;
+    filed.failureKind = StoreFailure::kindOf(error);
+    filed.failure = StoreFailure::text(filed.failureKind);
+    if (filed.failureKind != StoreFailure::Kind::Other)
+        emit storeRefused();
     return filed;
 }
-
-} // namespace
 
 IncomingMessages::Filed IncomingMessages::insert(const QString &number, const QString &text, const QDateTime &time)
 {
@@ -46,7 +45,7 @@ IncomingMessages::Filed IncomingMessages::insert(const QString &number, const QS
     MessageStore store(m_db);
     const qint64 messageId = store.insertReceived(senderNumber, name, text, time, m_userId, m_userName);
     if (messageId < 0)
-        return notStored(StoreFailure::describe(store.lastSqlError()));
+        return notStored(store.lastSqlError());
     // A record that came without a sender (filed unread) has nobody to answer.
     if (m_settings && m_settings->AUTO_Restore && !senderNumber.trimmed().isEmpty()) {
         MessageStore::NewMessage reply;
@@ -59,7 +58,7 @@ IncomingMessages::Filed IncomingMessages::insert(const QString &number, const QS
         reply.userName = m_userName;
         filed.replyId = store.insertMessage(reply, { { name, senderNumber, QString() } });
         if (filed.replyId < 0)
-            return notStored(StoreFailure::describe(store.lastSqlError()));
+            return notStored(store.lastSqlError());
     }
     filed.messageId = messageId;
     return filed;
@@ -81,12 +80,12 @@ IncomingMessages::Filed IncomingMessages::handle(
     Q_UNUSED(n)
     SqlTransaction work(m_db);
     if (!work.isOpen())
-        return notStored(StoreFailure::describe(m_db.lastError()));
+        return notStored(m_db.lastError());
     const Filed filed = insert(number, text, time);
     if (!filed.stored())
         return filed;
     if (!work.commit())
-        return notStored(StoreFailure::describe(m_db.lastError()));
+        return notStored(m_db.lastError());
     announce(filed, number);
     return filed;
 }
@@ -102,12 +101,12 @@ IncomingMessages::Filed IncomingMessages::receive(
     // parts are forgotten only together with filing what they make.
     SqlTransaction work(m_db);
     if (!work.isOpen())
-        return notStored(StoreFailure::describe(m_db.lastError()));
+        return notStored(m_db.lastError());
     PartAssembler::Joined joined;
     Filed filed;
     switch (m_parts.add(number, *header, text, time, Clock::now(), &joined)) {
     case PartAssembler::Outcome::Failed:
-        return notStored(StoreFailure::describe(m_parts.lastError()));
+        return notStored(m_parts.lastError());
     case PartAssembler::Outcome::Waiting:
         break;
     case PartAssembler::Outcome::Complete:
@@ -117,7 +116,7 @@ IncomingMessages::Filed IncomingMessages::receive(
         break;
     }
     if (!work.commit())
-        return notStored(StoreFailure::describe(m_db.lastError()));
+        return notStored(m_db.lastError());
     announce(filed, joined.sender);
     return filed;
 }

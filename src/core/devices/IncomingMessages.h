@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PartAssembler.h"
+#include "core/store/StoreFailure.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,6 +27,7 @@ public:
         QString senderName; // contact name, or "" for an unknown sender
         qint64 replyId = -1; // the queued reply, or -1
         QString failure; // why it could not be stored (short, for the user); empty when it was
+        StoreFailure::Kind failureKind = StoreFailure::Kind::Other;
 
         // Stored (filed, or kept as a part): the device may delete it.
         bool stored() const { return failure.isEmpty(); }
@@ -48,8 +50,12 @@ signals:
     void messageFiled(qint64 messageId, const QString &shownSender, const QString &number);
     void replyQueued(qint64 replyId);
     void playSound(const QString &name);
+    // A message could not be stored because the database takes no writes now (locked, full,
+    // read-only): it stays on the device and is read again once writes work.
+    void storeRefused();
 
 private:
+    Filed notStored(const QSqlError &error);
     // Writes the message and its reply inside the caller's transaction; tells nobody.
     Filed insert(const QString &number, const QString &text, const QDateTime &time);
     // Once the transaction is committed: the inbox, the sound and the dispatcher learn of it.

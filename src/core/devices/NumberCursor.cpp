@@ -38,9 +38,11 @@ bool NumberCursor::atEnd()
 bool NumberCursor::take(Row &row)
 {
     while (!atEnd()) {
-        switch (m_store->claim(m_rows[m_next].id)) {
+        // Read through at(): the dispatcher keeps a copy of its cursors for the length of an event,
+        // and writing access would copy the whole batch.
+        switch (m_store->claim(m_rows.at(m_next).id)) {
         case DispatchStore::Claim::Claimed:
-            row = m_rows[m_next++];
+            row = m_rows.at(m_next++);
             return true;
         case DispatchStore::Claim::Taken:
             ++m_next;

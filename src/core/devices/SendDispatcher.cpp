@@ -6,6 +6,9 @@
 #include "core/store/MessageCodes.h"
 #include "core/store/SqlTransaction.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace MessageCodes;
 
 namespace {
@@ -34,7 +37,187 @@ QString withoutLineBreaks(QString text)
     return text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
 }
 
+// Seconds between two tries to write while the database refuses: a lock held by a backup is gone
+// within seconds, a full disk may take a while, and each try of a locked file waits the busy time-out.
+constexpr int RetrySeconds[] = { 1, 2, 4, 8, 16 };
+constexpr int RetrySteps = int(std::size(RetrySeconds));
+// While the program ends it waits only so long for the database; it keeps trying often.
+constexpr int ClosingRetrySeconds = 2;
+
 } // namespace
+
+template <typename Signal> void SendDispatcher::notify(Signal &&signal)
+{
+    if (m_inEvent)
+        m_deferred.append(std::forward<Signal>(signal));
+    else
+        signal();
+}
+
+SendDispatcher::Snapshot SendDispatcher::snapshot(int device) const
+{
+    Snapshot s;
+    // An event changes its own device and, when all move to a new head, the parked ones.
+    if (const auto it = m_devices.find(device); it != m_devices.end())
+        s.device.emplace(device, it->second);
+    for (int parked : m_parkedDevices)
+        if (const auto it = m_devices.find(parked); it != m_devices.end())
+            s.parked.append({ parked, it->second });
+    s.sendSlots = m_slots;
+    s.activeAssignments = m_activeAssignments;
+    s.lastQueueCount = m_lastQueueCount;
+    s.acceptingWork = m_acceptingWork;
+    s.parkedDevices = m_parkedDevices;
+    s.stopIds = m_stopIds;
+    s.queueCount = m_queueCount;
+    return s;
+}
+
+void SendDispatcher::restore(Snapshot &&before)
+{
+    auto put = [this](std::pair<int, DeviceWork> &kept) {
+        if (const auto it = m_devices.find(kept.first); it != m_devices.end())
+            it->second = std::move(kept.second);
+    };
+    if (before.device)
+        put(*before.device);
+    for (auto &kept : before.parked)
+        put(kept);
+    m_slots = std::move(before.sendSlots);
+    m_activeAssignments = before.activeAssignments;
+    m_lastQueueCount = before.lastQueueCount;
+    m_acceptingWork = before.acceptingWork;
+    m_parkedDevices = std::move(before.parkedDevices);
+    m_stopIds = std::move(before.stopIds);
+    m_queueCount = before.queueCount;
+}
+
+template <typename Work> bool SendDispatcher::runEvent(int device, Work &&work)
+{
+    Snapshot before = snapshot(device);
+    // The answers are written first; they leave the list only once the commit has kept them.
+    m_recording = m_unrecorded.size();
+    const qint64 rowsBefore = m_store.rowsWritten();
+    m_store.clearFailure();
+    m_inEvent = true;
+    bool written = false;
+    {
+        SqlTransaction transaction(m_store.database(), m_store.transactionStatements());
+        if (transaction.isOpen()) {
+            writeUnrecorded(m_recording);
+            work();
+            // A statement refused half-way leaves the event incomplete: none of it is kept.
+            written = !m_store.failed() && transaction.commit();
+        }
+    }
+    m_inEvent = false;
+    const qsizetype recorded = std::exchange(m_recording, 0);
+    if (!written) {
+        m_deferred.clear();
+        restore(std::move(before));
+        m_handover.reset();
+        return false;
+    }
+    m_unrecorded.remove(0, recorded);
+    // Only a write that changed rows proves the database takes writes again; a retry that just
+    // got the lock does not shorten the back-off.
+    if (m_store.rowsWritten() != rowsBefore)
+        m_retryStep = 0;
+    // The two lists take turns, so that neither is allocated anew per event; a listener that
+    // starts another event meanwhile gets a list of its own.
+    QList<std::function<void()>> nested;
+    QList<std::function<void()>> &held = m_firing.isEmpty() ? m_firing : nested;
+    held.swap(m_deferred);
+    for (qsizetype i = 0; i < held.size(); ++i)
+        held.at(i)();
+    held.clear();
+    return true;
+}
+
+void SendDispatcher::writeUnrecorded(qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i) {
+        const Unrecorded u = m_unrecorded.at(i);
+        SendSlot *s = slotOfMessage(u.messageId);
+        if (u.fate == Fate::GiveBack) {
+            m_store.giveBack(u.numberId);
+            if (s)
+                for (NumberCursor &c : s->cursors)
+                    c.requery();
+        } else {
+            recordResult(u.device, s, u.messageId, u.numberId, u.fate == Fate::Sent);
+        }
+    }
+}
+
+SendSlot *SendDispatcher::slotOfMessage(qint64 messageId)
+{
+    for (SendSlot &s : m_slots)
+        if (!s.isFree() && s.MessageID == messageId)
+            return &s;
+    return nullptr;
+}
+
+bool SendDispatcher::hasUnrecorded(qint64 messageId) const
+{
+    // Those the current event writes count as recorded: if it fails, it is undone as a whole.
+    for (qsizetype i = m_recording; i < m_unrecorded.size(); ++i)
+        if (m_unrecorded.at(i).messageId == messageId)
+            return true;
+    return false;
+}
+
+void SendDispatcher::enterOutage()
+{
+    const qint64 now = Clock::now().toMSecsSinceEpoch();
+    const int seconds = m_handingOut ? RetrySeconds[m_retryStep] : ClosingRetrySeconds;
+    m_retryStep = qMin(m_retryStep + 1, RetrySteps - 1);
+    m_retryAtMs = now + seconds * 1000;
+    if (m_storeDown)
+        return;
+    m_storeDown = true;
+    emit storeStateChanged(false, StorePausedText);
+}
+
+void SendDispatcher::noteStoreFailure()
+{
+    enterOutage();
+}
+
+void SendDispatcher::retryStore()
+{
+    if (Clock::now().toMSecsSinceEpoch() < m_retryAtMs)
+        return;
+    const bool written = runEvent(0, [this] {
+        // The probe asks for the write lock even when nothing else is to be written.
+        m_store.probeWrite();
+        for (SendSlot &s : m_slots) {
+            saveCounts(s);
+            if (!s.isFree())
+                emitProgress(s, s.Workers > 0);
+        }
+    });
+    if (!written) {
+        enterOutage();
+        return;
+    }
+    m_storeDown = false;
+    emit storeStateChanged(true, StoreBackText);
+    refreshQueueCount();
+}
+
+void SendDispatcher::stopHandingOut()
+{
+    m_handingOut = false;
+    // The program waits only so long: the next try of a refusing database comes soon.
+    m_retryAtMs = qMin(m_retryAtMs, Clock::now().toMSecsSinceEpoch() + ClosingRetrySeconds * 1000);
+}
+
+int SendDispatcher::piecesInFlight() const
+{
+    return int(std::count_if(
+        m_devices.begin(), m_devices.end(), [](const auto &device) { return device.second.inFlight > 0; }));
+}
 
 SendDispatcher::SendDispatcher(QSqlDatabase db, const SystemSettings *settings, QObject *parent)
     : QObject(parent)
@@ -47,16 +230,22 @@ SendDispatcher::SendDispatcher(QSqlDatabase db, const SystemSettings *settings, 
 SendDispatcher::~SendDispatcher()
 {
     // Counts not yet written would otherwise wait for the next start-up's recount.
+    // Answers not yet recorded get a last try; nobody listens any more.
     if (m_store.database().isOpen()) {
+        m_inEvent = true;
+        m_store.clearFailure();
         SqlTransaction work(m_store.database(), m_store.transactionStatements());
+        writeUnrecorded(m_unrecorded.size());
         for (SendSlot &s : m_slots)
             saveCounts(s);
         work.commit();
+        m_deferred.clear();
     }
 }
 
 void SendDispatcher::reset()
 {
+    m_store.clearFailure();
     for (SendSlot &s : m_slots)
         saveCounts(s);
     m_slots = { SendSlot() };
@@ -114,6 +303,7 @@ qint64 SendDispatcher::numberInFlight(int n) const
 
 void SendDispatcher::refreshQueueCount()
 {
+    m_store.clearFailure();
     const qint64 count = m_store.queueCount();
     if (count >= 0)
         m_queueCount = count;
@@ -121,19 +311,27 @@ void SendDispatcher::refreshQueueCount()
 
 void SendDispatcher::tick()
 {
+    if (m_storeDown) {
+        retryStore();
+        return;
+    }
     refreshQueueCount();
     QList<int> unsaved;
     for (int i = 0; i < m_slots.size(); ++i)
         if (m_slots[i].unsavedSent != 0 || m_slots[i].unsavedFailed != 0)
             unsaved << i;
     if (!unsaved.isEmpty()) {
-        SqlTransaction work(m_store.database(), m_store.transactionStatements());
-        for (int i : std::as_const(unsaved))
-            saveCounts(m_slots[i]);
-        work.commit();
-        // Whoever shows the message's row from the table reads it again.
-        for (int i : std::as_const(unsaved))
-            emitProgress(m_slots[i], m_slots[i].Workers > 0);
+        const bool written = runEvent(0, [&] {
+            for (int i : std::as_const(unsaved))
+                saveCounts(m_slots[i]);
+            // Whoever shows the message's row from the table reads it again.
+            for (int i : std::as_const(unsaved))
+                emitProgress(m_slots[i], m_slots[i].Workers > 0);
+        });
+        if (!written) {
+            enterOutage();
+            return;
+        }
     }
     // Between events, so the copy never delays a result.
     m_store.checkpoint();
@@ -142,7 +340,7 @@ void SendDispatcher::tick()
 void SendDispatcher::adjustQueueCount(qint64 delta)
 {
     m_queueCount = qMax<qint64>(0, m_queueCount + delta);
-    emit queueCountChanged(m_queueCount);
+    notify([this, count = m_queueCount] { emit queueCountChanged(count); });
 }
 
 void SendDispatcher::requestStop(qint64 messageId)
@@ -161,7 +359,9 @@ QString SendDispatcher::StopSend_SMS_IDs() const
 
 void SendDispatcher::emitProgress(const SendSlot &s, bool sending)
 {
-    emit progressChanged(s.MessageID, Percent_Print(s.SEND_WF, s.SEND_YF, s.SEND_Err), sending);
+    notify([this, id = s.MessageID, percent = Percent_Print(s.SEND_WF, s.SEND_YF, s.SEND_Err), sending] {
+        emit progressChanged(id, percent, sending);
+    });
 }
 
 int SendDispatcher::createSlot(const DispatchStore::QueuedMessage &message, bool replace)
@@ -242,12 +442,13 @@ bool SendDispatcher::finishIfDone(int index)
 {
     // A message is finished when nobody works on it and none of its numbers waits, whatever its
     // counters say; so a queued message with no waiting number cannot block the queue.
+    // Nor while an answer for one of its numbers is not recorded yet.
     SendSlot &s = m_slots[index];
-    if (s.isFree() || s.Workers != 0 || s.anyWaiting())
+    if (s.isFree() || s.Workers != 0 || hasUnrecorded(s.MessageID) || s.anyWaiting())
         return false;
     const qint64 id = s.MessageID;
     closeSlot(index, Sent, true);
-    emit messageLeftQueue(id, Sent);
+    notify([this, id] { emit messageLeftQueue(id, Sent); });
     --m_lastQueueCount;
     adjustQueueCount(-1);
     if (index == 0 && m_activeAssignments > 0)
@@ -270,7 +471,7 @@ bool SendDispatcher::nightPaused(int n)
         return false;
     const QTime now = Clock::now().time();
     if (now > QTime(22, 0) || now < QTime(8, 0)) {
-        emit nightPause(n, NightPauseText);
+        notify([this, n] { emit nightPause(n, NightPauseText); });
         return true;
     }
     return false;
@@ -300,15 +501,17 @@ void SendDispatcher::processStopRequests(int n)
             continue;
         m_stopIds.removeAll(id);
         if (m_store.moveFromQueue(id, Pending)) {
-            emit messageLeftQueue(id, Pending);
+            notify([this, id] {
+                emit messageLeftQueue(id, Pending);
+                emit pendingCountAdjusted(1);
+            });
             --m_lastQueueCount;
             m_queueCount = qMax<qint64>(0, m_queueCount - 1);
-            emit pendingCountAdjusted(1);
             changed = true;
         }
     }
     if (changed)
-        emit queueCountChanged(m_queueCount);
+        notify([this, count = m_queueCount] { emit queueCountChanged(count); });
 }
 
 void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
@@ -322,66 +525,75 @@ void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
     // it back to the queue, and a stopped driver gets no new work.
     if (d.sdk && !d.sdk->Enabled())
         return;
-    // An idle device with an empty queue costs nothing, not even a look at the database.
-    if (id < 1 && m_queueCount == 0)
+    // An idle device with an empty queue costs nothing, not even a look at the database; nor does
+    // one while no number may be handed out.
+    if (id < 1 && (m_queueCount == 0 || m_storeDown || !m_handingOut))
         return;
-    // Everything one event changes (the result, the next number claimed) is written together, and
+    // The answer is kept first, so that it survives whatever the database does with this event.
+    if (id >= 1 && d.state == WorkState::Working) {
+        const Outcome outcome = outcomeOf(result);
+        if (d.inFlight > 0 && outcome != Outcome::None) {
+            const qint64 messageId = m_slots[d.slot].MessageID;
+            if (id == d.inFlight)
+                m_unrecorded.append({ n, messageId, id, outcome == Outcome::Sent ? Fate::Sent : Fate::Failed });
+            else // a result for some other number says nothing of this one: it waits again
+                m_unrecorded.append({ n, messageId, d.inFlight, Fate::GiveBack });
+        }
+        d.inFlight = 0;
+    }
+    if (m_storeDown)
+        return;
+    // Everything one event changes (the answers, the next number claimed) is written together, and
     // only then does the next number go to the device: a number is never sent unless its claim is
     // on disk, and a result is on disk before the next number is claimed.
     m_handover.reset();
-    bool written = false;
-    {
-        SqlTransaction work(m_store.database(), m_store.transactionStatements());
-        handle(n, d, id, result);
-        written = work.commit();
+    const bool written = runEvent(n, [&] { handle(n, d, id); });
+    if (!written) {
+        enterOutage();
+        return;
     }
-    if (const std::optional<Handover> h = std::exchange(m_handover, std::nullopt)) {
-        if (written)
-            handOver(*h);
-        else
-            takeBack(*h);
-    }
+    if (const std::optional<Handover> h = std::exchange(m_handover, std::nullopt))
+        handOver(*h);
 }
 
-void SendDispatcher::recordResult(int n, SendSlot &s, qint64 numberId, bool sent)
+void SendDispatcher::recordResult(int n, SendSlot *s, qint64 messageId, qint64 numberId, bool sent)
 {
     // A number whose result is already in the table (another program recorded it) is not counted twice.
     if (m_store.recordResult(numberId, sent) == 1) {
-        --s.SEND_WF;
-        if (sent) {
-            ++s.SEND_YF;
-            ++s.unsavedSent;
+        if (!s) {
+            // Nobody sends the message any more (its devices dropped while the database refused).
+            m_store.addCounts(messageId, sent ? 1 : 0, sent ? 0 : 1);
         } else {
-            ++s.SEND_Err;
-            ++s.unsavedFailed;
+            --s->SEND_WF;
+            if (sent) {
+                ++s->SEND_YF;
+                ++s->unsavedSent;
+            } else {
+                ++s->SEND_Err;
+                ++s->unsavedFailed;
+            }
+            // Written with the result when the last write is a second old: a slow run keeps its row
+            // exact, a fast one writes it once a second instead of once per number.
+            if (Clock::secsSinceEpoch() != s->savedSecond)
+                saveCounts(*s);
         }
-        // Written with the result when the last write is a second old: a slow run keeps its row
-        // exact, a fast one writes it once a second instead of once per number.
-        if (Clock::secsSinceEpoch() != s.savedSecond)
-            saveCounts(s);
     }
-    if (sent) {
-        emit deviceSentOne(n);
-        emit playSound(QStringLiteral("SendMsg.wav"));
-    } else {
-        emit playSound(QStringLiteral("muff.wav"));
-    }
+    notify([this, n, sent] {
+        if (sent) {
+            emit deviceSentOne(n);
+            emit playSound(QStringLiteral("SendMsg.wav"));
+        } else {
+            emit playSound(QStringLiteral("muff.wav"));
+        }
+    });
 }
 
-void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
+void SendDispatcher::handle(int n, DeviceWork &d, qint64 id)
 {
-    // 1. The result of the number in flight.
+    // 1. After the answer of the number in flight (recorded just before, in the same event).
     if (id >= 1 && d.state == WorkState::Working) {
         const int index = d.slot;
         SendSlot &s = m_slots[index];
-        const Outcome outcome = outcomeOf(result);
-        if (d.inFlight > 0 && outcome != Outcome::None) {
-            if (id == d.inFlight)
-                recordResult(n, s, id, outcome == Outcome::Sent);
-            else
-                m_store.giveBack(d.inFlight); // a result for some other number says nothing of this one
-        }
-        d.inFlight = 0;
         emitProgress(s, s.Workers > 1);
 
         if (exhaustedFor(s, d)) {
@@ -394,9 +606,11 @@ void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
                 const qint64 messageId = m_slots[index].MessageID;
                 m_stopIds.removeAll(messageId);
                 closeSlot(index, Pending, true);
-                emit messageLeftQueue(messageId, Pending);
+                notify([this, messageId] {
+                    emit messageLeftQueue(messageId, Pending);
+                    emit pendingCountAdjusted(1);
+                });
                 --m_lastQueueCount;
-                emit pendingCountAdjusted(1);
                 adjustQueueCount(-1);
                 if (index == 0 && m_activeAssignments > 0)
                     m_acceptingWork = false;
@@ -405,8 +619,8 @@ void SendDispatcher::handle(int n, DeviceWork &d, qint64 id, SendResult result)
         }
     }
 
-    // 2. A device with a number in flight, or an empty queue: nothing to do.
-    if (d.inFlight > 0 || m_queueCount == 0)
+    // 2. A device with a number in flight, an empty queue, or a program that ends: nothing to do.
+    if (d.inFlight > 0 || m_queueCount == 0 || !m_handingOut)
         return;
 
     // 3. Has another message come to the head of the queue?
@@ -537,33 +751,18 @@ void SendDispatcher::handOver(const Handover &h)
     }
     // Nothing can be sent for this number (an empty text, or a driver that refuses): it fails now
     // rather than holding the device forever, and the device leaves the message.
-    SqlTransaction work(m_store.database(), m_store.transactionStatements());
-    recordResult(h.device, s, h.row.id, false);
-    d.inFlight = 0;
-    emitProgress(s, s.Workers > 1);
-    --m_activeAssignments;
-    --s.Workers;
-    setFree(d);
-    finishIfDone(h.slot);
-    work.commit();
-}
-
-void SendDispatcher::takeBack(const Handover &h)
-{
-    // The event could not be written, so the claim is undone too: the device leaves the message
-    // without the number, which waits again, and the cursors read the table afresh.
-    auto found = m_devices.find(h.device);
-    if (found == m_devices.end())
-        return;
-    DeviceWork &d = found->second;
-    SendSlot &s = m_slots[h.slot];
-    m_store.giveBack(h.row.id);
-    for (NumberCursor &c : s.cursors)
-        c.requery();
+    m_unrecorded.append({ h.device, s.MessageID, h.row.id, Fate::Failed });
     d.inFlight = 0;
     --m_activeAssignments;
     --s.Workers;
     setFree(d);
+    const int index = h.slot;
+    const bool written = runEvent(0, [this, index] {
+        emitProgress(m_slots[index], m_slots[index].Workers > 0);
+        finishIfDone(index);
+    });
+    if (!written)
+        enterOutage();
 }
 
 void SendDispatcher::deviceDropped(int n)
@@ -571,22 +770,24 @@ void SendDispatcher::deviceDropped(int n)
     auto found = m_devices.find(n);
     if (found == m_devices.end())
         return;
-    DeviceWork &d = found->second;
-    if (d.state == WorkState::Working) {
-        SqlTransaction work(m_store.database(), m_store.transactionStatements());
-        const int index = d.slot;
-        SendSlot &s = m_slots[index];
-        --m_activeAssignments;
-        --s.Workers;
-        if (d.inFlight > 0) {
-            m_store.giveBack(d.inFlight);
-            for (NumberCursor &c : s.cursors)
-                c.requery();
-        }
-        emitProgress(s, s.Workers > 0);
-        closeSlot(index, Queue, s.Workers == 0);
-        work.commit();
-    }
+    const DeviceWork d = found->second;
     m_parkedDevices.removeAll(n);
     m_devices.erase(found);
+    if (d.state != WorkState::Working)
+        return;
+    // The device is gone whatever the database does; its number waits again once that is written.
+    const int index = d.slot;
+    --m_activeAssignments;
+    --m_slots[index].Workers;
+    if (d.inFlight > 0)
+        m_unrecorded.append({ n, m_slots[index].MessageID, d.inFlight, Fate::GiveBack });
+    if (m_storeDown)
+        return;
+    const bool written = runEvent(0, [this, index] {
+        SendSlot &s = m_slots[index];
+        emitProgress(s, s.Workers > 0);
+        closeSlot(index, Queue, s.Workers == 0);
+    });
+    if (!written)
+        enterOutage();
 }

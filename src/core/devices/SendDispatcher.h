@@ -7,8 +7,10 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 class SmsSDK;
 class SystemSettings;
@@ -23,6 +25,10 @@ class SystemSettings;
 // goes to the device. A message's counters are written at most once a second while devices send it
 // (the one-second work, tick, writes what is left) and when they stop; the signals carry the live
 // counts, and a start-up recount rebuilds them after a crash.
+// A device's answer is never lost: it is kept in memory, in order, until the table has it. When the
+// database refuses a write (locked past the busy time-out, disk full, read-only), the whole event is
+// undone in memory as well, no number is handed out, and the one-second work tries again with
+// back-off; a message leaves the queue only once every one of its numbers has its result recorded.
 class SendDispatcher : public QObject
 {
     Q_OBJECT
@@ -34,6 +40,8 @@ public:
     static inline const QString NightPauseText = QStringLiteral("开启了“自动避开夜间发送”功能，现在暂停发送短信。");
     // Appended to every outgoing text when the user chose to recommend the program.
     static inline const QString RecommendationSignature = QStringLiteral("（本短信由Morvica短信息群发平台发送）");
+    static inline const QString StorePausedText = QStringLiteral("数据库暂时无法写入，发送已暂停");
+    static inline const QString StoreBackText = QStringLiteral("数据库已恢复，继续发送");
 
     SendDispatcher(QSqlDatabase db, const SystemSettings *settings, QObject *parent = nullptr);
     ~SendDispatcher() override;
@@ -55,8 +63,21 @@ public:
     // Counts the queued messages of every operator from the database.
     void refreshQueueCount();
     // The one-second work: the queue count from the database, the counters of the messages being
-    // sent written to their rows, and the database's write-ahead log copied into its file.
+    // sent written to their rows, and the database's write-ahead log copied into its file. While
+    // the database refuses writes it only tries again, after 1, 2, 4, 8, then every 16 seconds.
     void tick();
+
+    // Someone else found the database refusing writes (a received message could not be filed): the
+    // dispatcher pauses as for a failure of its own, and its retries tell when writes work again.
+    void noteStoreFailure();
+    bool storeWritable() const { return !m_storeDown; }
+    // Answers of devices (and numbers of dropped devices to put back) not in the table yet.
+    int unrecordedResults() const { return int(m_unrecorded.size()); }
+    // The program ends: no number is handed out any more; answers still come in and are recorded.
+    void stopHandingOut();
+    bool handingOut() const { return m_handingOut; }
+    // Devices holding a number whose answer has not come yet.
+    int piecesInFlight() const;
 
     // The operator asked to stop a queued message while devices are connected.
     void requestStop(qint64 messageId);
@@ -91,6 +112,8 @@ signals:
     void deviceSentOne(int n);
     void playSound(const QString &name);
     void nightPause(int n, const QString &text);
+    // The database stopped (false) or started again (true) taking writes; said once for each change.
+    void storeStateChanged(bool writable, const QString &text);
 
 private:
     struct DeviceWork
@@ -110,10 +133,48 @@ private:
         NumberCursor::Row row;
     };
 
-    void handle(int n, DeviceWork &d, qint64 id, SendResult result);
-    void recordResult(int n, SendSlot &s, qint64 numberId, bool sent);
+    // What a device's answer (or drop) means for its number, until the table has it.
+    enum class Fate { Sent, Failed, GiveBack };
+    struct Unrecorded
+    {
+        int device = 0;
+        qint64 messageId = 0;
+        qint64 numberId = 0;
+        Fate fate = Fate::Failed;
+    };
+
+    // What an event may change in memory: put back when the database refused the event.
+    struct Snapshot
+    {
+        std::optional<std::pair<int, DeviceWork>> device;
+        QList<std::pair<int, DeviceWork>> parked;
+        QList<SendSlot> sendSlots;
+        int activeAssignments = 0;
+        qint64 lastQueueCount = 0;
+        bool acceptingWork = true;
+        QList<int> parkedDevices;
+        QList<qint64> stopIds;
+        qint64 queueCount = 0;
+    };
+
+    // Runs `work` after the unrecorded answers as one transaction; when anything in it fails, the
+    // memory goes back to how it was (the answers stay unrecorded) and false is returned. Signals
+    // raised inside are held until the commit, so nobody hears of a change that did not happen.
+    // `device` is the device whose event it is (its state is kept for the undo), 0 for none.
+    template <typename Work> bool runEvent(int device, Work &&work);
+    Snapshot snapshot(int device) const;
+    void restore(Snapshot &&before);
+    template <typename Signal> void notify(Signal &&signal);
+    // Writes the first `count` unrecorded answers, in order.
+    void writeUnrecorded(qsizetype count);
+    void enterOutage();
+    void retryStore();
+    SendSlot *slotOfMessage(qint64 messageId);
+    bool hasUnrecorded(qint64 messageId) const;
+
+    void handle(int n, DeviceWork &d, qint64 id);
+    void recordResult(int n, SendSlot *s, qint64 messageId, qint64 numberId, bool sent);
     void handOver(const Handover &h);
-    void takeBack(const Handover &h);
     int createSlot(const DispatchStore::QueuedMessage &message, bool replace);
     void join(DeviceWork &d, int slot);
     void leave(DeviceWork &d, int n);
@@ -140,4 +201,14 @@ private:
     QList<qint64> m_stopIds;
     qint64 m_queueCount = 0;
     std::optional<Handover> m_handover;
+
+    QList<Unrecorded> m_unrecorded;
+    qsizetype m_recording = 0; // the first ones, while an event writes them
+    bool m_inEvent = false;
+    QList<std::function<void()>> m_deferred;
+    QList<std::function<void()>> m_firing;
+    bool m_storeDown = false;
+    int m_retryStep = 0;
+    qint64 m_retryAtMs = 0;
+    bool m_handingOut = true;
 };

@@ -40,7 +40,18 @@ void SendingEngine::wire()
     connect(&dispatcher, &SendDispatcher::messageLeftQueue, this,
         [this](qint64 id, int folder) { emit messageLeftQueue(id, MessageCodes::InfoSort(folder)); });
 
+    // The database refusing writes pauses sending, whoever met it first; when it takes writes
+    // again, the received messages kept on the devices are read again.
+    connect(&dispatcher, &SendDispatcher::storeStateChanged, this, [this](bool writable, const QString &text) {
+        m_storeDownSince = writable ? QDateTime() : Clock::now();
+        emit statusText(text);
+        emit storeStatusChanged(writable, text);
+        if (writable)
+            m_devices->readKeptAgain();
+    });
+
     IncomingMessages &incoming = m_devices->incoming();
+    connect(&incoming, &IncomingMessages::storeRefused, &dispatcher, &SendDispatcher::noteStoreFailure);
     connect(&incoming, &IncomingMessages::messageFiled, this,
         [this](qint64 id) { emit messageFiled(id, MessageCodes::Inbox); });
     connect(&incoming, &IncomingMessages::replyQueued, this,
@@ -80,6 +91,33 @@ void SendingEngine::tick()
     m_devices->dispatcher().tick();
     if (isIdle())
         emit idle();
+    checkShutdown();
+}
+
+void SendingEngine::beginShutdown()
+{
+    if (isShuttingDown())
+        return;
+    m_shutdownDeadline = Clock::now().addSecs(ShutdownWaitSeconds);
+    m_devices->dispatcher().stopHandingOut();
+    // The wait is counted by the one-second work, which must run even if it was never started.
+    if (!m_timer.isActive())
+        m_timer.start();
+    checkShutdown();
+}
+
+void SendingEngine::checkShutdown()
+{
+    if (!isShuttingDown() || m_shutdownDone)
+        return;
+    const SendDispatcher &dispatcher = m_devices->dispatcher();
+    const bool settled = dispatcher.piecesInFlight() == 0 && dispatcher.unrecordedResults() == 0;
+    if (!settled && Clock::now() < m_shutdownDeadline)
+        return;
+    m_shutdownDone = true;
+    stop();
+    // A number still with a device when the wait ran out went back to waiting with the drop.
+    emit shutdownComplete(m_devices->dispatcher().unrecordedResults() == 0);
 }
 
 qint64 SendingEngine::queueCount() const

@@ -3,6 +3,7 @@
 #include "DeviceManager.h"
 #include "core/store/MessageCodes.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -51,7 +52,24 @@ public:
     // Nothing queued and no device holding a number.
     bool isIdle() const;
 
+    // The program ends: no number is handed out any more; the pieces devices are sending are
+    // answered and recorded, for at most ShutdownWaitSeconds (on the clock, while the event loop
+    // runs), then every device is disconnected and shutdownComplete() follows. At once when nothing
+    // is in flight.
+    static constexpr int ShutdownWaitSeconds = 30;
+    void beginShutdown();
+    bool isShuttingDown() const { return m_shutdownDeadline.isValid(); }
+    // Since when the database refuses writes; invalid while it takes them.
+    QDateTime storeUnwritableSince() const { return m_storeDownSince; }
+
 signals:
+    // The database stopped (false) or started again (true) taking writes, with the text that says
+    // so (also given as statusText); for the device window's status line.
+    void storeStatusChanged(bool writable, const QString &text);
+    // After beginShutdown(): everything is disconnected; false when some answers of devices could
+    // not be recorded (the database refused writes until the end).
+    void shutdownComplete(bool allRecorded);
+
     // A text for the main window's status panel.
     void statusText(const QString &text);
     // A text about one folder: worth showing only while that folder is shown.
@@ -68,7 +86,11 @@ signals:
 
 private:
     void wire();
+    void checkShutdown();
 
     std::unique_ptr<DeviceManager> m_devices;
     QTimer m_timer;
+    QDateTime m_shutdownDeadline;
+    bool m_shutdownDone = false;
+    QDateTime m_storeDownSince;
 };

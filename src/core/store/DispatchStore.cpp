@@ -49,14 +49,20 @@ DispatchStore::DispatchStore(QSqlDatabase db)
           db, QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-?, SEND_YF=SEND_YF+?, SEND_Err=SEND_Err+? WHERE ID=?"))
     , m_move(db, QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=? AND Info_Sort=? AND Info_Del_State=0"))
     , m_checkpoint(db, SqlDialect::passiveCheckpoint())
+    , m_probe(db, QStringLiteral("UPDATE SJNote SET Info_Sort=Info_Sort WHERE ID=?"))
 {
 }
 
 bool DispatchStore::run(PreparedStatement &statement, std::initializer_list<QVariant> values)
 {
+    // After a failure nothing more runs until the caller has rolled back: a full disk can make
+    // SQLite end the transaction itself, and what came after would be written outside of it.
+    if (m_failed)
+        return false;
     if (statement.exec(values))
         return true;
     m_lastError = statement.lastError();
+    m_failed = true;
     return false;
 }
 
@@ -155,7 +161,10 @@ bool DispatchStore::moveFromQueue(qint64 messageId, InfoSort to)
 bool DispatchStore::write(PreparedStatement &statement, std::initializer_list<QVariant> values)
 {
     const bool ok = run(statement, values);
-    m_written = m_written || ok;
+    if (ok) {
+        m_written = true;
+        m_rowsWritten += qMax(0, statement.query()->numRowsAffected());
+    }
     return ok;
 }
 
@@ -166,4 +175,10 @@ void DispatchStore::checkpoint()
     m_written = false;
     if (run(m_checkpoint, {}))
         m_checkpoint.query()->finish();
+}
+
+bool DispatchStore::probeWrite()
+{
+    // No message has ID 0; the statement still needs the write lock.
+    return run(m_probe, { 0 });
 }

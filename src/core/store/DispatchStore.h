@@ -69,8 +69,18 @@ public:
     // Copies the write-ahead log into the database file, without waiting for other programs, when
     // this store wrote anything since the last time.
     void checkpoint();
+    // Asks for the write lock by a write that changes nothing: a retry with nothing of its own to
+    // write still learns whether the database takes writes again (a locked or read-only file).
+    bool probeWrite();
 
     QString lastError() const { return m_lastError; }
+    // Whether a statement failed since clearFailure(): the dispatcher keeps an event's writes only
+    // when none did, since a write refused half-way (locked, disk full) leaves the event incomplete.
+    // Until clearFailure() every statement fails at once.
+    bool failed() const { return m_failed; }
+    void clearFailure() { m_failed = false; }
+    // Rows changed by this store's writes so far.
+    qint64 rowsWritten() const { return m_rowsWritten; }
 
 private:
     bool run(PreparedStatement &statement, std::initializer_list<QVariant> values);
@@ -90,8 +100,11 @@ private:
     PreparedStatement m_counts;
     PreparedStatement m_move;
     PreparedStatement m_checkpoint;
+    PreparedStatement m_probe;
     qint64 m_nowSecond = -1;
     QString m_nowText;
     bool m_written = false;
+    bool m_failed = false;
+    qint64 m_rowsWritten = 0;
     QString m_lastError;
 };

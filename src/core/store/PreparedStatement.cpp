@@ -36,3 +36,8 @@ QString PreparedStatement::lastError() const
 {
     return m_query.lastError().text();
 }
+
+QSqlError PreparedStatement::lastSqlError() const
+{
+    return m_query.lastError();
+}

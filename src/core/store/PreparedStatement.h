@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
@@ -19,6 +20,7 @@ public:
     // Runs it with the given values bound in order; false on an error (see lastError()).
     bool exec(std::initializer_list<QVariant> values);
     QString lastError() const;
+    QSqlError lastSqlError() const;
 
 private:
     QSqlDatabase m_db;

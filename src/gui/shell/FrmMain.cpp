@@ -602,14 +602,27 @@ void FrmMain::lock()
 
 void FrmMain::closeEvent(QCloseEvent *event)
 {
-    if (!hasExitMark()) {
-        if (!m_context.prompt->ask(this, QStringLiteral("确定要退出本系统吗?"))) {
-            event->ignore();
-            return;
-        }
-        if (m_devices)
-            m_devices->cutAll();
+    if (m_sendingStop == SendingStop::Waiting) {
+        event->ignore();
+        return;
     }
+    const bool confirmed = hasExitMark() || m_sendingStop == SendingStop::Stopped;
+    if (!confirmed && !m_context.prompt->ask(this, QStringLiteral("确定要退出本系统吗?"))) {
+        event->ignore();
+        return;
+    }
+    if (m_waitForSending && m_sendingStop == SendingStop::Running) {
+        // Devices finish the messages they are sending before they are disconnected; the window
+        // stays, without commands, until then.
+        m_sendingStop = SendingStop::Waiting;
+        event->ignore();
+        setEnabled(false);
+        showStatus(WaitingForSendingText);
+        emit stopSendingRequested();
+        return;
+    }
+    if (!hasExitMark() && m_devices)
+        m_devices->cutAll();
     m_timerEvery->stop();
     m_quitTimer->stop();
     m_timerMenu->stop();
@@ -626,6 +639,15 @@ void FrmMain::closeEvent(QCloseEvent *event)
     m_model->clear();
     event->accept();
     emit exited();
+}
+
+void FrmMain::sendingStopped()
+{
+    if (m_sendingStop != SendingStop::Waiting)
+        return;
+    m_sendingStop = SendingStop::Stopped;
+    // Possibly called from inside the close that asked for it: the window closes afterwards.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------

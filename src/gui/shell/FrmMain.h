@@ -81,6 +81,12 @@ public:
     void setExitMark(bool mark) { m_exitMark = mark; }
     void setDeviceWindow(DeviceWindowHook *hook);
     DeviceWindowHook *deviceWindow() const { return m_devices; }
+    // The program's exit first stops sending: the window asks with stopSendingRequested() and
+    // closes once sendingStopped() is called (the messages devices are sending are answered and
+    // recorded in between). Off by default: the window closes at once.
+    void setWaitForSending(bool wait) { m_waitForSending = wait; }
+    void sendingStopped();
+    static inline const QString WaitingForSendingText = QStringLiteral("正在等待发送中的短信完成，请稍候……");
 
     // --- Layout ---------------------------------------------------------------------------------
     // The size the window opens at on a screen with this free area: room for every column of a
@@ -120,6 +126,8 @@ public:
 signals:
     // The window has closed for good: the program ends.
     void exited();
+    // The operator confirmed the exit (or the exit mark is set): sending must stop first.
+    void stopSendingRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -178,6 +186,9 @@ private:
 
     QString m_fullScreenTag = QStringLiteral("1");
     bool m_exitMark = false;
+    enum class SendingStop { Running, Waiting, Stopped };
+    bool m_waitForSending = false;
+    SendingStop m_sendingStop = SendingStop::Running;
     bool m_loading = false;
     // The folder the next login shows: the inbox at first, the folder chosen before a lock after it.
     int m_folderAfterLogin = 1;
