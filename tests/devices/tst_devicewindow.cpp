@@ -1,6 +1,7 @@
 #include "core/base/Gbk.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
+#include "core/devices/SendDispatcher.h"
 #include "core/devices/SendingEngine.h"
 #include "core/driver/PortMap.h"
 #include "core/driver/SmsSDK.h"
@@ -187,6 +188,22 @@ private slots:
         QCOMPARE(window.devices().entry(2)->settingProblem(), DeviceProblem::None);
         // Saved: the blank line is gone, and with it the file's problems.
         QVERIFY(problems->isHidden());
+    }
+
+    void statusLineSaysWhenTheDatabaseRefusesResults()
+    {
+        ShellFixture f;
+        FrmMain main(f.context);
+        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        Frm_Connect_Set window(f.context, main, engine);
+        window.loadHidden();
+        const auto *state = window.findChild<QLabel *>(QStringLiteral("StoreState"));
+        QVERIFY(state->isHidden());
+        emit engine.storeStatusChanged(false, SendDispatcher::StorePausedText);
+        QVERIFY(!state->isHidden());
+        QCOMPARE(state->text(), SendDispatcher::StorePausedText);
+        emit engine.storeStatusChanged(true, SendDispatcher::StoreBackText);
+        QCOMPARE(state->text(), SendDispatcher::StoreBackText);
     }
 
     void closingOnlyHides()

@@ -138,6 +138,16 @@ void Frm_Connect_Set::buildWindow()
         status->addWidget(m_panels[i]);
     }
     m_panels[1]->setText(QStringLiteral("已连接设备：0"));
+    // Whether the database takes the results: while it refuses writes, sending is paused.
+    m_storeState = new QLabel(this);
+    m_storeState->setObjectName(QStringLiteral("StoreState"));
+    m_storeState->setVisible(false);
+    status->addWidget(m_storeState);
+    connect(&m_engine, &SendingEngine::storeStatusChanged, this, [this](bool writable, const QString &text) {
+        m_storeState->setStyleSheet(writable ? QString() : QStringLiteral("color: #b00000"));
+        m_storeState->setText(text);
+        m_storeState->setVisible(true);
+    });
     // What was wrong in the list file: skipped lines and devices not started, by line.
     m_listProblems = new QLabel(this);
     m_listProblems->setObjectName(QStringLiteral("ListProblems"));

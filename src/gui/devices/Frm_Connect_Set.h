@@ -96,6 +96,7 @@ private:
     QAction *m_autoJoint = nullptr;
     QAction *m_jointTop = nullptr;
     QLabel *m_panels[3] = {};
+    QLabel *m_storeState = nullptr;
     QLabel *m_listProblems = nullptr;
     AAequipment *m_dialog = nullptr;
     bool m_filling = false;
