@@ -114,3 +114,11 @@ QString DispatchRig::databasePath() const
 {
     return m_dir.filePath(Database::FileName);
 }
+
+QStringList DispatchRig::numbers(const QString &prefix, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QStringLiteral("%1%2").arg(prefix).arg(i, 8, 10, QLatin1Char('0'));
+    return out;
+}

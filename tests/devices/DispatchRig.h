@@ -35,6 +35,9 @@ public:
     std::unique_ptr<SendDispatcher> dispatcher;
     std::map<int, Device> devices;
 
+    // `count` numbers: the prefix followed by 0, 1, 2 … in eight digits.
+    static QStringList numbers(const QString &prefix, int count);
+
     // Connects device n serving `network` and hands it to the dispatcher.
     Device &addDevice(int n, const QString &network);
     void drop(int n);

@@ -106,20 +106,25 @@ ModemSimulator *SimulatedPorts::modem(int index) const
     return index >= 0 && index < count() ? m_modems[size_t(index)].get() : nullptr;
 }
 
+void SimulatedPorts::tickDevices(DeviceManager &devices)
+{
+    for (const DeviceEntry &e : devices.entries()) {
+        SmsSDK *sdk = devices.driver(e.number);
+        if (!sdk)
+            continue;
+        if (sdk->isStartingUp())
+            sdk->tickStop();
+        else
+            sdk->tick();
+    }
+}
+
 bool SimulatedPorts::run(DeviceManager &devices, const std::function<bool()> &done, int maxTicks)
 {
     for (int i = 0; i < maxTicks; ++i) {
         if (done())
             return true;
-        for (const DeviceEntry &e : devices.entries()) {
-            SmsSDK *sdk = devices.driver(e.number);
-            if (!sdk)
-                continue;
-            if (sdk->isStartingUp())
-                sdk->tickStop();
-            else
-                sdk->tick();
-        }
+        tickDevices(devices);
     }
     return done();
 }

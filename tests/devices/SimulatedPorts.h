@@ -28,6 +28,8 @@ public:
     ModemSimulator *modem(int index) const;
     int count() const { return int(m_modems.size()); }
 
+    // One tick of every connected device: the start-up tick while its port starts up.
+    static void tickDevices(DeviceManager &devices);
     // Runs one tick of every connected device (the start-up tick while a port starts up) until
     // `done` holds; false when it does not within `maxTicks`.
     static bool run(DeviceManager &devices, const std::function<bool()> &done, int maxTicks = 3000);

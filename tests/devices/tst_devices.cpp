@@ -9,8 +9,8 @@
 #include "core/driver/SmsSDK.h"
 #include "core/store/MessageStore.h"
 
-#include "ModemSimulator.h"
 #include "FixedClock.h"
+#include "ModemSimulator.h"
 #include "SimulatedPorts.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"

@@ -10,13 +10,7 @@ using namespace MessageCodes;
 
 namespace {
 
-QStringList numbers(const QString &prefix, int count)
-{
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out << QStringLiteral("%1%2").arg(prefix).arg(i, 8, 10, QLatin1Char('0'));
-    return out;
-}
+constexpr auto numbers = &DispatchRig::numbers;
 
 } // namespace
 

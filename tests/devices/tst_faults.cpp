@@ -161,15 +161,7 @@ private slots:
                 current()->control({ { "cmd", "vanish" } });
             if (backAt > 0 && round == backAt)
                 current()->control({ { "cmd", "back" } });
-            for (const DeviceEntry &e : engine.devices().entries()) {
-                SmsSDK *sdk = engine.devices().driver(e.number);
-                if (!sdk)
-                    continue;
-                if (sdk->isStartingUp())
-                    sdk->tickStop();
-                else
-                    sdk->tick();
-            }
+            SimulatedPorts::tickDevices(engine.devices());
             if (round % RoundsPerEngineTick == 0)
                 engine.tick();
             clock.advance(TickMs);

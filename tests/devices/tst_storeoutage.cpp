@@ -17,13 +17,7 @@ Q_DECLARE_METATYPE(StoreFault::Kind)
 
 namespace {
 
-QStringList numbers(const QString &prefix, int count)
-{
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out << QStringLiteral("%1%2").arg(prefix).arg(i, 8, 10, QLatin1Char('0'));
-    return out;
-}
+constexpr auto numbers = &DispatchRig::numbers;
 
 // The engine as both programs run it, on one simulated modem whose ticks the test drives.
 struct EngineRig
