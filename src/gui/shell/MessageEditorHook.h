@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The message editor (Frm_Edit_Info) belongs to the compose subsystem. The main window, its folder
+// commands and the message viewer reach it only through this interface, which that subsystem
+// implements and hands to the main window. Without it, the commands that open the editor report
+// that it is not there yet.
+class MessageEditorHook
+{
+public:
+    // What the editor is opened for: a new message, a stored one (its folder decides what may be
+    // changed), an answer to a received message's sender, or a stored message's text for new
+    // recipients.
+    enum class Mode { New, Open, Reply, Forward };
+
+    virtual ~MessageEditorHook() = default;
+
+    // messageId is SJNote.ID; 0 with Mode::New.
+    virtual void openEditor(Mode mode, qint64 messageId) = 0;
+};
