@@ -188,9 +188,14 @@ void SendDispatcher::retryStore()
 {
     if (Clock::now().toMSecsSinceEpoch() < m_retryAtMs)
         return;
+    // First a write that does not wait for the lock: while another program keeps the file locked,
+    // a retry costs nothing, instead of blocking the program for the busy wait every time.
+    m_store.clearFailure();
+    if (!m_store.probeWrite()) {
+        enterOutage();
+        return;
+    }
     const bool written = runEvent(0, [this] {
-        // The probe asks for the write lock even when nothing else is to be written.
-        m_store.probeWrite();
         for (SendSlot &s : m_slots) {
             saveCounts(s);
             if (!s.isFree())

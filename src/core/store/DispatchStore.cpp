@@ -179,6 +179,12 @@ void DispatchStore::checkpoint()
 
 bool DispatchStore::probeWrite()
 {
+    // The probe does not wait for a lock that another program holds: while the file stays locked,
+    // every retry would otherwise block the program (and its window) for the whole busy wait.
+    QSqlQuery setWait(m_db);
+    setWait.exec(SqlDialect::busyWait(0));
     // No message has ID 0; the statement still needs the write lock.
-    return run(m_probe, { 0 });
+    const bool written = run(m_probe, { 0 });
+    setWait.exec(SqlDialect::busyWait(SqlDialect::BusyWaitMs));
+    return written;
 }

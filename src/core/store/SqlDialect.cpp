@@ -24,6 +24,11 @@ QStringList SqlDialect::connectionSetup()
         QStringLiteral("PRAGMA temp_store=MEMORY") };
 }
 
+QString SqlDialect::busyWait(int milliseconds)
+{
+    return QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds);
+}
+
 QString SqlDialect::passiveCheckpoint()
 {
     return QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");

@@ -14,6 +14,10 @@ public:
     static QString nowDefault();
     // Statements run once on every new connection (journal mode, waits on a busy file).
     static QStringList connectionSetup();
+    // How long a statement waits for another program's lock before it fails, in milliseconds.
+    static constexpr int BusyWaitMs = 5000;
+    // Sets that wait for the connection.
+    static QString busyWait(int milliseconds);
     // Copies what the write-ahead log holds into the database file without waiting for anyone, so
     // that a long run of small commits does not pay for it on the commit path.
     static QString passiveCheckpoint();
