@@ -185,7 +185,9 @@ set -e
 runner=""
 say "last run ended with exit code $final"
 
-python3 - "$HOME_DIR/SMSdb.mdb" "$WORK" "$RECIPIENTS" "$INCOMING" "$kills_done" "$DEVICES" "$RESEND" <<'PY'
+# The database is kept beside the modems' records (the data folder may be a tmpfs that goes away).
+cp "$HOME_DIR"/SMSdb.mdb* "$WORK/"
+python3 - "$WORK/SMSdb.mdb" "$WORK" "$RECIPIENTS" "$INCOMING" "$kills_done" "$DEVICES" "$RESEND" <<'PY'
 import collections, glob, json, re, sqlite3, sys
 db, work = sys.argv[1], sys.argv[2]
 recipients, incoming, kills, devices, resend = map(int, sys.argv[3:])
@@ -194,9 +196,11 @@ msg = con.execute("select ID, SEND_WF, SEND_YF, SEND_Err, Info_Sort from SJNote 
 mid, wf, yf, err, sort = msg
 states = dict(con.execute("select HandSet_NO, SMS_State from NUM_INFO where NO_Relation=?", (mid,)).fetchall())
 accepted, submitted, unanswered = collections.Counter(), collections.Counter(), collections.Counter()
+attempts = collections.defaultdict(list)
 for f in glob.glob(work + "/COM*.jsonl"):
     for line in open(f, encoding="utf-8"):
         r = json.loads(line)
+        attempts[r["to"]].append((r.get("time", "")[11:23], f.rsplit("/", 1)[-1][:4], r.get("result")))
         if r.get("submitted"):
             submitted[r["to"]] += 1
         if r.get("result") == "ok":
@@ -231,6 +235,14 @@ print(f"accepted by a modem but recorded failed: {len(accepted_failed)}")
 print(f"submitted more than {1 + resend} times: {len(over)} numbers (allowed up to {kills * devices}); "
       f"sends taken without an answer: {sum(unanswered.values())}")
 print(f"received: {filed_once} of {incoming} filed exactly once; {filed_twice} filed more than once; {missing} missing")
+def history(n):
+    return "; ".join(f"{t} {port} {res}" for t, port, res in sorted(attempts[n]))
+for n in accepted_failed:
+    print(f"  accepted but recorded failed: {n}: {history(n)}")
+for k in sorted(k for k in filed if filed[k] > 1):
+    rows = con.execute("select ID, SA_DateTime from SJNote where Info_Sort = 1 and Send_Info = ?",
+                       (f"来信 {k} 号",)).fetchall()
+    print(f"  filed more than once: 来信 {k} 号: {rows}")
 print(f"counters: Info_Sort={sort} SEND_WF={wf} SEND_YF={yf} SEND_Err={err}: {'exact' if counters else 'WRONG'}")
 ok = (lost == 0 and extra <= kills * devices and not accepted_failed and len(over) <= kills * devices
       and filed_once == incoming and counters)

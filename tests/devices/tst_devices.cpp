@@ -501,6 +501,37 @@ private slots:
         settings.AUTO_Restore_INFO.clear();
         QVERIFY(incoming.handle(1, QStringLiteral("13912345678"), QStringLiteral("again"), at).replyId > 0);
     }
+
+    // A device reports a record again when the program ended after storing it but before the
+    // device deleted it: it is filed and answered once, even after it was moved to the deleted
+    // folder, and the device may delete it. Another text, second or sender is a message of its own.
+    void recordReportedAgainIsFiledOnce()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        settings.AUTO_Restore = true;
+        settings.AUTO_Restore_INFO = QStringLiteral("您好，已收到。");
+        QSqlDatabase db = dir.openDatabase();
+        IncomingMessages incoming(db, &settings);
+        const QDateTime at(QDate(2026, 5, 10), QTime(9, 30, 5));
+        const QString from = QStringLiteral("13912345678");
+        const IncomingMessages::Filed first = incoming.handle(1, from, QStringLiteral("在吗"), at);
+        QVERIFY(first.messageId > 0 && first.replyId > 0);
+
+        const IncomingMessages::Filed again = incoming.handle(1, from, QStringLiteral("在吗"), at);
+        QVERIFY(again.stored() && again.duplicate);
+        QCOMPARE(again.messageId, -1);
+        QCOMPARE(again.replyId, -1);
+        QVERIFY(
+            QSqlQuery(db).exec(QStringLiteral("update SJNote set Info_Del_State=1 where ID=%1").arg(first.messageId)));
+        QVERIFY(incoming.handle(2, from, QStringLiteral("在吗"), at).duplicate);
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from SJNote")).toInt(), 2);
+
+        QVERIFY(!incoming.handle(1, from, QStringLiteral("在吗？"), at).duplicate);
+        QVERIFY(!incoming.handle(1, from, QStringLiteral("在吗"), at.addSecs(1)).duplicate);
+        QVERIFY(!incoming.handle(1, QStringLiteral("13912345679"), QStringLiteral("在吗"), at).duplicate);
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from SJNote where Info_Sort=1")).toInt(), 4);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDevices)

@@ -43,6 +43,15 @@ IncomingMessages::Filed IncomingMessages::insert(const QString &number, const QS
     const QString senderNumber = owner ? owner->number.trimmed() : number;
     filed.senderName = name;
     MessageStore store(m_db);
+    // A record that is already filed came again because the program ended between storing it and
+    // the device deleting it: the device may delete it now, and nobody is answered twice.
+    const qint64 already = store.findReceived(senderNumber, text, time);
+    if (already < 0)
+        return notStored(store.lastSqlError());
+    if (already > 0) {
+        filed.duplicate = true;
+        return filed;
+    }
     const qint64 messageId = store.insertReceived(senderNumber, name, text, time, m_userId, m_userName);
     if (messageId < 0)
         return notStored(store.lastSqlError());

@@ -28,6 +28,8 @@ public:
         qint64 replyId = -1; // the queued reply, or -1
         QString failure; // why it could not be stored (short, for the user); empty when it was
         StoreFailure::Kind failureKind = StoreFailure::Kind::Other;
+        // It had been filed before (the device reported it again): nothing new was stored.
+        bool duplicate = false;
 
         // Stored (filed, or kept as a part): the device may delete it.
         bool stored() const { return failure.isEmpty(); }

@@ -157,6 +157,24 @@ qint64 MessageStore::insertReceived(const QString &number, const QString &sender
     return id;
 }
 
+qint64 MessageStore::findReceived(const QString &number, const QString &text, const QDateTime &receivedAt)
+{
+    // Both deletion states are named, so the folder index (sort, deletion, time) finds the rows of
+    // that second directly.
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT s.ID FROM SJNote s JOIN NUM_INFO n ON n.NO_Relation = s.ID"
+                             " WHERE s.Info_Sort = ? AND s.Info_Del_State IN (0, 1) AND s.SA_DateTime = ?"
+                             " AND s.Send_Info = ? AND n.SMS_State = ? AND n.HandSet_NO = ? LIMIT 1"));
+    q.addBindValue(int(Inbox));
+    q.addBindValue(DbTime::toText(receivedAt));
+    q.addBindValue(text);
+    q.addBindValue(int(SenderRow));
+    q.addBindValue(number.trimmed());
+    if (!exec(q))
+        return -1;
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
 bool MessageStore::setFolder(qint64 messageId, int infoSort)
 {
     return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=?"), { infoSort, messageId }) >= 0;

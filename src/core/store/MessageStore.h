@@ -59,6 +59,12 @@ public:
     qint64 insertReceived(const QString &number, const QString &senderName, const QString &text,
         const QDateTime &receivedAt, qint64 userId, const QString &userName);
 
+    // The received message from `number` with this text and the time its sender's centre stamped
+    // on it, in the inbox or deleted from it: a record the device reports again (it was stored,
+    // but the program ended before the device deleted it). Returns its ID, 0 when there is none,
+    // -1 when the database could not be read.
+    qint64 findReceived(const QString &number, const QString &text, const QDateTime &receivedAt);
+
     bool setFolder(qint64 messageId, int infoSort);
     bool setReadState(qint64 messageId, int readState);
     // Moves to the deleted folder under the name of the operator who deletes it.
