@@ -1,10 +1,14 @@
 #include "SendingEngine.h"
 
 #include "DeviceList.h"
+#include "Scheduler.h"
 #include "core/base/AppFolder.h"
 #include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/driver/QtSerialPort.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 SendingEngine::SendingEngine(QSqlDatabase db, SystemSettings *settings, const AppFolder &folder, QObject *parent)
     : SendingEngine(
@@ -17,6 +21,9 @@ SendingEngine::SendingEngine(
     QSqlDatabase db, SystemSettings *settings, const QString &deviceListFile, PortFactory ports, QObject *parent)
     : QObject(parent)
     , m_devices(std::make_unique<DeviceManager>(db, settings, deviceListFile, std::move(ports)))
+    // Birthday.ini lives in the data folder, beside the device list.
+    , m_scheduler(std::make_unique<Scheduler>(
+          db, settings, QFileInfo(deviceListFile).absoluteDir().filePath(Scheduler::BirthdayFileName)))
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &SendingEngine::tick);
@@ -50,6 +57,11 @@ void SendingEngine::wire()
             m_devices->readKeptAgain();
     });
 
+    connect(m_scheduler.get(), &Scheduler::messageQueued, this,
+        [this](qint64 id) { emit messageFiled(id, MessageCodes::Queue); });
+    connect(m_scheduler.get(), &Scheduler::countsChanged, this, &SendingEngine::folderCountsChanged);
+    connect(m_scheduler.get(), &Scheduler::statusText, this, &SendingEngine::statusText);
+
     IncomingMessages &incoming = m_devices->incoming();
     connect(&incoming, &IncomingMessages::storeRefused, &dispatcher, &SendDispatcher::noteStoreFailure);
     connect(&incoming, &IncomingMessages::messageFiled, this,
@@ -73,17 +85,22 @@ void SendingEngine::stop()
     m_devices->cutAll();
 }
 
-void SendingEngine::setOperator(qint64 userId, const QString &userName)
+void SendingEngine::setOperator(qint64 userId, const QString &userName, const ListFilter &filter)
 {
     m_devices->incoming().setOperator(userId, userName);
+    m_scheduler->setOperator(userId, userName, filter);
 }
 
 void SendingEngine::tick()
 {
-    // The scheduler's steps (timed messages, memo reminders, birthday greetings) belong here, before
-    // the count, so that what they queue is sent at once. Long messages whose parts waited too long
-    // are filed here too (their automatic reply is queued with them).
-    m_devices->incoming().fileOverdueParts(Clock::now());
+    // Long messages whose parts waited too long are filed here (their automatic reply is queued
+    // with them). The scheduler comes before the dispatcher's count, so that what it queues is sent
+    // at once.
+    const QDateTime now = Clock::now();
+    m_devices->incoming().fileOverdueParts(now);
+    // No new messages while the program ends: the queue only has to drain.
+    if (!isShuttingDown())
+        m_scheduler->tick(now);
     //
     // The queue count is all the dispatcher looks at before it reads the queue: messages queued by
     // other windows or other programs are picked up here. The dispatcher also writes the counters

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DeviceManager.h"
+#include "core/store/ListFilter.h"
 #include "core/store/MessageCodes.h"
+#include "core/store/MessageStore.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <memory>
 
 class AppFolder;
+class Scheduler;
 class SystemSettings;
 
 // The program's sending and receiving: the devices with their drivers, the dispatcher that hands
@@ -42,8 +45,12 @@ public:
     void stop();
     bool isStarted() const { return m_timer.isActive(); }
 
-    // The operator under whom received messages and automatic replies are filed.
-    void setOperator(qint64 userId, const QString &userName);
+    // The operator under whom received messages, automatic replies and the scheduler's messages
+    // are filed, and whose folders the scheduler counts.
+    void setOperator(qint64 userId, const QString &userName, const ListFilter &filter = ListFilter::none());
+
+    // Timed messages, memo notices, birthday greetings and the folder counts.
+    Scheduler &scheduler() { return *m_scheduler; }
 
     // The one-second work; the timer calls it, tests call it directly.
     void tick();
@@ -76,6 +83,9 @@ signals:
     void folderStatusText(MessageCodes::InfoSort folder, const QString &text);
     // A message appeared in a folder: received into the inbox, or an automatic reply queued.
     void messageFiled(qint64 messageId, MessageCodes::InfoSort folder);
+    // The unread inbox, pending and queue counts changed (the scheduler counts them every tick);
+    // a shown pending or queue list whose count changed is worth reloading.
+    void folderCountsChanged(const MessageStore::FolderCounts &counts, bool pendingChanged, bool queueChanged);
     // A queued message left the queue for the sent or the pending folder.
     void messageLeftQueue(qint64 messageId, MessageCodes::InfoSort folder);
     // A queued message's progress changed, and whether devices are sending it now.
@@ -89,6 +99,7 @@ private:
     void checkShutdown();
 
     std::unique_ptr<DeviceManager> m_devices;
+    std::unique_ptr<Scheduler> m_scheduler;
     QTimer m_timer;
     QDateTime m_shutdownDeadline;
     bool m_shutdownDone = false;

@@ -247,7 +247,8 @@ void Frm_Connect_Set::loadHidden()
 void Frm_Connect_Set::operatorChanged()
 {
     if (m_context.session)
-        m_engine.setOperator(m_context.session->User_ID, m_context.session->User_Name);
+        m_engine.setOperator(
+            m_context.session->User_ID, m_context.session->User_Name, m_context.session->listFilter());
 }
 
 void Frm_Connect_Set::showWindow()

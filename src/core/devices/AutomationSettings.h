@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class SystemSettings;
+
+// The automatic reply and the birthday greetings as their settings dialogs show and save them:
+// the switch, the text and (greetings only) how many days ahead they go out.
+class AutomationSettings final
+{
+public:
+    enum class Kind { AutoReply, BirthdayGreeting };
+
+    static constexpr int MaxTextLength = 70;
+
+    struct Choice
+    {
+        bool on = false;
+        QString text;
+        int advanceDays = 0;
+    };
+
+    AutomationSettings(SystemSettings *settings, QSqlDatabase db);
+
+    Choice current(Kind kind) const;
+    // Writes the keys of `kind` into SYSTEM_SET.ini together (all or none) and reads them back;
+    // then records the choice under the operator. False with the reason when the file refused.
+    bool save(Kind kind, const Choice &choice, qint64 operatorId, QString *error = nullptr);
+
+    // A text typed over several lines is kept on one (an INI value is one line), at most
+    // MaxTextLength characters.
+    static QString oneLine(const QString &text);
+
+private:
+    SystemSettings *m_settings;
+    QSqlDatabase m_db;
+};

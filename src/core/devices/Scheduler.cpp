@@ -1,0 +1,154 @@
+#include "Scheduler.h"
+
+#include "core/base/IniFile.h"
+#include "core/base/SystemSettings.h"
+#include "core/contacts/ContactTables.h"
+#include "core/memo/MemoLead.h"
+#include "core/store/DbTime.h"
+
+namespace {
+
+constexpr qint64 SecondsPerDay = 24 * 60 * 60;
+// A clock put back by more than this was corrected, and the scheduler starts over from the new
+// time; a smaller step back waits until the time passed before (nothing goes out twice).
+constexpr qint64 ClockCorrectionSeconds = 60 * 60;
+
+QDate parseDay(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const QString &format : { QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d") }) {
+        const QDate day = QDate::fromString(t, format);
+        if (day.isValid())
+            return day;
+    }
+    return DbTime::fromText(t).date();
+}
+
+} // namespace
+
+Scheduler::Scheduler(QSqlDatabase db, const SystemSettings *settings, QString birthdayFile, QObject *parent)
+    : QObject(parent)
+    , m_db(std::move(db))
+    , m_settings(settings)
+    , m_birthdayFile(std::move(birthdayFile))
+{
+}
+
+void Scheduler::setOperator(qint64 userId, const QString &userName, const ListFilter &filter)
+{
+    m_author = { userId, userName };
+    if (filter.userId() != m_filter.userId())
+        m_counts.reset(); // other folders: the next counts are news
+    m_filter = filter;
+}
+
+void Scheduler::tick(const QDateTime &now)
+{
+    if (!now.isValid())
+        return;
+    // Every step runs whatever the one before did.
+    queueTimed(now);
+    queueMemoNotices(now);
+    queueGreetings(now.date());
+    refreshCounts();
+}
+
+void Scheduler::queueTimed(const QDateTime &now)
+{
+    ScheduleStore store(m_db);
+    MessageStore(m_db).queueDueOnce(now);
+
+    // The first tick looks back one second only: a daily time that passed before the program
+    // started (or before the message was saved) waits for tomorrow.
+    QDateTime after = m_lastTick.isValid() ? m_lastTick : now.addSecs(-1);
+    if (now <= after) {
+        if (after.secsTo(now) < -ClockCorrectionSeconds)
+            m_lastTick = now;
+        return;
+    }
+    m_lastTick = now;
+    if (after.secsTo(now) > SecondsPerDay)
+        after = now.addSecs(-SecondsPerDay);
+    for (qint64 id : store.dailyDue(after, now)) {
+        if (store.queueDailyRun(id))
+            emit messageQueued(id);
+    }
+}
+
+void Scheduler::queueMemoNotices(const QDateTime &now)
+{
+    ScheduleStore store(m_db);
+    for (const ScheduleStore::MemoNotice &memo : store.openMemoNotices()) {
+        // A start time that cannot be read is never due, rather than due at once.
+        const QDateTime start = DbTime::fromText(memo.startTime);
+        if (!start.isValid() || start.addSecs(-60LL * MemoLead::minutes(memo.leadCode)) > now)
+            continue;
+        const qint64 id = store.queueMemoNotice(memo, m_author);
+        if (id > 0)
+            emit messageQueued(id);
+    }
+}
+
+QList<QDate> Scheduler::birthdaysGreetedOn(const QDate &today, int advanceDays)
+{
+    const QDate day = today.addDays(qBound(0, advanceDays, MaxAdvanceDays));
+    QList<QDate> days { day };
+    if (day.month() == 2 && day.day() == 28 && !QDate::isLeapYear(day.year()))
+        days.append(QDate(2000, 2, 29)); // only month and day are compared
+    return days;
+}
+
+QDate Scheduler::lastGreetingDay()
+{
+    return parseDay(IniFile::ReadIniValue(SystemSettings::Section, BirthdayKey, m_birthdayFile));
+}
+
+void Scheduler::queueGreetings(const QDate &today)
+{
+    if (!m_settings || !m_settings->AUTO_Birthday_BLESS || m_greetedOn == today)
+        return;
+    // The file changes only here, so it is read once a day.
+    if (m_fileReadOn != today) {
+        m_fileReadOn = today;
+        if (lastGreetingDay() == today) {
+            m_greetedOn = today;
+            return;
+        }
+    }
+    const QString text = m_settings->AUTO_Birthday_BLESS_INFO;
+    if (text.trimmed().isEmpty())
+        return;
+
+    const int advance = m_settings->readText(AdvanceKey).toInt();
+    const ContactTables contacts(m_db);
+    QList<MessageStore::Recipient> recipients;
+    for (const QDate &day : birthdaysGreetedOn(today, advance)) {
+        for (const ContactTables::BirthdayContact &c : contacts.birthdaysOn(day)) {
+            if (!c.number.trimmed().isEmpty())
+                recipients.append({ c.name.trimmed(), c.number.trimmed(), QString(), MessageCodes::Waiting });
+        }
+    }
+    // Nobody today (yet): asked again on the next tick, as contacts may be added meanwhile.
+    if (recipients.isEmpty())
+        return;
+    const qint64 id = ScheduleStore(m_db).queueGreeting(text, recipients, m_author);
+    if (id < 0)
+        return;
+    m_greetedOn = today;
+    QString error;
+    if (!IniFile::WriteIniValue(
+            SystemSettings::Section, BirthdayKey, today.toString(QStringLiteral("yyyy-MM-dd")), m_birthdayFile, &error))
+        emit statusText(QStringLiteral("无法写入%1：%2").arg(BirthdayFileName, error));
+    emit messageQueued(id);
+}
+
+void Scheduler::refreshCounts()
+{
+    const MessageStore::FolderCounts counts = MessageStore(m_db).folderCounts(m_filter);
+    const bool pendingChanged = !m_counts || m_counts->pending != counts.pending;
+    const bool queueChanged = !m_counts || m_counts->queue != counts.queue;
+    const bool inboxChanged = !m_counts || m_counts->unreadInbox != counts.unreadInbox;
+    m_counts = counts;
+    if (pendingChanged || queueChanged || inboxChanged)
+        emit countsChanged(counts, pendingChanged, queueChanged);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "MessageStore.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// The statements of the scheduler (daily messages, memo notices) and of the automation dialogs.
+// Each queuing is one transaction: what is marked as done is queued, and nothing else.
+class ScheduleStore final
+{
+public:
+    // A memo whose notice by message is still to be sent.
+    struct MemoNotice
+    {
+        qint64 id = 0;
+        QString startTime; // Start_Time as stored
+        int leadCode = 0; // Inform_Time
+        QString number; // Inform_Number, trimmed
+        QString text; // Inform_Matter
+    };
+
+    // Who the generated messages are filed under.
+    struct Author
+    {
+        qint64 userId = 0;
+        QString userName;
+    };
+
+    explicit ScheduleStore(QSqlDatabase db);
+
+    QString lastError() const { return m_lastError.text(); }
+
+    // Daily messages in the pending or sent folder whose time of day was passed after `after` and
+    // up to `upTo` (at most a day later; on another date the span wraps over midnight, and a whole
+    // day covers every time). A message in the queue is being sent and is left alone.
+    QList<qint64> dailyDue(const QDateTime &after, const QDateTime &upTo) const;
+    // Queues one daily message for a new run: every recipient waits again and the counters start
+    // over, together with the move to the queue. False when the message is no longer pending or
+    // sent (then nothing changed).
+    bool queueDailyRun(qint64 messageId);
+
+    // Daily messages whose time of day is still ahead, in the pending or the sent folder, go back
+    // to pending (at login). Never one in the queue: its numbers may be with devices.
+    int restoreDailyAhead(const QTime &now);
+
+    // Memos with a notice by message not sent yet, with a number to send it to.
+    QList<MemoNotice> openMemoNotices() const;
+    // Marks the memo's notice as sent and queues it as a message, in one transaction; nothing is
+    // queued when the mark fails or the memo was marked meanwhile. The new message's ID, or -1.
+    qint64 queueMemoNotice(const MemoNotice &memo, const Author &author);
+
+    // One queued message with the greeting to every contact; the new message's ID, or -1.
+    qint64 queueGreeting(const QString &text, const QList<MessageStore::Recipient> &recipients, const Author &author);
+
+    // The operator's last choice in the automation dialogs (kept for the record; nothing reads it).
+    bool recordAutoReplyChoice(qint64 userId, bool on, const QString &text);
+    bool recordBirthdayChoice(qint64 userId, bool on, const QString &text);
+
+private:
+    qint64 queueGenerated(const QString &text, const QList<MessageStore::Recipient> &recipients, const Author &author);
+    int exec(const QString &sql, const QList<QVariant> &values);
+
+    QSqlDatabase m_db;
+    mutable QSqlError m_lastError;
+};
