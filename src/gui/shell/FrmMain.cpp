@@ -225,6 +225,10 @@ QWidget *FrmMain::buildMessageArea()
             showRowInPreview(row, false);
     });
     connect(m_list, &MessageListView::openRequested, m_commands, &MainCommands::openMessage);
+    connect(m_list, &QAbstractItemView::doubleClicked, m_commands, [this](const QModelIndex &index) {
+        if (index.isValid())
+            m_commands->openMessage();
+    });
     connect(m_list, &MessageListView::deleteRequested, m_commands, &MainCommands::deleteMessages);
     connect(m_list, &MessageListView::queueKeyPressed, this, [this] { showStatus(kQueueKeys); });
     connect(m_list, &MessageListView::contextMenuRequested, this,
@@ -409,6 +413,33 @@ void FrmMain::refreshMessageRow(qint64 id)
 void FrmMain::removeMessageRow(qint64 id)
 {
     m_model->removeId(id);
+    setFolderStatus();
+}
+
+void FrmMain::removeMessageRows(const QList<qint64> &ids)
+{
+    m_model->removeIds(ids);
+    setFolderStatus();
+}
+
+void FrmMain::showMessageRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        m_preview->clear();
+        return;
+    }
+    m_loading = true;
+    m_list->selectSingleRow(row);
+    m_loading = false;
+    showRowInPreview(row, false);
+}
+
+void FrmMain::recountFolders()
+{
+    const MessageStore::FolderCounts counts = MessageStore(m_context.db).folderCounts(m_context.session->listFilter());
+    m_tree->setCount(1, counts.unreadInbox);
+    m_tree->setCount(2, counts.pending);
+    m_tree->setCount(3, counts.queue);
     setFolderStatus();
 }
 
