@@ -15,9 +15,8 @@ PrintGrid InboxPrint::grid(const QList<MessageStore::InboxRecord> &records)
 {
     PrintGrid grid;
     grid.setSize(5, 1);
-    const QStringList captions
-        = { QStringLiteral("状态"), QStringLiteral("发件人"), QStringLiteral("手机号码"), QStringLiteral("接收时间"),
-              QStringLiteral("短信内容") };
+    const QStringList captions = { QStringLiteral("状态"), QStringLiteral("发件人"), QStringLiteral("手机号码"),
+        QStringLiteral("接收时间"), QStringLiteral("短信内容") };
     constexpr int widths[] = { 600, 1514, 1050, 2064, 5650 };
     for (int c = 0; c < 5; ++c) {
         grid.setText(0, c, captions.at(c));

@@ -330,8 +330,8 @@ MessageStore::Changed MessageStore::updateEach(
 
 MessageStore::Changed MessageStore::moveFolder(const QList<qint64> &ids, int from, int to)
 {
-    return updateEach(ids, QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Sort=? AND Info_Del_State=0 AND ID=?"),
-        { to, from });
+    return updateEach(ids,
+        QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Sort=? AND Info_Del_State=0 AND ID=?"), { to, from });
 }
 
 MessageStore::Changed MessageStore::moveAllInFolder(int from, int to, const ListFilter &filter)
@@ -365,7 +365,8 @@ MessageStore::Changed MessageStore::moveAllInFolder(int from, int to, const List
 MessageStore::Changed MessageStore::markDeleted(const QList<qint64> &ids, int folder, const QString &operatorName)
 {
     return updateEach(ids,
-        QStringLiteral("UPDATE SJNote SET Info_Del_State=1, User_Name=? WHERE Info_Sort=? AND Info_Del_State=0 AND ID=?"),
+        QStringLiteral(
+            "UPDATE SJNote SET Info_Del_State=1, User_Name=? WHERE Info_Sort=? AND Info_Del_State=0 AND ID=?"),
         { operatorName, folder });
 }
 
@@ -412,8 +413,7 @@ MessageStore::Changed MessageStore::identifySenders(const QList<qint64> &ids)
                                   " ON s.ID = n.NO_Relation WHERE s.ID=? AND s.Info_Sort=? AND n.SMS_State=?"
                                   " ORDER BY n.ID"));
     QSqlQuery contact(m_db);
-    contact.prepare(
-        QStringLiteral("SELECT Link_men FROM Linker_Info WHERE UNIT_list=0 AND Link_Tel=? ORDER BY ID"));
+    contact.prepare(QStringLiteral("SELECT Link_men FROM Linker_Info WHERE UNIT_list=0 AND Link_Tel=? ORDER BY ID"));
     QSqlQuery note(m_db);
     note.prepare(QStringLiteral("UPDATE SJNote SET Accept_Men=? WHERE ID=?"));
     QSqlQuery row(m_db);

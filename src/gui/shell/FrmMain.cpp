@@ -499,18 +499,19 @@ void FrmMain::runDeferred(const QString &tag)
 void FrmMain::timerMenuTick()
 {
     m_timerMenu->stop();
+    // The tags are Chinese: compared as text, never as Latin-1 bytes.
     const QString tag = std::exchange(m_timerMenuTag, QString());
-    if (tag == QLatin1String("打开短信"))
+    if (tag == QStringLiteral("打开短信"))
         m_commands->openMessage();
-    else if (tag == QLatin1String("新建短信"))
+    else if (tag == QStringLiteral("新建短信"))
         m_commands->newMessage();
-    else if (tag == QLatin1String("回复短信"))
+    else if (tag == QStringLiteral("回复短信"))
         m_commands->replyMessage();
-    else if (tag == QLatin1String("转发短信"))
+    else if (tag == QStringLiteral("转发短信"))
         m_commands->forwardMessage();
-    else if (tag == QLatin1String("发短信息"))
+    else if (tag == QStringLiteral("发短信息"))
         m_commands->showPreparedEditor();
-    else if (tag == QLatin1String("通信簿") || tag == QLatin1String("查找联系人"))
+    else if (tag == QStringLiteral("通信簿") || tag == QStringLiteral("查找联系人"))
         m_commands->addressBook();
 }
 
