@@ -1,5 +1,5 @@
 #include "FixedClock.h"
-#include "ShellFixture.h"
+#include "MainWindowFixture.h"
 #include "core/base/IniFile.h"
 #include "core/shell/ShellTexts.h"
 #include "core/store/Schema.h"
@@ -30,65 +30,8 @@
 
 namespace {
 
-class FakeDevices final : public DeviceWindowHook
-{
-public:
-    int loaded = 0, shown = 0, cut = 0, unloaded = 0;
-    void loadHidden() override { ++loaded; }
-    void showWindow() override { ++shown; }
-    void cutAll() override { ++cut; }
-    void unloadForExit() override { ++unloaded; }
-    int connectedCount() const override { return 0; }
-};
-
 const QString kQueueKeys = QStringLiteral("正在发送队列中的短信不可以做任何编辑操作，请先“停止发送”！");
 const QString kRefused = QStringLiteral("对不起，你没有该操作的权限！");
-
-struct MainFixture : ShellFixture
-{
-    FakeDevices devices;
-    std::unique_ptr<FrmMain> main;
-
-    void open()
-    {
-        main = std::make_unique<FrmMain>(context);
-        main->setDeviceWindow(&devices);
-        main->resize(1100, 700);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-    }
-
-    // Answers the login window the main window is about to show: the operator and password, or a
-    // cancel when `name` is empty. A login that fails is cancelled so that the test never hangs.
-    void answerLogin(const QString &name, const QString &password = QString())
-    {
-        Frm_login *login = main->loginWindow();
-        QTimer::singleShot(0, login, [login, name, password] {
-            if (name.isEmpty()) {
-                login->VsN_Close()->click();
-                return;
-            }
-            login->User()->setCurrentIndex(login->User()->findText(name));
-            login->mima()->setText(password);
-            login->EnterOK()->click();
-            if (login->isVisible())
-                login->reject();
-        });
-    }
-    void login(const QString &name, const QString &password = QString())
-    {
-        answerLogin(name, password);
-        main->quitTimerTick();
-    }
-
-    void chooseFolder(int folder)
-    {
-        FolderTree *tree = main->TreeSMS();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->node(folder)).center());
-    }
-    QAction *action(const QString &name) const { return main->findChild<QAction *>(name); }
-    QString status() const { return main->statusText(2); }
-};
 
 } // namespace
 

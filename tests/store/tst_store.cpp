@@ -262,6 +262,141 @@ private slots:
         QCOMPARE(store.queueDueDaily(QTime(8, 59, 59)), 0);
         QCOMPARE(store.queueDueDaily(QTime(9, 0)), 1);
     }
+    // Folder commands change only the messages still where the command found them. Five messages:
+    // received, pending, queued, sent, and a deleted pending one; every command is given all five.
+    void folderCommandsTouchOnlyTheirFolder_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QList<int>>("changed"); // indexes into the five
+        QTest::addColumn<QString>("after"); // Info_Sort/Info_Del_State/Info_Read_State of each
+
+        QTest::newRow("send") << 0 << QList<int> { 1 } << "1/0/1 3/0/4 3/0/4 4/0/4 2/1/4";
+        QTest::newRow("stop") << 1 << QList<int> { 2 } << "1/0/1 2/0/4 2/0/4 4/0/4 2/1/4";
+        QTest::newRow("delete inbox") << 2 << QList<int> { 0 } << "1/1/1 2/0/4 3/0/4 4/0/4 2/1/4";
+        QTest::newRow("delete pending") << 3 << QList<int> { 1 } << "1/0/1 2/1/4 3/0/4 4/0/4 2/1/4";
+        QTest::newRow("restore") << 4 << QList<int> { 4 } << "1/0/1 2/0/4 3/0/4 4/0/4 2/0/4";
+        QTest::newRow("for good") << 5 << QList<int> { 4 } << "1/0/1 2/0/4 3/0/4 4/0/4 -";
+        QTest::newRow("replied") << 6 << QList<int> { 0 } << "1/0/3 2/0/4 3/0/4 4/0/4 2/1/4";
+    }
+    void folderCommandsTouchOnlyTheirFolder()
+    {
+        QFETCH(int, command);
+        QFETCH(QList<int>, changed);
+        QFETCH(QString, after);
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        QList<qint64> ids;
+        ids << store.insertReceived(QStringLiteral("13912345678"), {}, QStringLiteral("in"), Clock::now(), 1, {});
+        for (int sort : { Pending, Queue, Sent, Pending }) {
+            MessageStore::NewMessage m;
+            m.sort = sort;
+            ids << store.insertMessage(m, { { {}, QStringLiteral("13012345678"), {} } });
+        }
+        store.markDeleted(ids.last(), QStringLiteral("op"));
+
+        MessageStore::Changed result;
+        switch (command) {
+        case 0: result = store.moveFolder(ids, Pending, Queue); break;
+        case 1: result = store.moveFolder(ids, Queue, Pending); break;
+        case 2: result = store.markDeleted(ids, Inbox, QStringLiteral("op")); break;
+        case 3: result = store.markDeleted(ids, Pending, QStringLiteral("op")); break;
+        case 4: result = store.restore(ids); break;
+        case 5: result = store.deleteForGood(ids); break;
+        case 6: result = store.setReadState(ids, Replied); break;
+        }
+        QVERIFY(result);
+        QList<qint64> expected;
+        for (int i : changed)
+            expected << ids.at(i);
+        QCOMPARE(*result, expected);
+        QStringList states;
+        for (qint64 id : ids) {
+            const QVariant state = scalar(db,
+                "select Info_Sort || '/' || Info_Del_State || '/' || Info_Read_State from SJNote where ID=?", { id });
+            states << (state.isValid() ? state.toString() : QStringLiteral("-"));
+        }
+        QCOMPARE(states.join(QLatin1Char(' ')), after);
+        // A message deleted for good takes its number rows with it.
+        QCOMPARE(scalar(db, "select count(*) from NUM_INFO").toInt(), command == 5 ? 4 : 5);
+    }
+
+    // A command on many messages is one transaction: a refusal half-way leaves every row as it was.
+    void folderCommandIsAllOrNothing()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        QList<qint64> ids;
+        for (int i = 0; i < 3; ++i)
+            ids << store.insertMessage({}, { { {}, QStringLiteral("13012345678"), {} } });
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SJNote WHEN NEW.ID = %1"
+                                      " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                           .arg(ids.at(2))));
+        QVERIFY(!store.moveFolder(ids, Pending, Queue));
+        QVERIFY(!store.lastError().isEmpty());
+        QCOMPARE(scalar(db, "select count(*) from SJNote where Info_Sort=2").toInt(), 3);
+        QVERIFY(!store.moveAllInFolder(Pending, Queue, ListFilter::none()));
+        QCOMPARE(scalar(db, "select count(*) from SJNote where Info_Sort=2").toInt(), 3);
+    }
+
+    // Send all and stop all move only the operator's own messages.
+    void moveAllFollowsTheOperatorFilter()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        MessageStore::NewMessage mine;
+        mine.userId = 2;
+        MessageStore::NewMessage theirs;
+        theirs.userId = 3;
+        const qint64 a = store.insertMessage(mine, {});
+        const qint64 b = store.insertMessage(theirs, {});
+        const MessageStore::Changed moved = store.moveAllInFolder(Pending, Queue, ListFilter::forOperator(2));
+        QVERIFY(moved);
+        QCOMPARE(*moved, QList<qint64> { a });
+        QCOMPARE(scalar(db, "select Info_Sort from SJNote where ID=?", { b }).toInt(), int(Pending));
+        QCOMPARE(store.moveAllInFolder(Pending, Queue, ListFilter::none())->size(), 1);
+    }
+
+    // The identity check names senders found in the address book, once; the inbox print reads the
+    // name and number it wrote, and the sender's number where no name was found.
+    void identityCheckAndInboxRecords()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, Link_men, Link_Tel) VALUES"
+                                      " (1, '某部门', '13900000009'), (0, 'O''Neil 李', '13900000001')")));
+        const qint64 known = store.insertReceived(QStringLiteral("13900000001"), {}, QStringLiteral("a"),
+            QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 1, {});
+        const qint64 unknown = store.insertReceived(QStringLiteral("13900000002"), {}, QStringLiteral("b"),
+            QDateTime(QDate(2026, 3, 1), QTime(9, 1)), 1, {});
+        const qint64 directory = store.insertReceived(QStringLiteral("13900000009"), {}, QStringLiteral("c"),
+            QDateTime(QDate(2026, 3, 1), QTime(9, 2)), 1, {});
+        store.setReadState(unknown, Replied);
+
+        const MessageStore::Changed found = store.identifySenders({ known, unknown, directory });
+        QVERIFY(found);
+        QCOMPARE(*found, QList<qint64> { known });
+        QCOMPARE(scalar(db, "select Accept_Men from SJNote where ID=?", { known }).toString(),
+            QStringLiteral("O'Neil 李|13900000001"));
+        QCOMPARE(scalar(db, "select Client_Name from NUM_INFO where NO_Relation=?", { known }).toString(),
+            QStringLiteral("O'Neil 李"));
+        QVERIFY(store.identifySenders({ known })->isEmpty()); // already named
+
+        const QList<MessageStore::InboxRecord> records = store.inboxRecords();
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records.at(0).name, QStringLiteral("O'Neil 李"));
+        QCOMPARE(records.at(0).number, QStringLiteral("13900000001"));
+        QCOMPARE(records.at(0).receivedAt, QStringLiteral("2026-03-01 09:00:00"));
+        QCOMPARE(records.at(1).name, QString());
+        QCOMPARE(records.at(1).number, QStringLiteral("13900000002"));
+        QCOMPARE(records.at(1).readState, int(Replied));
+        QCOMPARE(records.at(2).text, QStringLiteral("c"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -4,6 +4,8 @@
 #include "MessageCodes.h"
 #include "RowOrder.h"
 
+#include <QSet>
+
 using namespace MessageCodes;
 
 namespace {
@@ -426,6 +428,20 @@ void FolderModel::refreshRow(qint64 id)
         return;
     m_cache.remove(id);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void FolderModel::removeIds(const QList<qint64> &ids)
+{
+    if (ids.size() == 1) {
+        removeId(ids.first());
+        return;
+    }
+    const QSet<qint64> gone(ids.cbegin(), ids.cend());
+    beginResetModel();
+    m_ids.removeIf([&gone](qint64 id) { return gone.contains(id); });
+    for (qint64 id : gone)
+        m_cache.remove(id);
+    endResetModel();
 }
 
 void FolderModel::removeId(qint64 id)

@@ -73,6 +73,8 @@ public:
     // Reads a shown row again (its counters or state changed).
     void refreshRow(qint64 id);
     void removeId(qint64 id);
+    // Removes many rows in one pass (a folder command on thousands of selected rows).
+    void removeIds(const QList<qint64> &ids);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -312,3 +312,193 @@ int MessageStore::queueDueDaily(const QTime &now)
                                     " AND Info_Del_State=0 AND Timming_Send <= ?"),
         { int(Queue), int(TimedDaily), int(Pending), DbTime::timeOfDay(now) });
 }
+
+// --- Folder commands ---------------------------------------------------------------------------
+
+MessageStore::Changed MessageStore::updateEach(
+    const QList<qint64> &ids, const QString &sql, const QList<QVariant> &values)
+{
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError();
+        return std::nullopt;
+    }
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql)) {
+        m_lastError = q.lastError();
+        return std::nullopt;
+    }
+    QList<qint64> changed;
+    for (qint64 id : ids) {
+        int column = 0;
+        for (const QVariant &v : values)
+            q.bindValue(column++, v);
+        q.bindValue(column, id);
+        if (!exec(q))
+            return std::nullopt;
+        if (q.numRowsAffected() > 0)
+            changed.append(id);
+    }
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError();
+        return std::nullopt;
+    }
+    return changed;
+}
+
+MessageStore::Changed MessageStore::moveFolder(const QList<qint64> &ids, int from, int to)
+{
+    return updateEach(ids,
+        QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Sort=? AND Info_Del_State=0 AND ID=?"), { to, from });
+}
+
+MessageStore::Changed MessageStore::moveAllInFolder(int from, int to, const ListFilter &filter)
+{
+    // The IDs are read inside the transaction of the moves, so the list returned is exactly what moved.
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError();
+        return std::nullopt;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT ID FROM SJNote WHERE Info_Sort=:from AND Info_Del_State=0") + filter.sql()
+        + QStringLiteral(" ORDER BY ID"));
+    q.bindValue(QStringLiteral(":from"), from);
+    filter.bind(q);
+    if (!exec(q))
+        return std::nullopt;
+    QList<qint64> ids;
+    while (q.next())
+        ids.append(q.value(0).toLongLong());
+    Changed moved = moveFolder(ids, from, to);
+    if (!moved)
+        return std::nullopt;
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError();
+        return std::nullopt;
+    }
+    return moved;
+}
+
+MessageStore::Changed MessageStore::markDeleted(const QList<qint64> &ids, int folder, const QString &operatorName)
+{
+    return updateEach(ids,
+        QStringLiteral(
+            "UPDATE SJNote SET Info_Del_State=1, User_Name=? WHERE Info_Sort=? AND Info_Del_State=0 AND ID=?"),
+        { operatorName, folder });
+}
+
+MessageStore::Changed MessageStore::restore(const QList<qint64> &ids)
+{
+    return updateEach(ids, QStringLiteral("UPDATE SJNote SET Info_Del_State=0 WHERE Info_Del_State=1 AND ID=?"), {});
+}
+
+MessageStore::Changed MessageStore::deleteForGood(const QList<qint64> &ids)
+{
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError();
+        return std::nullopt;
+    }
+    Changed removed = updateEach(ids, QStringLiteral("DELETE FROM SJNote WHERE Info_Del_State=1 AND ID=?"), {});
+    if (!removed)
+        return std::nullopt;
+    // Their number rows would only fill the file: no screen can reach them any more.
+    if (!updateEach(*removed, QStringLiteral("DELETE FROM NUM_INFO WHERE NO_Relation=?"), {}))
+        return std::nullopt;
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError();
+        return std::nullopt;
+    }
+    return removed;
+}
+
+MessageStore::Changed MessageStore::setReadState(const QList<qint64> &ids, int readState)
+{
+    return updateEach(ids, QStringLiteral("UPDATE SJNote SET Info_Read_State=? WHERE Info_Sort=? AND ID=?"),
+        { readState, int(Inbox) });
+}
+
+MessageStore::Changed MessageStore::identifySenders(const QList<qint64> &ids)
+{
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError();
+        return std::nullopt;
+    }
+    QSqlQuery sender(m_db);
+    sender.prepare(QStringLiteral("SELECT n.ID, n.HandSet_NO, n.Client_Name FROM NUM_INFO n JOIN SJNote s"
+                                  " ON s.ID = n.NO_Relation WHERE s.ID=? AND s.Info_Sort=? AND n.SMS_State=?"
+                                  " ORDER BY n.ID"));
+    QSqlQuery contact(m_db);
+    contact.prepare(QStringLiteral("SELECT Link_men FROM Linker_Info WHERE UNIT_list=0 AND Link_Tel=? ORDER BY ID"));
+    QSqlQuery note(m_db);
+    note.prepare(QStringLiteral("UPDATE SJNote SET Accept_Men=? WHERE ID=?"));
+    QSqlQuery row(m_db);
+    row.prepare(QStringLiteral("UPDATE NUM_INFO SET Client_Name=? WHERE ID=?"));
+
+    QList<qint64> found;
+    for (qint64 id : ids) {
+        sender.bindValue(0, id);
+        sender.bindValue(1, int(Inbox));
+        sender.bindValue(2, int(SenderRow));
+        if (!exec(sender))
+            return std::nullopt;
+        if (!sender.next())
+            continue;
+        const qint64 rowId = sender.value(0).toLongLong();
+        const QString number = sender.value(1).toString();
+        const bool named = !sender.value(2).toString().isEmpty();
+        sender.finish();
+        // A row that already shows a name is not found again.
+        if (named || number.isEmpty())
+            continue;
+        contact.bindValue(0, number);
+        if (!exec(contact))
+            return std::nullopt;
+        const QString name = contact.next() ? contact.value(0).toString().trimmed() : QString();
+        contact.finish();
+        if (name.isEmpty())
+            continue;
+        note.bindValue(0, name + QLatin1Char('|') + number);
+        note.bindValue(1, id);
+        row.bindValue(0, name);
+        row.bindValue(1, rowId);
+        if (!exec(note) || !exec(row))
+            return std::nullopt;
+        found.append(id);
+    }
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError();
+        return std::nullopt;
+    }
+    return found;
+}
+
+QList<MessageStore::InboxRecord> MessageStore::inboxRecords() const
+{
+    // Accept_Men holds "name|number" once the identity check found the sender; before that the
+    // sender row still knows the number (and the name the incoming handler found, if any).
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT s.Info_Read_State, s.Accept_Men, s.SA_DateTime, s.Send_Info, n.Client_Name,"
+                             " n.HandSet_NO FROM SJNote s LEFT JOIN NUM_INFO n ON n.ID ="
+                             " (SELECT MIN(m.ID) FROM NUM_INFO m WHERE m.NO_Relation = s.ID)"
+                             " WHERE s.Info_Sort=? AND s.Info_Del_State=0 ORDER BY s.ID"));
+    q.addBindValue(int(Inbox));
+    QList<InboxRecord> records;
+    if (!exec(q))
+        return records;
+    while (q.next()) {
+        InboxRecord r;
+        r.readState = q.value(0).toInt();
+        const QString accept = q.value(1).toString();
+        const qsizetype bar = accept.indexOf(QLatin1Char('|'));
+        r.name = bar >= 0 ? accept.left(bar) : q.value(4).toString();
+        r.number = bar >= 0 ? accept.mid(bar + 1) : q.value(5).toString();
+        r.receivedAt = q.value(2).toString();
+        r.text = q.value(3).toString();
+        records.append(r);
+    }
+    return records;
+}

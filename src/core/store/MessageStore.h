@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <optional>
 
 // The message table SJNote and the number table NUM_INFO: every statement more than one window or
 // subsystem issues on them, with bound values. A write the user would call one action (a message
@@ -73,6 +74,38 @@ public:
     // Removes the message row; its number rows stay, as no screen reads them afterwards.
     bool deleteForGood(qint64 messageId);
 
+    // --- Folder commands -------------------------------------------------------------------------
+    // Each runs in one transaction and touches only the messages still where the command found
+    // them (the list may be older than the table: the dispatcher, the scheduler or another
+    // workstation moves messages too). They return the IDs actually changed, in the order given,
+    // or nothing when the database refused: then the tables are as they were (lastError() says why).
+    using Changed = std::optional<QList<qint64>>;
+    // Messages of folder `from` (not deleted) to folder `to`.
+    Changed moveFolder(const QList<qint64> &ids, int from, int to);
+    // Every message of folder `from` (not deleted) that the operator filter lets through.
+    Changed moveAllInFolder(int from, int to, const ListFilter &filter);
+    // Not deleted messages of `folder` go to the deleted folder under the operator's name.
+    Changed markDeleted(const QList<qint64> &ids, int folder, const QString &operatorName);
+    Changed restore(const QList<qint64> &ids);
+    // Deleted messages and their number rows are removed.
+    Changed deleteForGood(const QList<qint64> &ids);
+    // Received messages (inbox, deleted or not) get the reading state.
+    Changed setReadState(const QList<qint64> &ids, int readState);
+    // Received messages whose sender shows no name yet and whose number is a contact's: the
+    // contact's name is written to the sender row and to Accept_Men ("name|number").
+    Changed identifySenders(const QList<qint64> &ids);
+
+    // The whole inbox as stored, oldest first, for every operator: for printing.
+    struct InboxRecord
+    {
+        int readState = 0;
+        QString name;
+        QString number;
+        QString receivedAt;
+        QString text;
+    };
+    QList<InboxRecord> inboxRecords() const;
+
     // Unread inbox, pending and queued messages, not deleted, under the operator filter.
     FolderCounts folderCounts(const ListFilter &filter = ListFilter()) const;
 
@@ -94,6 +127,8 @@ private:
     qint64 insertNote(const NewMessage &message, qint64 unsent);
     bool insertRecipients(qint64 messageId, const QList<Recipient> &recipients);
     bool exec(QSqlQuery &query) const;
+    // Runs `sql` (ending in "WHERE ID=?" and its guard) for each ID with `values` bound first.
+    Changed updateEach(const QList<qint64> &ids, const QString &sql, const QList<QVariant> &values);
     int execCount(const QString &sql, const QList<QVariant> &values) const;
 
     QSqlDatabase m_db;

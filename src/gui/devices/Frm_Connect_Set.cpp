@@ -4,6 +4,7 @@
 #include "core/base/SystemSettings.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
+#include "core/devices/SendDispatcher.h"
 #include "core/devices/SendingEngine.h"
 #include "core/driver/SmsSDK.h"
 #include "core/shell/OperatorSession.h"
@@ -273,6 +274,11 @@ void Frm_Connect_Set::unloadForExit()
     m_engine.stop();
     QApplication::processEvents();
     close();
+}
+
+void Frm_Connect_Set::requestStop(qint64 messageId)
+{
+    m_devices.dispatcher().requestStop(messageId);
 }
 
 int Frm_Connect_Set::connectedCount() const

@@ -51,6 +51,7 @@ public:
     void cutAll() override;
     void unloadForExit() override;
     int connectedCount() const override;
+    void requestStop(qint64 messageId) override;
 
     // Commands of the window, also reached by tests.
     void addDevice();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // The device window (Frm_Connect_Set) belongs to the devices subsystem. The main window reaches
 // it only through this interface, which that subsystem implements and hands to
 // FrmMain::setDeviceWindow(). Without it, the device commands report that they are not there yet.
@@ -21,4 +23,7 @@ public:
     virtual void unloadForExit() = 0;
     // Devices connected now (the stop commands ask the dispatcher while any is connected).
     virtual int connectedCount() const = 0;
+    // Hands the stop of a queued message to the dispatcher, which moves it back to the pending
+    // folder once no device works on it (each message is registered once).
+    virtual void requestStop(qint64 messageId) { Q_UNUSED(messageId) }
 };

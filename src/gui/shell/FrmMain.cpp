@@ -225,6 +225,10 @@ QWidget *FrmMain::buildMessageArea()
             showRowInPreview(row, false);
     });
     connect(m_list, &MessageListView::openRequested, m_commands, &MainCommands::openMessage);
+    connect(m_list, &QAbstractItemView::doubleClicked, m_commands, [this](const QModelIndex &index) {
+        if (index.isValid())
+            m_commands->openMessage();
+    });
     connect(m_list, &MessageListView::deleteRequested, m_commands, &MainCommands::deleteMessages);
     connect(m_list, &MessageListView::queueKeyPressed, this, [this] { showStatus(kQueueKeys); });
     connect(m_list, &MessageListView::contextMenuRequested, this,
@@ -412,6 +416,33 @@ void FrmMain::removeMessageRow(qint64 id)
     setFolderStatus();
 }
 
+void FrmMain::removeMessageRows(const QList<qint64> &ids)
+{
+    m_model->removeIds(ids);
+    setFolderStatus();
+}
+
+void FrmMain::showMessageRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        m_preview->clear();
+        return;
+    }
+    m_loading = true;
+    m_list->selectSingleRow(row);
+    m_loading = false;
+    showRowInPreview(row, false);
+}
+
+void FrmMain::recountFolders()
+{
+    const MessageStore::FolderCounts counts = MessageStore(m_context.db).folderCounts(m_context.session->listFilter());
+    m_tree->setCount(1, counts.unreadInbox);
+    m_tree->setCount(2, counts.pending);
+    m_tree->setCount(3, counts.queue);
+    setFolderStatus();
+}
+
 void FrmMain::setFolderCount(int folder, qint64 count)
 {
     m_tree->setCount(folder, count);
@@ -468,18 +499,19 @@ void FrmMain::runDeferred(const QString &tag)
 void FrmMain::timerMenuTick()
 {
     m_timerMenu->stop();
+    // The tags are Chinese: compared as text, never as Latin-1 bytes.
     const QString tag = std::exchange(m_timerMenuTag, QString());
-    if (tag == QLatin1String("打开短信"))
+    if (tag == QStringLiteral("打开短信"))
         m_commands->openMessage();
-    else if (tag == QLatin1String("新建短信"))
+    else if (tag == QStringLiteral("新建短信"))
         m_commands->newMessage();
-    else if (tag == QLatin1String("回复短信"))
+    else if (tag == QStringLiteral("回复短信"))
         m_commands->replyMessage();
-    else if (tag == QLatin1String("转发短信"))
+    else if (tag == QStringLiteral("转发短信"))
         m_commands->forwardMessage();
-    else if (tag == QLatin1String("发短信息"))
+    else if (tag == QStringLiteral("发短信息"))
         m_commands->showPreparedEditor();
-    else if (tag == QLatin1String("通信簿") || tag == QLatin1String("查找联系人"))
+    else if (tag == QStringLiteral("通信簿") || tag == QStringLiteral("查找联系人"))
         m_commands->addressBook();
 }
 

@@ -12,6 +12,7 @@ class LauncherPage;
 class ListSmsModel;
 class MainCommands;
 class MainMenus;
+class MessageEditorHook;
 class MessageListView;
 class PreviewPane;
 class QLabel;
@@ -50,6 +51,13 @@ public:
     int addMessageRow(qint64 id);
     void refreshMessageRow(qint64 id);
     void removeMessageRow(qint64 id);
+    // Takes the rows of these messages out of the shown list at once.
+    void removeMessageRows(const QList<qint64> &ids);
+    // Makes the row the only selected one and shows it in the preview.
+    void showMessageRow(int row);
+    // The three folder counts as the table has them now, without loading the shown folder again
+    // (a command has already brought the list up to date).
+    void recountFolders();
     // Re-reads the three folder counts under the operator's filter; a shown pending or queue folder
     // whose count changed is loaded again.
     void refreshFolderCounts();
@@ -81,6 +89,10 @@ public:
     void setExitMark(bool mark) { m_exitMark = mark; }
     void setDeviceWindow(DeviceWindowHook *hook);
     DeviceWindowHook *deviceWindow() const { return m_devices; }
+    // The message editor of the compose subsystem; without it the commands that open the editor
+    // report that it is not there yet.
+    void setMessageEditor(MessageEditorHook *hook) { m_editor = hook; }
+    MessageEditorHook *messageEditor() const { return m_editor; }
     // The program's exit first stops sending: the window asks with stopSendingRequested() and
     // closes once sendingStopped() is called (the messages devices are sending are answered and
     // recorded in between). Off by default: the window closes at once.
@@ -156,6 +168,7 @@ private:
     MainCommands *m_commands = nullptr;
     MainMenus *m_menus = nullptr;
     DeviceWindowHook *m_devices = nullptr;
+    MessageEditorHook *m_editor = nullptr;
     Frm_login *m_login = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
 

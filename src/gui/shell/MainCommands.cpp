@@ -5,14 +5,26 @@
 #include "FrmMain.h"
 #include "Frm_MIMA.h"
 #include "Frm_SYSTEM.h"
+#include "Frm_See_Info.h"
 #include "Frm_User.h"
+#include "ListSmsModel.h"
+#include "MessageEditorHook.h"
+#include "MessageListView.h"
+#include "PrintPreview.h"
 #include "Prompt.h"
 #include "RightCheck.h"
 #include "ShellContext.h"
+#include "SoundCues.h"
+#include "core/base/SystemSettings.h"
+#include "core/shell/InboxPrint.h"
 #include "core/shell/OperatorSession.h"
+#include "core/store/FolderQuery.h"
+#include "core/store/MessageStore.h"
+#include "core/store/StoreFailure.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -56,97 +68,393 @@ QStringList MainCommands::webPageCaptions()
     return captions;
 }
 
-// --- Message commands: filled by the folder commands and the editor ----------------------------
+// --- Message commands ----------------------------------------------------------------------------
+
+int MainCommands::shownFolder() const
+{
+    return m_main.shownFolder();
+}
+
+QList<qint64> MainCommands::selectedIds() const
+{
+    QList<qint64> ids;
+    for (int row : m_main.ListSMS()->selectedRowNumbers())
+        ids << m_main.listModel()->idAt(row);
+    return ids;
+}
+
+qint64 MainCommands::currentId() const
+{
+    const QList<int> rows = m_main.ListSMS()->selectedRowNumbers();
+    if (rows.isEmpty())
+        return 0;
+    const int current = m_main.ListSMS()->currentIndex().row();
+    return m_main.listModel()->idAt(rows.contains(current) ? current : rows.first());
+}
+
+QString MainCommands::senderNumber(int row) const
+{
+    const std::optional<FolderRow> data = m_main.listModel()->rowAt(row);
+    return data ? data->firstNumber : QString();
+}
+
+void MainCommands::play(const QString &sound)
+{
+    m_context.sounds->play(sound, m_context.settings->AUTO_PLAY_WAVE);
+}
+
+QString MainCommands::refusedText(const QString &why)
+{
+    return QStringLiteral("数据库未能完成该操作，短信息没有改变：%1").arg(why);
+}
+
+QString MainCommands::identityResultText(int found)
+{
+    return QStringLiteral("检查完毕，共找到%1人").arg(found);
+}
+
+void MainCommands::storeRefused(const MessageStore &store)
+{
+    m_context.prompt->warning(&m_main, refusedText(StoreFailure::describe(store.lastSqlError())));
+}
+
+void MainCommands::removeRows(const QList<qint64> &ids)
+{
+    ListSmsModel *model = m_main.listModel();
+    int place = -1;
+    for (qint64 id : ids)
+        place = qMax(place, model->rowOfId(id));
+    if (place >= 0)
+        place -= int(ids.size()) - 1;
+    m_main.removeMessageRows(ids);
+    m_main.recountFolders();
+    const int rows = model->rowCount();
+    if (rows == 0 || place < 0)
+        m_main.showMessageRow(-1);
+    else
+        m_main.showMessageRow(qMin(place, rows - 1));
+}
+
+Frm_See_Info *MainCommands::viewer()
+{
+    if (!m_viewer)
+        m_viewer = new Frm_See_Info(m_context, m_main);
+    return m_viewer;
+}
 
 void MainCommands::openMessage()
 {
-    notProvided();
+    const int folder = shownFolder();
+    if (folder == FolderQuery::Deleted || folder == FolderQuery::Queue) {
+        m_main.showStatus(folder == FolderQuery::Deleted ? DeletedCannotOpen : QueuedCannotOpen);
+        play(SoundCues::Muff);
+        return;
+    }
+    const qint64 id = currentId();
+    if (id == 0)
+        return;
+    if (folder == FolderQuery::Inbox) {
+        const std::optional<FolderRow> data = m_main.listModel()->rowAt(m_main.listModel()->rowOfId(id));
+        if (data && data->readState == MessageCodes::Unread && !applyReadState({ id }, MessageCodes::Read))
+            return;
+        Frm_See_Info *see = viewer();
+        see->showRow(m_main.listModel()->rowOfId(id));
+        see->exec();
+        return;
+    }
+    if (MessageEditorHook *editor = m_main.messageEditor())
+        editor->openEditor(MessageEditorHook::Mode::Open, id);
+    else
+        notProvided();
 }
 
 void MainCommands::newMessage()
 {
-    notProvided();
+    if (MessageEditorHook *editor = m_main.messageEditor())
+        editor->openEditor(MessageEditorHook::Mode::New, 0);
+    else
+        notProvided();
 }
 
 void MainCommands::replyMessage()
 {
-    if (allowed(Right::Send_Snote_OR))
+    if (!allowed(Right::Send_Snote_OR) || shownFolder() != FolderQuery::Inbox)
+        return;
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty())
+        return;
+    if (MessageEditorHook *editor = m_main.messageEditor())
+        editor->openReply(ids);
+    else
         notProvided();
 }
 
 void MainCommands::forwardMessage()
 {
-    if (allowed(Right::Send_Snote_OR))
+    if (!allowed(Right::Send_Snote_OR) || shownFolder() == FolderQuery::Queue)
+        return;
+    const qint64 id = currentId();
+    if (id == 0)
+        return;
+    MessageEditorHook *editor = m_main.messageEditor();
+    if (!editor) {
         notProvided();
+        return;
+    }
+    if (shownFolder() == FolderQuery::Inbox) {
+        // Forwarding reads the messages; a replied one stays replied.
+        QList<qint64> unread;
+        for (int row : m_main.ListSMS()->selectedRowNumbers()) {
+            const std::optional<FolderRow> data = m_main.listModel()->rowAt(row);
+            if (data && data->readState == MessageCodes::Unread)
+                unread << data->id;
+        }
+        if (!unread.isEmpty())
+            applyReadState(unread, MessageCodes::Read);
+    }
+    editor->openEditor(MessageEditorHook::Mode::Forward, id);
+}
+
+void MainCommands::moveSelected(int from, int to)
+{
+    if (shownFolder() != from)
+        return;
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty())
+        return;
+    MessageStore store(m_context.db);
+    const MessageStore::Changed moved = store.moveFolder(ids, from, to);
+    if (!moved) {
+        storeRefused(store);
+        return;
+    }
+    removeRows(*moved);
+}
+
+void MainCommands::moveAll(int from, int to)
+{
+    MessageStore store(m_context.db);
+    const MessageStore::Changed moved = store.moveAllInFolder(from, to, m_context.session->listFilter());
+    if (!moved) {
+        storeRefused(store);
+        return;
+    }
+    if (moved->isEmpty())
+        return;
+    const int shown = shownFolder();
+    if (shown == from)
+        removeRows(*moved);
+    else if (shown == to)
+        m_main.Load_SMS(to);
+    m_main.recountFolders();
 }
 
 void MainCommands::sendSelected()
 {
-    if (allowed(Right::Send_Snote_OR))
-        notProvided();
+    if (!allowed(Right::Send_Snote_OR))
+        return;
+    if (shownFolder() == FolderQuery::Pending && m_main.listModel()->rowCount() == 0) {
+        m_context.prompt->warning(&m_main, NoPending);
+        return;
+    }
+    moveSelected(FolderQuery::Pending, FolderQuery::Queue);
 }
 
 void MainCommands::sendAllPending()
 {
     if (allowed(Right::Send_Snote_OR))
-        notProvided();
+        moveAll(FolderQuery::Pending, FolderQuery::Queue);
 }
 
 void MainCommands::stopSelected()
 {
-    if (allowed(Right::Send_Snote_OR))
-        notProvided();
+    if (!allowed(Right::Send_Snote_OR) || shownFolder() != FolderQuery::Queue)
+        return;
+    if (m_main.listModel()->rowCount() == 0) {
+        m_context.prompt->warning(&m_main, NoQueued);
+        return;
+    }
+    DeviceWindowHook *devices = m_main.deviceWindow();
+    if (devices && devices->connectedCount() > 0) {
+        // A message a device is sending is moved back by the dispatcher once its numbers are answered.
+        for (qint64 id : selectedIds())
+            devices->requestStop(id);
+        m_main.showStatus(StopByDevices);
+        play(SoundCues::Muff);
+        return;
+    }
+    moveSelected(FolderQuery::Queue, FolderQuery::Pending);
 }
 
 void MainCommands::stopAllQueued()
 {
-    if (allowed(Right::Send_Snote_OR))
-        notProvided();
+    if (!allowed(Right::Send_Snote_OR))
+        return;
+    DeviceWindowHook *devices = m_main.deviceWindow();
+    if (devices && devices->connectedCount() > 0) {
+        const QVector<qint64> ids
+            = FolderQuery(m_context.db).ids(FolderQuery::Queue, m_context.session->listFilter(), Qt::AscendingOrder);
+        if (ids.isEmpty())
+            return;
+        for (qint64 id : ids)
+            devices->requestStop(id);
+        m_main.showStatus(StopByDevices);
+        play(SoundCues::Muff);
+        return;
+    }
+    moveAll(FolderQuery::Queue, FolderQuery::Pending);
 }
 
 void MainCommands::deleteMessages()
 {
-    if (allowed(Right::Del_Snote_OR))
-        notProvided();
+    if (!allowed(Right::Del_Snote_OR))
+        return;
+    const int folder = shownFolder();
+    if (folder < FolderQuery::Inbox || m_main.listModel()->rowCount() == 0)
+        return;
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty()) {
+        m_context.prompt->error(&m_main, ChooseToDelete);
+        return;
+    }
+    if (folder == FolderQuery::Queue) {
+        play(SoundCues::Muff);
+        return;
+    }
+    MessageStore store(m_context.db);
+    MessageStore::Changed deleted;
+    if (folder == FolderQuery::Deleted) {
+        if (!m_context.prompt->ask(&m_main, DeleteForGoodQuestion))
+            return;
+        deleted = store.deleteForGood(ids);
+    } else {
+        deleted = store.markDeleted(ids, folder, m_context.session->User_Name);
+    }
+    if (!deleted) {
+        storeRefused(store);
+        return;
+    }
+    removeRows(*deleted);
+    play(SoundCues::Del);
 }
 
 void MainCommands::restoreMessages()
 {
-    notProvided();
+    if (shownFolder() != FolderQuery::Deleted || m_main.listModel()->rowCount() == 0)
+        return;
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty()) {
+        m_context.prompt->error(&m_main, ChooseToRestore);
+        return;
+    }
+    MessageStore store(m_context.db);
+    const MessageStore::Changed restored = store.restore(ids);
+    if (!restored) {
+        storeRefused(store);
+        return;
+    }
+    removeRows(*restored);
+}
+
+bool MainCommands::applyReadState(const QList<qint64> &ids, int readState)
+{
+    MessageStore store(m_context.db);
+    const MessageStore::Changed marked = store.setReadState(ids, readState);
+    if (!marked) {
+        storeRefused(store);
+        return false;
+    }
+    for (qint64 id : *marked)
+        m_main.refreshMessageRow(id);
+    m_main.recountFolders();
+    return true;
 }
 
 void MainCommands::markUnread()
 {
-    notProvided();
+    if (shownFolder() == FolderQuery::Inbox && m_main.listModel()->rowCount() > 0)
+        applyReadState(selectedIds(), MessageCodes::Unread);
 }
 
 void MainCommands::markRead()
 {
-    notProvided();
+    if (shownFolder() == FolderQuery::Inbox && m_main.listModel()->rowCount() > 0)
+        applyReadState(selectedIds(), MessageCodes::Read);
 }
 
 void MainCommands::markReplied()
 {
-    notProvided();
-}
-
-void MainCommands::callSender()
-{
-    notProvided();
-}
-
-void MainCommands::addSenderToContacts()
-{
-    if (allowed(Right::Linker_Add_OR))
-        notProvided();
+    // Only received messages have this state; the store leaves outgoing ones alone.
+    if (m_main.listModel()->rowCount() > 0)
+        applyReadState(selectedIds(), MessageCodes::Replied);
 }
 
 void MainCommands::checkSenderIdentity()
 {
-    notProvided();
+    if (shownFolder() != FolderQuery::Inbox)
+        return;
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty())
+        return;
+    MessageStore store(m_context.db);
+    const MessageStore::Changed found = store.identifySenders(ids);
+    if (!found) {
+        storeRefused(store);
+        return;
+    }
+    for (qint64 id : *found)
+        m_main.refreshMessageRow(id);
+    const int current = m_main.ListSMS()->currentIndex().row();
+    if (current >= 0)
+        m_main.showMessageRow(current);
+    m_context.prompt->information(&m_main, identityResultText(int(found->size())));
+}
+
+void MainCommands::callSender()
+{
+    if (m_main.listModel()->rowCount() > 0)
+        dialWindowForSender();
+}
+
+void MainCommands::addSenderToContacts()
+{
+    if (!allowed(Right::Linker_Add_OR) || shownFolder() != FolderQuery::Inbox)
+        return;
+    const qint64 id = currentId();
+    const std::optional<FolderRow> data = m_main.listModel()->rowAt(m_main.listModel()->rowOfId(id));
+    if (!data)
+        return;
+    if (!data->firstName.isEmpty()) {
+        m_context.prompt->information(&m_main, AlreadyInContacts);
+        return;
+    }
+    contactEditorForSender();
 }
 
 void MainCommands::senderLocation()
+{
+    locationWindowForSender();
+}
+
+// The windows of the address book, the dial window and the number location come with their own
+// subsystems; each has its one entry here.
+void MainCommands::contactEditorForSender()
+{
+    notProvided();
+}
+
+void MainCommands::dialWindowForSender()
+{
+    notProvided();
+}
+
+void MainCommands::locationWindowForSender()
+{
+    notProvided();
+}
+
+// The spreadsheet export is written by the compose subsystem's exporter.
+void MainCommands::exportInboxToSpreadsheet()
 {
     notProvided();
 }
@@ -154,13 +462,31 @@ void MainCommands::senderLocation()
 void MainCommands::exportInbox()
 {
     if (allowed(Right::Linker_Print_OR))
-        notProvided();
+        exportInboxToSpreadsheet();
 }
 
 void MainCommands::printInbox()
 {
-    if (allowed(Right::Linker_Print_OR))
-        notProvided();
+    if (!allowed(Right::Linker_Print_OR))
+        return;
+    // Every operator's received messages, as stored.
+    const QList<MessageStore::InboxRecord> records = MessageStore(m_context.db).inboxRecords();
+    if (records.isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!m_print)
+        m_print = new PrintPreview(this);
+    m_print->newJob();
+    m_print->setGrid(InboxPrint::grid(records));
+    m_print->setTitle(InboxPrint::Title);
+    m_print->setBodyFont();
+    m_print->setHeader(PrintPreview::headerLine(m_context.session->Unit_Name, m_context.session->User_Name));
+    m_print->setFooter();
+    QGuiApplication::restoreOverrideCursor();
+    if (m_context.showPrintPreview)
+        m_context.showPrintPreview(*m_print, &m_main);
+    else
+        m_print->showPreview(&m_main);
 }
 
 // --- Devices ------------------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 #include <QObject>
 
 class FrmMain;
+class Frm_See_Info;
+class MessageStore;
+class PrintPreview;
 struct ShellContext;
 
 // One method per command of the main window's menus, toolbar, side bar and pop-up menus. Each
@@ -88,6 +91,30 @@ public:
     // The right test every command makes; a refusal is shown to the operator.
     bool allowed(Right right);
 
+    // Sets the reading state of received messages and shows it in their rows and the counts;
+    // false (and why, to the operator) when the database refused.
+    bool applyReadState(const QList<qint64> &ids, int readState);
+    // Tells the operator that the database refused a command; the list stays as it was.
+    void storeRefused(const MessageStore &store);
+    // The viewer, made on first use.
+    Frm_See_Info *viewer();
+    PrintPreview *printPreview() const { return m_print; }
+
+    // The texts of the folder commands.
+    static inline const QString DeletedCannotOpen = QStringLiteral("已删除的短信息不可以打开！");
+    static inline const QString QueuedCannotOpen = QStringLiteral("正在发送中的短信息不可以打开！");
+    static inline const QString NoPending = QStringLiteral("当前“待发送短信”中没有短信！");
+    static inline const QString NoQueued = QStringLiteral("当前“发送队列中”中没有短信！");
+    static inline const QString StopByDevices
+        = QStringLiteral("由于当前后台有GSM/CDMA设备正在工作，您所选择“停止发送”的短信息必须由后台完成操作。请稍等……");
+    static inline const QString ChooseToDelete = QStringLiteral("请选择要删除的记录！");
+    static inline const QString ChooseToRestore = QStringLiteral("请选择要还原的数据！");
+    static inline const QString DeleteForGoodQuestion
+        = QStringLiteral("确定要“彻底删除”所选择的记录吗？（删除后将无法恢复）");
+    static inline const QString AlreadyInContacts = QStringLiteral("通信簿中已有该联系人！");
+    static QString identityResultText(int found);
+    static QString refusedText(const QString &why);
+
     // The texts shown when the help file is missing, and when no program on this computer opens a
     // file or address.
     static QString missingHelpText(const QString &file);
@@ -95,9 +122,31 @@ public:
 
 private:
     void notProvided();
+    // The named entries of windows that come with later subsystems.
+    void contactEditorForSender();
+    void dialWindowForSender();
+    void locationWindowForSender();
+    void exportInboxToSpreadsheet();
+
+    int shownFolder() const;
+    // The IDs of the selected rows, top to bottom.
+    QList<qint64> selectedIds() const;
+    // The message of the current row (the selected one the keyboard is on), 0 when none.
+    qint64 currentId() const;
+    // The rows of these messages leave the list; the row now at the place of the last of them
+    // (or the last row) becomes the selected one; the counts follow the table.
+    void removeRows(const QList<qint64> &ids);
+    // Moves the selected rows, or every row of the folder, and keeps the shown list current.
+    void moveSelected(int from, int to);
+    void moveAll(int from, int to);
+    void play(const QString &sound);
+    // The sender's number of a received row: the hidden number when the row shows a name.
+    QString senderNumber(int row) const;
     // Opens a file or address with the desktop's program, saying so when none was found.
     void openWithDesktop(const QUrl &url, const QString &what);
 
     FrmMain &m_main;
     ShellContext &m_context;
+    Frm_See_Info *m_viewer = nullptr;
+    PrintPreview *m_print = nullptr;
 };

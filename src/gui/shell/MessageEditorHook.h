@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 // The message editor (Frm_Edit_Info) belongs to the compose subsystem. The main window, its folder
@@ -18,4 +19,12 @@ public:
 
     // messageId is SJNote.ID; 0 with Mode::New.
     virtual void openEditor(Mode mode, qint64 messageId) = 0;
+
+    // One answer to the senders of several received messages (each number once). An editor that
+    // takes only one message answers the first.
+    virtual void openReply(const QList<qint64> &messageIds)
+    {
+        if (!messageIds.isEmpty())
+            openEditor(Mode::Reply, messageIds.first());
+    }
 };

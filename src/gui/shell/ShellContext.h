@@ -10,6 +10,8 @@ class OperatorSession;
 class QUrl;
 class cHztoSM;
 class Prompt;
+class PrintPreview;
+class QWidget;
 class SoundCues;
 class SystemSettings;
 
@@ -34,6 +36,8 @@ struct ShellContext
     // Hands a file or address to the desktop's program for it; false when none could be started.
     // Empty: the desktop services. Tests put a double here.
     std::function<bool(const QUrl &)> openUrl;
+    // Shows a filled print preview. Empty: the preview window, modal. Tests put a double here.
+    std::function<void(PrintPreview &, QWidget *)> showPrintPreview;
     // For the auto-start entry: the program and where the entry goes (empty: the user's folder).
     QString executable;
     QString autostartDir;
