@@ -1,8 +1,8 @@
 #include "XlsxSheetReader.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <minizip/unzip.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QXmlStreamReader>
@@ -14,18 +14,47 @@ namespace {
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
-bool readEntry(QuaZip &zip, const QString &name, QByteArray *bytes)
+// The open workbook: a zip archive read through minizip, the zip library the workbook writer
+// links too (QuaZip exports minizip's function names with other signatures, so the two cannot
+// share a process).
+class Archive final
 {
-    if (!zip.setCurrentFile(name))
-        return false;
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = entry.readAll();
-    const bool ok = entry.getZipError() == UNZ_OK;
-    entry.close();
-    return ok && entry.getZipError() == UNZ_OK;
-}
+    Q_DISABLE_COPY_MOVE(Archive)
+public:
+    explicit Archive(const QString &file)
+        : m_zip(unzOpen64(QFile::encodeName(file).constData()))
+    {
+    }
+    ~Archive()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    bool isOpen() const { return m_zip != nullptr; }
+
+    // The whole entry; false when it is missing, damaged or larger than a workbook part can be.
+    bool read(const QString &name, QByteArray *bytes)
+    {
+        constexpr uLong MaxEntry = 512u * 1024u * 1024u;
+        unz_file_info64 info {};
+        if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 1) != UNZ_OK
+            || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+            || info.uncompressed_size > MaxEntry || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        bytes->resize(qsizetype(info.uncompressed_size));
+        qsizetype done = 0;
+        int n = 0;
+        while (done < bytes->size()
+            && (n = unzReadCurrentFile(m_zip, bytes->data() + done, unsigned(bytes->size() - done))) > 0)
+            done += n;
+        // Closing checks the entry's CRC: a damaged entry is refused, not half read.
+        const bool crcOk = unzCloseCurrentFile(m_zip) == UNZ_OK;
+        return n >= 0 && done == bytes->size() && crcOk;
+    }
+
+private:
+    unzFile m_zip;
+};
 
 // The text of an <si> or <is> element: every <t> inside it, rich-text runs included.
 QString elementText(QXmlStreamReader &xml)
@@ -55,11 +84,11 @@ QStringList sharedStrings(const QByteArray &bytes)
 }
 
 // The part that holds the first sheet, from the workbook and its relations.
-QString firstSheetPath(QuaZip &zip)
+QString firstSheetPath(Archive &zip)
 {
     QByteArray workbook;
     QByteArray rels;
-    if (!readEntry(zip, QStringLiteral("xl/workbook.xml"), &workbook))
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), &workbook))
         return {};
     QString relId;
     QXmlStreamReader wb(workbook);
@@ -70,7 +99,7 @@ QString firstSheetPath(QuaZip &zip)
                 if (a.name() == u"id")
                     relId = a.value().toString();
     }
-    if (!relId.isEmpty() && readEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)) {
+    if (!relId.isEmpty() && zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)) {
         QXmlStreamReader xml(rels);
         while (!xml.atEnd()) {
             xml.readNext();
@@ -126,15 +155,15 @@ bool XlsxSheetReader::read(const QString &file)
 {
     m_rows.clear();
     m_error.clear();
-    QuaZip zip(file);
-    if (!zip.open(QuaZip::mdUnzip))
+    Archive zip(file);
+    if (!zip.isOpen())
         return fail(file);
     QByteArray bytes;
     QStringList strings;
-    if (readEntry(zip, QStringLiteral("xl/sharedStrings.xml"), &bytes))
+    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), &bytes))
         strings = sharedStrings(bytes);
     const QString sheet = firstSheetPath(zip);
-    if (sheet.isEmpty() || !readEntry(zip, sheet, &bytes))
+    if (sheet.isEmpty() || !zip.read(sheet, &bytes))
         return fail(file);
 
     QXmlStreamReader xml(bytes);
