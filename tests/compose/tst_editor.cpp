@@ -173,6 +173,10 @@ void TestEditor::textEditMarksChanged()
 void TestEditor::deleteRemovesOwnMessageAndMoves()
 {
     EditorFixture f;
+    f.settings.AUTO_PLAY_WAVE = true;
+    QFile wav(f.data.filePath(QStringLiteral("WAV/Del.wav")));
+    QVERIFY(wav.open(QIODevice::WriteOnly));
+    wav.close();
     const qint64 a = f.addOutgoing(MessageCodes::Pending, MessageCodes::Ordinary, "甲", QDateTime(), 1);
     const qint64 b = f.addOutgoing(MessageCodes::Pending, MessageCodes::Ordinary, "乙", QDateTime(), 1);
     QVERIFY(f.editor.openMessage(b, { a, b }));
@@ -180,7 +184,7 @@ void TestEditor::deleteRemovesOwnMessageAndMoves()
     f.click("VsN_Del_Note");
     QCOMPARE(f.scalar("SELECT Info_Del_State FROM SJNote WHERE ID=?", { b }), 1);
     QCOMPARE(f.scalar("SELECT Info_Del_State FROM SJNote WHERE ID=?", { a }), 0);
-    QCOMPARE(f.sounds.played, QStringList());
+    QCOMPARE(f.sounds.played, QStringList { QStringLiteral("Del.wav") });
     QCOMPARE(f.editor.draft().id(), a); // the last one gone: the previous
     f.click("VsN_Del_Note");
     QVERIFY(!f.editor.isVisible()); // nothing left to show
@@ -304,6 +308,9 @@ void TestEditor::replyStatistics()
 void TestEditor::laterEntryPointsNotProvided()
 {
     EditorFixture f;
+    QVERIFY(!f.child<QToolButton>("VsN_Leach_Data")->isEnabled()); // filtering needs a recipient
+    QVERIFY(!f.child<QToolButton>("VsN_Print_data")->isEnabled());
+    f.add(QStringLiteral("13912345678"));
     for (const char *name : { "ADDrecipients", "VsN_Link_Data", "VsN_Create_Number", "VsN_Leach_Data", "VsN_Of_Adress",
              "VsN_Common_Language" }) {
         f.prompt.shown.clear();
@@ -311,7 +318,6 @@ void TestEditor::laterEntryPointsNotProvided()
         QCOMPARE(f.prompt.lastText(), QStringLiteral("该功能尚未提供"));
     }
     f.type(QStringLiteral("定时"));
-    f.add(QStringLiteral("13912345678"));
     f.click("VsN_Time_Note");
     QCOMPARE(f.prompt.lastText(), QStringLiteral("该功能尚未提供"));
     QVERIFY(f.editor.saveScheduled(QDateTime(QDate(2026, 3, 2), QTime(8, 0)), false));

@@ -62,6 +62,14 @@ QList<RecipientList::Row> DraftTable::recipients(qint64 messageId) const
     return rows;
 }
 
+qint64 DraftTable::recipientCount(qint64 messageId) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM NUM_INFO WHERE NO_Relation=?"));
+    q.addBindValue(messageId);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
 bool DraftTable::fail(Saved &saved, const QSqlError &error, const QString &what) const
 {
     saved.id = -1;

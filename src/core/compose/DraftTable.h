@@ -46,6 +46,7 @@ public:
 
     std::optional<Message> message(qint64 id) const;
     QList<RecipientList::Row> recipients(qint64 messageId) const;
+    qint64 recipientCount(qint64 messageId) const;
 
     // Writes the message, its changed and new recipients, deletes the removed ones, recounts the
     // counters from the rows as stored and, when asked, moves it to the queue last. On any failure

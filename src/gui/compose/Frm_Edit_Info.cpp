@@ -205,6 +205,7 @@ void Frm_Edit_Info::buildWindow()
     connect(del, &QToolButton::clicked, this, &Frm_Edit_Info::removeSelected);
     for (QToolButton *b : { addRecipients, book, generate, filter, location })
         connect(b, &QToolButton::clicked, this, &Frm_Edit_Info::notProvided);
+    m_needRows = { filter, print };
     connect(print, &QToolButton::clicked, this, &Frm_Edit_Info::printList);
     numberRow->addWidget(m_code);
     for (QToolButton *b : { m_add, del, addRecipients, book, generate, filter, location, inOut, print })
@@ -225,6 +226,8 @@ void Frm_Edit_Info::buildWindow()
     m_list->verticalHeader()->hide();
     m_list->installEventFilter(this);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Changing a row is the recipient dialog's.
+    connect(m_list, &QTableView::doubleClicked, this, &Frm_Edit_Info::notProvided);
     layout->addWidget(m_list, 2);
 
     // The list's menu; the import/export part is also the button's menu.
@@ -316,9 +319,8 @@ void Frm_Edit_Info::newMessage()
 
 bool Frm_Edit_Info::openMessage(qint64 id, const QVector<qint64> &browse)
 {
-    const int rows = int(DraftTable(m_context.db).recipients(id).size());
     std::unique_ptr<FrmJDT> progress;
-    if (rows > ProgressAbove) {
+    if (DraftTable(m_context.db).recipientCount(id) > ProgressAbove) {
         progress = std::make_unique<FrmJDT>(this);
         progress->start(QStringLiteral("请稍候，正在打开短信息中……"), 0);
     }
@@ -427,6 +429,8 @@ QString Frm_Edit_Info::recipientsText() const
 void Frm_Edit_Info::updateRecipients()
 {
     m_total->setText(recipientsText());
+    for (QToolButton *b : std::as_const(m_needRows))
+        b->setEnabled(m_draft.recipients().count() > 0);
 }
 
 void Frm_Edit_Info::updateBrowseButtons()

@@ -131,4 +131,5 @@ private:
     QActionGroup *m_priorities;
     QActionGroup *m_validities;
     QMenu *m_listMenu;
+    QList<QToolButton *> m_needRows; // enabled only with at least one recipient
 };
