@@ -638,7 +638,8 @@ void Frm_Edit_Info::reject()
     if (m_draft.isNew() && hasText && m_draft.recipients().count() > 0) {
         if (m_context.prompt->ask(this, QStringLiteral("要添加这则短信息吗？")) && !saveForClose())
             return; // the save failed its checks: stay open with the changes
-    } else if (m_draft.DataUpdate && m_draft.editable()) {
+    } else if (m_draft.DataUpdate && m_draft.editable() && !(m_draft.isNew() && m_draft.recipients().count() == 0)) {
+        // (A new message without recipients has nothing a save could keep.)
         if (m_context.prompt->ask(this, SaveChangesText) && !saveForClose())
             return;
     }
