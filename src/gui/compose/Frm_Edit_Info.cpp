@@ -224,6 +224,7 @@ void Frm_Edit_Info::buildWindow()
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->installEventFilter(this);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     // Changing a row is the recipient dialog's.
