@@ -123,9 +123,12 @@ public:
     int queueDueOnce(const QDateTime &now);
     int queueDueDaily(const QTime &now);
 
+    // Adds number rows to a stored message, many rows a statement; the caller's transaction
+    // makes them one unit with the rest of its save.
+    bool insertRecipients(qint64 messageId, const QList<Recipient> &recipients);
+
 private:
     qint64 insertNote(const NewMessage &message, qint64 unsent);
-    bool insertRecipients(qint64 messageId, const QList<Recipient> &recipients);
     bool exec(QSqlQuery &query) const;
     // Runs `sql` (ending in "WHERE ID=?" and its guard) for each ID with `values` bound first.
     Changed updateEach(const QList<qint64> &ids, const QString &sql, const QList<QVariant> &values);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "DraftTable.h"
+#include "MessageContent.h"
+#include "RecipientList.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+
+// The message being edited, without its window: what the editor loads (Record_Data), what it
+// saves (Save_Sort) and whether anything changed since (DataUpdate). Other windows that fill the
+// editor work on its recipient list.
+class EditorDraft final
+{
+public:
+    // Send_Type of Save_Sort.
+    enum class SendType : int { KeepPending = 2, SendNow = 3, KeepSent = 4 };
+
+    struct Result
+    {
+        bool ok = false;
+        QString error; // why nothing was saved
+    };
+
+    explicit EditorDraft(QSqlDatabase db);
+
+    // A new ordinary message: kind 4, priority 1, validity 15, no flash, no recipients.
+    void newMessage();
+    // Loads a stored message and its recipients; false when there is none.
+    bool Record_Data(qint64 id);
+
+    // Saves the message. `timing` is the due moment when scheduling (invalid otherwise; `daily`
+    // keeps only its time of day). On failure nothing is written and the editor keeps its
+    // changes.
+    Result Save_Sort(SendType sendType, const QDateTime &timing, bool daily, qint64 userId, const QString &userName);
+
+    qint64 id() const { return m_id; }
+    bool isNew() const { return m_id == 0; }
+    int folder() const { return m_folder; }
+    bool sentFolderEdit() const { return m_folder == MessageCodes::Sent; }
+    // Messages of the inbox and the queue are shown, not changed.
+    bool editable() const { return isNew() || m_folder == MessageCodes::Pending || m_folder == MessageCodes::Sent; }
+
+    RecipientList &recipients() { return m_recipients; }
+    const RecipientList &recipients() const { return m_recipients; }
+
+    MessageContent content;
+    int kind = MessageCodes::Ordinary; // Info_Read_State
+    int priority = MessageCodes::Normal;
+    int validity = MessageCodes::MaxValidity;
+    bool flash = false;
+    QString timing; // Timming_Send as loaded
+    bool DataUpdate = false;
+
+private:
+    DraftTable m_table;
+    RecipientList m_recipients;
+    qint64 m_id = 0;
+    int m_folder = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The inbox as a workbook: every received message not deleted, of every operator, in table order,
+// with its read state, sender name and number, receive time and text.
+namespace InboxExport {
+
+// The five cells of every inbox message, captions first.
+QList<QStringList> rows(QSqlDatabase db);
+// Writes the rows (captions first) to an .xlsx file; "" or why it could not be written.
+QString writeRows(const QString &file, const QList<QStringList> &rows);
+// Both: reads the inbox and writes it. Returns "" or why not; `count` gets the message count.
+QString write(QSqlDatabase db, const QString &file, int *count = nullptr);
+
+} // namespace InboxExport

@@ -1,0 +1,146 @@
+#include "RecipientFiles.h"
+
+#include "XlsxBook.h"
+#include "XlsxSheetReader.h"
+#include "core/base/Gbk.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace RecipientFiles {
+
+namespace {
+
+const QString ContentHeading = QStringLiteral("短信内容");
+const QStringList ColumnHeadings = { QStringLiteral("收件人"), QStringLiteral("手机号码"), QStringLiteral("状态"),
+    QStringLiteral("发送时间"), QStringLiteral("个性内容") };
+
+QString decodeText(const QByteArray &bytes)
+{
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (bytes.startsWith(bom))
+        return QString::fromUtf8(bytes.mid(bom.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return Gbk::decode(bytes);
+}
+
+bool isNumber(const QString &line)
+{
+    const qsizetype start = line.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (line.size() <= start)
+        return false;
+    for (qsizetype i = start; i < line.size(); ++i)
+        if (!line[i].isDigit() || line[i].unicode() > 0x7F)
+            return false;
+    return true;
+}
+
+QString cell(const QStringList &row, int column)
+{
+    return row.value(column).trimmed();
+}
+
+} // namespace
+
+Import parseText(const QByteArray &bytes)
+{
+    Import result;
+    const QString text = decodeText(bytes);
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        const QString number = line.trimmed().toString();
+        if (number.isEmpty())
+            continue;
+        if (!isNumber(number)) {
+            ++result.skipped;
+            continue;
+        }
+        RecipientList::Row row;
+        row.number = number;
+        result.rows.append(row);
+    }
+    return result;
+}
+
+Import readText(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Import failed;
+        failed.error = QStringLiteral("无法打开文件“%1”。").arg(QFileInfo(file).fileName());
+        return failed;
+    }
+    return parseText(f.readAll());
+}
+
+Import readXlsx(const QString &file)
+{
+    Import result;
+    XlsxSheetReader reader;
+    if (!reader.read(file)) {
+        result.error = reader.error();
+        return result;
+    }
+    const QVector<QStringList> &rows = reader.rows();
+    // The editor's own export has the content above the table; other sheets start in row 2.
+    int first = 1;
+    if (!rows.isEmpty() && cell(rows[0], 0) == ContentHeading && rows.size() > 3
+        && cell(rows[3], 0) == ColumnHeadings[0] && cell(rows[3], 1) == ColumnHeadings[1])
+        first = 4;
+    for (int r = first; r < rows.size(); ++r) {
+        const QStringList &cells = rows[r];
+        if (cell(cells, 1).isEmpty())
+            break;
+        RecipientList::Row row;
+        row.name = cell(cells, 0);
+        row.number = cell(cells, 1);
+        row.state = RecipientList::stateFromText(cell(cells, 2));
+        row.sendTime = cell(cells, 3);
+        row.personal = cell(cells, 4);
+        result.rows.append(row);
+    }
+    return result;
+}
+
+QString writeXlsx(const QString &file, const QString &content, const QList<RecipientList::Row> &rows)
+{
+    XlsxBook book(file);
+    book.merge(0, 0, 4, ContentHeading, XlsxBook::Style::CentredHeading);
+    book.merge(1, 0, 4, content);
+    for (int c = 0; c < ColumnHeadings.size(); ++c)
+        book.write(3, c, ColumnHeadings[c], XlsxBook::Style::Heading);
+    int r = 4;
+    for (const RecipientList::Row &row : rows) {
+        book.write(r, 0, row.name);
+        book.write(r, 1, row.number);
+        book.write(r, 2, RecipientList::stateText(row.state));
+        book.write(r, 3, row.sendTime);
+        book.write(r, 4, row.personal);
+        ++r;
+    }
+    book.fitColumns();
+    return book.close() ? QString() : book.error();
+}
+
+QString writeText(const QString &file, const QString &content, const QList<RecipientList::Row> &rows)
+{
+    QString text = content + QStringLiteral("\r\n\r\n");
+    for (const RecipientList::Row &row : rows)
+        text += row.name + QStringLiteral("     ") + row.number + QStringLiteral("    ")
+            + RecipientList::stateText(row.state) + QStringLiteral("    ") + row.sendTime + QStringLiteral("    ")
+            + row.personal + QStringLiteral("\r\n");
+    bool ok = true;
+    const QByteArray bytes = Gbk::encode(text, &ok);
+    if (!ok)
+        return QStringLiteral("内容中有 GBK 编码无法保存的字符，未导出。");
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return QStringLiteral("无法写入文件“%1”。").arg(QFileInfo(file).fileName());
+    return {};
+}
+
+} // namespace RecipientFiles

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "RecipientList.h"
+
+#include <QList>
+#include <QString>
+
+// Recipients read from and written to files: text files of numbers (GBK or UTF-8, with or without
+// a byte-order mark) and .xlsx workbooks (the editor's own export, or a sheet with name, number,
+// status, send time and personal text from row 2). Pure functions over files: the window runs them
+// away from its thread and shows progress.
+namespace RecipientFiles {
+
+struct Import
+{
+    QList<RecipientList::Row> rows;
+    int skipped = 0; // lines that held no number
+    QString error; // "" when the file was read
+};
+
+// One number a line: a line of digits (an optional leading "+", spaces around it) becomes a
+// waiting recipient; blank lines are passed over and other lines counted as skipped.
+Import readText(const QString &file);
+Import parseText(const QByteArray &bytes);
+Import readXlsx(const QString &file);
+
+// The content in row 1 and 2, the column headings in row 4, one row per recipient from row 5.
+// Returns "" or why the file could not be written.
+QString writeXlsx(const QString &file, const QString &content, const QList<RecipientList::Row> &rows);
+// The content, an empty line, then one line per recipient; GBK. Returns "" or why not.
+QString writeText(const QString &file, const QString &content, const QList<RecipientList::Row> &rows);
+
+} // namespace RecipientFiles

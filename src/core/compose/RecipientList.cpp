@@ -1,0 +1,219 @@
+#include "RecipientList.h"
+
+#include <algorithm>
+
+RecipientList::RecipientList(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void RecipientList::countNumber(const QString &number, int delta)
+{
+    const QString key = number.trimmed();
+    int &n = m_numbers[key];
+    n += delta;
+    if (n <= 0)
+        m_numbers.remove(key);
+}
+
+RecipientList::AddResult RecipientList::addTyped(const QString &number, const QString &name)
+{
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty())
+        return AddResult::Empty;
+    if (contains(trimmed))
+        return AddResult::Duplicate;
+    Row row;
+    row.name = name;
+    row.number = trimmed;
+    append({ row });
+    return AddResult::Added;
+}
+
+int RecipientList::append(const QList<Row> &rows)
+{
+    QList<Row> taken;
+    taken.reserve(rows.size());
+    for (Row row : rows) {
+        row.number = row.number.trimmed();
+        row.id = 0;
+        if (m_dedupe && contains(row.number))
+            continue;
+        countNumber(row.number, 1);
+        taken.append(std::move(row));
+    }
+    if (taken.isEmpty())
+        return 0;
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + taken.size() - 1));
+    m_rows.append(taken);
+    endInsertRows();
+    emit countersChanged();
+    return int(taken.size());
+}
+
+void RecipientList::reset(const QList<Row> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_numbers.clear();
+    for (const Row &row : std::as_const(m_rows))
+        countNumber(row.number, 1);
+    m_removed.clear();
+    endResetModel();
+    emit countersChanged();
+}
+
+void RecipientList::update(int row, const QString &name, const QString &number, const QString &personal)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    Row &r = m_rows[row];
+    countNumber(r.number, -1);
+    r.name = name.trimmed();
+    r.number = number.trimmed();
+    r.personal = personal.trimmed();
+    r.changed = r.id > 0;
+    countNumber(r.number, 1);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void RecipientList::remove(QList<int> rows)
+{
+    // From the last row to the first, so that the remaining indexes stay valid.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    bool any = false;
+    for (int row : std::as_const(rows)) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        const Row r = m_rows.takeAt(row);
+        endRemoveRows();
+        countNumber(r.number, -1);
+        if (r.id > 0)
+            m_removed.append(r.id);
+        any = true;
+    }
+    if (any)
+        emit countersChanged();
+}
+
+void RecipientList::setState(const QList<int> &rows, State state)
+{
+    for (int row : rows) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        Row &r = m_rows[row];
+        r.state = state;
+        r.sendTime.clear();
+        r.changed = r.id > 0;
+        emit dataChanged(index(row, Status), index(row, SendTime));
+    }
+    emit countersChanged();
+}
+
+void RecipientList::setReply(int row, const QString &time, const QString &text)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].replyTime = time;
+    m_rows[row].replyText = text;
+    emit dataChanged(index(row, ReplyTime), index(row, ReplyText));
+}
+
+void RecipientList::markStored(const QVector<qint64> &ids)
+{
+    for (qsizetype i = 0; i < m_rows.size() && i < ids.size(); ++i) {
+        m_rows[i].id = ids[i];
+        m_rows[i].changed = false;
+    }
+    m_removed.clear();
+}
+
+RecipientList::Counters RecipientList::counters() const
+{
+    Counters c;
+    for (const Row &row : m_rows) {
+        if (row.state == Sent)
+            ++c.sent;
+        else if (row.state == Failed || row.state == Invalid)
+            ++c.failed;
+        else
+            ++c.waiting;
+    }
+    return c;
+}
+
+QString RecipientList::stateText(int state)
+{
+    switch (state) {
+    case Waiting:
+        return QStringLiteral("未发送");
+    case Sent:
+        return QStringLiteral("已发送");
+    case Failed:
+        return QStringLiteral("发送失败");
+    case Invalid:
+        return QStringLiteral("号码无效");
+    default:
+        return QString();
+    }
+}
+
+int RecipientList::stateFromText(const QString &text)
+{
+    for (int state : { Sent, Failed, Invalid })
+        if (text.trimmed() == stateText(state))
+            return state;
+    return Waiting;
+}
+
+int RecipientList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RecipientList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RecipientList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &r = m_rows.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        switch (index.column()) {
+        case Name:
+            return r.name;
+        case Number:
+            return r.number;
+        case Status:
+            return stateText(r.state);
+        case SendTime:
+            return r.sendTime;
+        case Personal:
+            return r.personal;
+        case ReplyTime:
+            return r.replyTime;
+        case ReplyText:
+            return r.replyText;
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::UserRole && index.column() == Status)
+        return r.state;
+    return {};
+}
+
+QVariant RecipientList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const QStringList captions
+        = { QStringLiteral("称呼"), QStringLiteral("号码"), QStringLiteral("状态"), QStringLiteral("发送时间"),
+              QStringLiteral("个性内容"), QStringLiteral("回复时间"), QStringLiteral("回复内容") };
+    return captions.value(section);
+}

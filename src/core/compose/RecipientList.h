@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+// The recipients of the message being edited, one row each: what the editor's list shows and what
+// a save writes. The address book, the recipient dialog and the number generator fill it too. The
+// counters are always derived from the rows, so they can never disagree with them.
+class RecipientList final : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column : int { Name, Number, Status, SendTime, Personal, ReplyTime, ReplyText, ColumnCount };
+
+    // Status codes of a row as the editor shows them; the stored NUM_INFO.SMS_State otherwise.
+    enum State : int { Waiting = 1, Sent = 2, Failed = 3, Invalid = 4 };
+
+    struct Row
+    {
+        qint64 id = 0; // NUM_INFO.ID; 0 for a recipient not stored yet
+        QString name;
+        QString number;
+        int state = Waiting;
+        QString sendTime;
+        QString personal;
+        QString replyTime;
+        QString replyText;
+        bool changed = false; // a stored row whose columns differ from the table
+    };
+
+    struct Counters
+    {
+        qint64 waiting = 0;
+        qint64 sent = 0;
+        qint64 failed = 0;
+        qint64 total() const { return waiting + sent + failed; }
+    };
+
+    enum class AddResult { Added, Empty, Duplicate };
+
+    explicit RecipientList(QObject *parent = nullptr);
+
+    // A number typed by the operator: refused when blank or already in the list.
+    AddResult addTyped(const QString &number, const QString &name);
+    // Rows brought in by an import or another window: no duplicate check unless silent
+    // de-duplication is on, which drops numbers already present without a word. Returns how many
+    // rows were added.
+    int append(const QList<Row> &rows);
+    // Replaces the list (loading a stored message); nothing counts as removed.
+    void reset(const QList<Row> &rows);
+    void clear() { reset({}); }
+
+    void setSilentDeduplication(bool on) { m_dedupe = on; }
+    bool silentDeduplication() const { return m_dedupe; }
+
+    const Row &at(int row) const { return m_rows.at(row); }
+    const QList<Row> &rows() const { return m_rows; }
+    int count() const { return int(m_rows.size()); }
+    bool contains(const QString &number) const { return m_numbers.value(number.trimmed()) > 0; }
+
+    // Changes a row's name, number and personal text.
+    void update(int row, const QString &name, const QString &number, const QString &personal);
+    // Removes rows; stored ones are remembered so that the next save deletes them.
+    void remove(QList<int> rows);
+    // Sets rows to waiting or sent; the send time is cleared.
+    void setState(const QList<int> &rows, State state);
+    void setReply(int row, const QString &time, const QString &text);
+    // After a save: the stored IDs of the rows, in order, and nothing removed or changed any more.
+    void markStored(const QVector<qint64> &ids);
+
+    QList<qint64> removedIds() const { return m_removed; }
+    Counters counters() const;
+    bool hasWaiting() const { return counters().waiting > 0; }
+
+    static QString stateText(int state);
+    static int stateFromText(const QString &text);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void countersChanged();
+
+private:
+    void countNumber(const QString &number, int delta);
+
+    QList<Row> m_rows;
+    QHash<QString, int> m_numbers; // trimmed number -> rows holding it
+    QList<qint64> m_removed;
+    bool m_dedupe = false;
+};

@@ -1,0 +1,328 @@
+// The editor window run offscreen against a real database, with the scripted prompt.
+#include "FixedClock.h"
+#include "ShellFixture.h"
+#include "TestSql.h"
+#include "core/compose/RecipientFiles.h"
+#include "gui/compose/Frm_Edit_Info.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+struct EditorFixture : ShellFixture
+{
+    FixedClock clock { QStringLiteral("2026-03-01T10:00:00") };
+    Frm_Edit_Info editor { context };
+
+    EditorFixture()
+    {
+        session.User_ID = 1;
+        session.User_Name = QStringLiteral("op1");
+        session.superUser = true;
+        session.rights[int(Right::Send_Snote_OR)] = true;
+        session.rights[int(Right::Del_Snote_OR)] = true;
+    }
+
+    template <typename T> T *child(const char *name) { return editor.findChild<T *>(QLatin1String(name)); }
+    void click(const char *name) { QTest::mouseClick(child<QToolButton>(name), Qt::LeftButton); }
+    void type(const QString &text) { child<QPlainTextEdit>("TextDX")->setPlainText(text); }
+    void add(const QString &number)
+    {
+        child<QLineEdit>("SMScode")->setText(number);
+        click("ComADD");
+    }
+    qint64 scalar(const QString &sql, const QVariantList &values = {})
+    {
+        return TestSql::scalar(db, sql, values).toLongLong();
+    }
+};
+
+} // namespace
+
+class TestEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedNumbersAndSendNow();
+    void sendNowNeedsRightAndWaitingRecipient();
+    void counterFollowsText();
+    void wapSchemePrefixCutAndNothingSaved();
+    void closeAsksAndStaysOpenWhenSaveFails();
+    void textEditMarksChanged();
+    void deleteRemovesOwnMessageAndMoves();
+    void browseUpAndDown();
+    void textImportReportsCounts();
+    void workbookImportAndExport();
+    void replyAndForward();
+    void replyStatistics();
+    void laterEntryPointsNotProvided();
+};
+
+void TestEditor::typedNumbersAndSendNow()
+{
+    EditorFixture f;
+    f.type(QStringLiteral("周五下午三点开会"));
+    f.add(QStringLiteral("13912345678"));
+    f.add(QStringLiteral("13912345678"));
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("联系号码有重复！"));
+    f.add(QStringLiteral("13300000001"));
+    QCOMPARE(f.editor.recipients().count(), 2);
+    QCOMPARE(f.editor.recipientsText(), QStringLiteral("收件人共：2 (未发送：2、已发送：0、发送错误：0)"));
+    f.prompt.answers = { true };
+    QSignalSpy changed(&f.editor, &Frm_Edit_Info::messagesChanged);
+    f.click("VsN_LJF_Note");
+    QVERIFY(f.prompt.shown.at(f.prompt.shown.size() - 1).text.contains(QStringLiteral("共 2 条")));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Info_Sort=3 AND Send_Info='周五下午三点开会'"), 1);
+    QCOMPARE(f.scalar("SELECT SEND_WF FROM SJNote WHERE Info_Sort=3"), 2);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM NUM_INFO WHERE SMS_State=1"), 2);
+    // After sending now the editor starts a new message.
+    QVERIFY(f.editor.draft().isNew());
+    QCOMPARE(f.editor.recipients().count(), 0);
+    QCOMPARE(f.child<QPlainTextEdit>("TextDX")->toPlainText(), QString());
+}
+
+void TestEditor::sendNowNeedsRightAndWaitingRecipient()
+{
+    EditorFixture f;
+    f.type(QStringLiteral("内容"));
+    f.add(QStringLiteral("13912345678"));
+    f.editor.recipients().setState({ 0 }, RecipientList::Sent);
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("抱歉，短信息中没有“未发送”的收件人，请补充。"));
+    f.session.rights[int(Right::Send_Snote_OR)] = false;
+    f.click("VsN_LJF_Note");
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("对不起，你没有该操作的权限！"));
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote"), 0);
+}
+
+void TestEditor::counterFollowsText()
+{
+    EditorFixture f;
+    f.type(QString(71, u'字'));
+    QCOMPARE(f.child<QStatusBar>("SBar")->findChildren<QLabel *>().first()->text(),
+        QStringLiteral("字符数：71 （分 2 条发送）"));
+    f.click("SP_SMS");
+    f.child<QLineEdit>("WAPurl")->setText(QStringLiteral("wap.abc.com"));
+    f.type(QStringLiteral("新闻"));
+    QCOMPARE(f.editor.counterText(), QStringLiteral("字节数：41"));
+}
+
+void TestEditor::wapSchemePrefixCutAndNothingSaved()
+{
+    EditorFixture f;
+    f.click("SP_SMS");
+    f.child<QLineEdit>("WAPurl")->setText(QStringLiteral("Http://wap.abc.com"));
+    f.type(QStringLiteral("新闻"));
+    f.add(QStringLiteral("13912345678"));
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("“WAP PUSH”短信息 WAP 网址 无需以“http://”开头。"));
+    QCOMPARE(f.child<QLineEdit>("WAPurl")->text(), QStringLiteral("wap.abc.com"));
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote"), 0);
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Send_Info=?", { QStringLiteral("[WAP]wap.abc.com§新闻") }), 1);
+    // Saving a new pending message makes it the editor's message.
+    QVERIFY(!f.editor.draft().isNew());
+}
+
+void TestEditor::closeAsksAndStaysOpenWhenSaveFails()
+{
+    EditorFixture f;
+    const qint64 id = f.addOutgoing(MessageCodes::Pending, MessageCodes::Ordinary, "原文", QDateTime(), 2);
+    QVERIFY(f.editor.openMessage(id, { id }));
+    f.editor.show();
+    f.type(QStringLiteral("改过的内容"));
+    // Meanwhile the scheduler queued the message.
+    QVERIFY(MessageStore(f.db).setFolder(id, MessageCodes::Queue));
+    f.prompt.answers = { true };
+    f.click("VsN_Close");
+    QCOMPARE(f.prompt.shown.at(f.prompt.shown.size() - 2).text, QStringLiteral("要保存更改的数据吗？"));
+    QVERIFY(f.prompt.lastText().contains(QStringLiteral("未保存")));
+    QVERIFY(f.editor.isVisible());
+    QCOMPARE(f.child<QPlainTextEdit>("TextDX")->toPlainText(), QStringLiteral("改过的内容"));
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Send_Info='原文' AND Info_Sort=3"), 1);
+    // Answering No closes without writing.
+    f.prompt.answers = { false };
+    f.click("VsN_Close");
+    QVERIFY(!f.editor.isVisible());
+}
+
+void TestEditor::textEditMarksChanged()
+{
+    EditorFixture f;
+    const qint64 id = f.addOutgoing(MessageCodes::Pending, MessageCodes::Ordinary, "原文", QDateTime(), 1);
+    QVERIFY(f.editor.openMessage(id, { id }));
+    QVERIFY(!f.editor.draft().DataUpdate);
+    f.type(QStringLiteral("新"));
+    QVERIFY(f.editor.draft().DataUpdate);
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Send_Info='新'"), 1);
+    QVERIFY(!f.editor.draft().DataUpdate);
+}
+
+void TestEditor::deleteRemovesOwnMessageAndMoves()
+{
+    EditorFixture f;
+    f.settings.AUTO_PLAY_WAVE = true;
+    QFile wav(f.data.filePath(QStringLiteral("WAV/Del.wav")));
+    QVERIFY(wav.open(QIODevice::WriteOnly));
+    wav.close();
+    const qint64 a = f.addOutgoing(MessageCodes::Pending, MessageCodes::Ordinary, "甲", QDateTime(), 1);
+    const qint64 b = f.addOutgoing(MessageCodes::Pending, MessageCodes::Ordinary, "乙", QDateTime(), 1);
+    QVERIFY(f.editor.openMessage(b, { a, b }));
+    f.editor.show();
+    f.click("VsN_Del_Note");
+    QCOMPARE(f.scalar("SELECT Info_Del_State FROM SJNote WHERE ID=?", { b }), 1);
+    QCOMPARE(f.scalar("SELECT Info_Del_State FROM SJNote WHERE ID=?", { a }), 0);
+    QCOMPARE(f.sounds.played, QStringList { QStringLiteral("Del.wav") });
+    QCOMPARE(f.editor.draft().id(), a); // the last one gone: the previous
+    f.click("VsN_Del_Note");
+    QVERIFY(!f.editor.isVisible()); // nothing left to show
+}
+
+void TestEditor::browseUpAndDown()
+{
+    EditorFixture f;
+    const qint64 a = f.addOutgoing(MessageCodes::Pending, MessageCodes::Ordinary, "甲", QDateTime(), 1);
+    const qint64 b = f.addOutgoing(MessageCodes::Pending, MessageCodes::Ordinary, "乙", QDateTime(), 1);
+    QVERIFY(f.editor.openMessage(a, { a, b }));
+    QVERIFY(!f.child<QToolButton>("VsN_Up")->isEnabled());
+    QVERIFY(f.child<QToolButton>("VsN_Down")->isEnabled());
+    f.type(QStringLiteral("甲改"));
+    f.prompt.answers = { true };
+    f.click("VsN_Down"); // saves, then moves
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Send_Info='甲改'"), 1);
+    QCOMPARE(f.editor.draft().id(), b);
+    QVERIFY(!f.child<QToolButton>("VsN_Down")->isEnabled());
+    f.type(QStringLiteral("乙改"));
+    f.prompt.answers = { true };
+    f.click("VsN_Up"); // saves and stays
+    QCOMPARE(f.editor.draft().id(), b);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Send_Info='乙改'"), 1);
+    f.click("VsN_Up");
+    QCOMPARE(f.editor.draft().id(), a);
+}
+
+void TestEditor::textImportReportsCounts()
+{
+    EditorFixture f;
+    const QString file = f.data.filePath("numbers.txt");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("\xEF\xBB\xBF"
+              "13900000001\r\n名单\r\n13900000001\r\n\r\n13900000002\r\n");
+    out.close();
+    f.add(QStringLiteral("13900000001"));
+    f.prompt.files = { file };
+    f.editor.importText();
+    QCOMPARE(f.editor.recipients().count(), 4); // an imported duplicate is kept
+    QCOMPARE(f.prompt.shown.last().title, QStringLiteral("导入成功"));
+    QVERIFY(f.prompt.lastText().contains(QStringLiteral("导入号码：3 个")));
+    QVERIFY(f.prompt.lastText().contains(QStringLiteral("跳过不是号码的行：1 行")));
+    QVERIFY(f.editor.draft().DataUpdate);
+}
+
+void TestEditor::workbookImportAndExport()
+{
+    EditorFixture f;
+    f.editor.exportXlsx();
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("收件人不得为空！"));
+    f.type(QStringLiteral("内容"));
+    for (int i = 0; i < 150; ++i)
+        f.editor.recipients().addTyped(
+            QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("客户"));
+    const QString file = f.data.filePath("list.xlsx");
+    f.prompt.files = { file };
+    f.editor.exportXlsx();
+    QCOMPARE(f.prompt.shown.last().title, QStringLiteral("导出成功"));
+    f.editor.newMessage();
+    f.prompt.files = { file };
+    f.editor.importXlsx();
+    QCOMPARE(f.editor.recipients().count(), 150);
+    QCOMPARE(f.editor.recipients().at(149).number, QStringLiteral("13900000149"));
+    // A file that is not a workbook is refused with a clear message.
+    const QString text = f.data.filePath("not.xlsx");
+    QFile bad(text);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("13900000001\n");
+    bad.close();
+    f.prompt.files = { text };
+    f.editor.importXlsx();
+    QVERIFY(f.prompt.lastText().contains(QStringLiteral("不是有效的 Excel")));
+    QCOMPARE(f.editor.recipients().count(), 150);
+}
+
+void TestEditor::replyAndForward()
+{
+    EditorFixture f;
+    const qint64 a = f.addReceived("13900000001", "", "你好", QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
+    const qint64 b = f.addReceived("13900000002", "", "在吗", QDateTime(QDate(2026, 2, 1), QTime(9, 1)));
+    const qint64 c = f.addReceived("13900000001", "", "再问", QDateTime(QDate(2026, 2, 1), QTime(9, 2)));
+    f.editor.startReply({ a, b, c });
+    QCOMPARE(f.editor.recipients().count(), 2);
+    QCOMPARE(f.prompt.count(QStringLiteral("联系号码有重复！")), 1);
+    QCOMPARE(f.editor.draft().kind, int(MessageCodes::Reply));
+    QVERIFY(!f.editor.draft().DataUpdate);
+    f.type(QStringLiteral("收到"));
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.scalar("SELECT Info_Read_State FROM SJNote WHERE Send_Info='收到'"), 6);
+
+    const qint64 wap
+        = f.addOutgoing(MessageCodes::Sent, MessageCodes::Ordinary, "[WAP]wap.x.cn§新闻　快讯", QDateTime(), 1);
+    f.editor.startForward(wap);
+    QCOMPARE(f.editor.recipients().count(), 0);
+    QCOMPARE(f.editor.draft().kind, int(MessageCodes::Forwarded));
+    QCOMPARE(f.child<QPlainTextEdit>("TextDX")->toPlainText(), QStringLiteral("新闻　快讯"));
+    QCOMPARE(f.child<QLineEdit>("WAPurl")->text(), QStringLiteral("wap.x.cn"));
+}
+
+void TestEditor::replyStatistics()
+{
+    EditorFixture f;
+    const qint64 id = f.addOutgoing(MessageCodes::Sent, MessageCodes::Ordinary, "活动通知", QDateTime(), 3);
+    QSqlQuery(f.db).exec(QStringLiteral("UPDATE NUM_INFO SET SMS_State=2, Send_DateTime='2026-02-01 08:00:00'"
+                                        " WHERE NO_Relation=%1")
+                             .arg(id));
+    {
+        FixedClock later(QStringLiteral("2026-02-01T09:00:00"));
+        f.addReceived("13900001000", "", "好的", QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
+    }
+    QVERIFY(f.editor.openMessage(id, { id }));
+    QCOMPARE(f.child<QToolButton>("VsN_Save_Note")->text(), QStringLiteral("保存已发"));
+    f.click("VsN_BackCount");
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("已回复收件人：1\r\n未回复收件人：2"));
+    QCOMPARE(f.editor.recipients().at(0).replyText, QStringLiteral("好的"));
+    QVERIFY(!f.child<QTableView>("ListView1")->isColumnHidden(RecipientList::ReplyText));
+}
+
+void TestEditor::laterEntryPointsNotProvided()
+{
+    EditorFixture f;
+    QVERIFY(!f.child<QToolButton>("VsN_Leach_Data")->isEnabled()); // filtering needs a recipient
+    QVERIFY(!f.child<QToolButton>("VsN_Print_data")->isEnabled());
+    f.add(QStringLiteral("13912345678"));
+    for (const char *name : { "ADDrecipients", "VsN_Link_Data", "VsN_Create_Number", "VsN_Leach_Data", "VsN_Of_Adress",
+             "VsN_Common_Language" }) {
+        f.prompt.shown.clear();
+        f.click(name);
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("该功能尚未提供"));
+    }
+    f.type(QStringLiteral("定时"));
+    f.click("VsN_Time_Note");
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("该功能尚未提供"));
+    QVERIFY(f.editor.saveScheduled(QDateTime(QDate(2026, 3, 2), QTime(8, 0)), false));
+    QCOMPARE(f.scalar("SELECT Info_Read_State FROM SJNote WHERE Send_Info='定时'"), 7);
+}
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"
