@@ -2,6 +2,7 @@
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
 #include "core/shell/StopSignals.h"
+#include "gui/compose/MessageEditor.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/devices/MainWindowFeed.h"
 #include "gui/shell/FrmMain.h"
@@ -67,6 +68,13 @@ int main(int argc, char *argv[])
         MainWindowFeed feed(engine, window, context);
         Frm_Connect_Set devices(context, window, engine);
         window.setDeviceWindow(&devices);
+        MessageEditor editor(context, &window);
+        window.setMessageEditor(&editor);
+        // What the editor saved, sent or deleted shows in the folder on view and in the counts.
+        QObject::connect(&editor, &MessageEditor::messagesChanged, &window, [&window] {
+            window.Load_SMS(window.shownFolder());
+            window.refreshFolderCounts();
+        });
         QObject::connect(&window, &FrmMain::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         // Closing the window, SIGTERM and SIGINT all end the same way: sending stops, the messages
         // devices are sending are answered and recorded (for at most half a minute), then exit.

@@ -4,7 +4,10 @@
 #include "TestSql.h"
 #include "core/compose/RecipientFiles.h"
 #include "gui/compose/Frm_Edit_Info.h"
+#include "gui/compose/Frm_Timing_Send.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -66,6 +71,7 @@ private slots:
     void replyAndForward();
     void replyStatistics();
     void laterEntryPointsNotProvided();
+    void timedSendingAsksForTheTime();
 };
 
 void TestEditor::typedNumbersAndSendNow()
@@ -317,11 +323,25 @@ void TestEditor::laterEntryPointsNotProvided()
         f.click(name);
         QCOMPARE(f.prompt.lastText(), QStringLiteral("该功能尚未提供"));
     }
+}
+
+void TestEditor::timedSendingAsksForTheTime()
+{
+    EditorFixture f;
+    f.add(QStringLiteral("13912345678"));
     f.type(QStringLiteral("定时"));
+    // 定时发送 asks for the moment in its own modal dialog; a daily time saves a daily message.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<Frm_Timing_Send *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->Every_OR()->setChecked(true);
+        dialog->DT_Time()->setTime(QTime(8, 0));
+        dialog->confirm();
+    });
     f.click("VsN_Time_Note");
-    QCOMPARE(f.prompt.lastText(), QStringLiteral("该功能尚未提供"));
-    QVERIFY(f.editor.saveScheduled(QDateTime(QDate(2026, 3, 2), QTime(8, 0)), false));
-    QCOMPARE(f.scalar("SELECT Info_Read_State FROM SJNote WHERE Send_Info='定时'"), 7);
+    QCOMPARE(f.scalar("SELECT Info_Read_State FROM SJNote WHERE Send_Info='定时'"), int(MessageCodes::TimedDaily));
+    QCOMPARE(TestSql::scalar(f.db, "SELECT Timming_Send FROM SJNote WHERE Send_Info='定时'").toString(),
+        QStringLiteral("1899-12-30 08:00:00"));
 }
 
 QTEST_MAIN(TestEditor)

@@ -1,6 +1,7 @@
 #include "core/store/DbTime.h"
 #include "core/store/MessageCodes.h"
 #include "core/store/MessageStore.h"
+#include "core/store/ScheduleStore.h"
 #include "core/store/Schema.h"
 
 #include "FixedClock.h"
@@ -256,11 +257,10 @@ private slots:
         const qint64 id = store.insertMessage(daily, {});
         QCOMPARE(scalar(db, "select Timming_Send from SJNote where ID=?", { id }).toString(),
             QStringLiteral("1899-12-30 09:00:00"));
-        QCOMPARE(store.restoreDailyAhead(QTime(10, 0)), 0); // after its time: stays sent
-        QCOMPARE(store.restoreDailyAhead(QTime(8, 30)), 1); // next morning's login
+        ScheduleStore schedule(db);
+        QCOMPARE(schedule.restoreDailyAhead(QTime(10, 0)), 0); // after its time: stays sent
+        QCOMPARE(schedule.restoreDailyAhead(QTime(8, 30)), 1); // next morning's login
         QCOMPARE(scalar(db, "select Info_Sort from SJNote where ID=?", { id }).toInt(), int(Pending));
-        QCOMPARE(store.queueDueDaily(QTime(8, 59, 59)), 0);
-        QCOMPARE(store.queueDueDaily(QTime(9, 0)), 1);
     }
     // Folder commands change only the messages still where the command found them. Five messages:
     // received, pending, queued, sent, and a deleted pending one; every command is given all five.
@@ -297,13 +297,27 @@ private slots:
 
         MessageStore::Changed result;
         switch (command) {
-        case 0: result = store.moveFolder(ids, Pending, Queue); break;
-        case 1: result = store.moveFolder(ids, Queue, Pending); break;
-        case 2: result = store.markDeleted(ids, Inbox, QStringLiteral("op")); break;
-        case 3: result = store.markDeleted(ids, Pending, QStringLiteral("op")); break;
-        case 4: result = store.restore(ids); break;
-        case 5: result = store.deleteForGood(ids); break;
-        case 6: result = store.setReadState(ids, Replied); break;
+        case 0:
+            result = store.moveFolder(ids, Pending, Queue);
+            break;
+        case 1:
+            result = store.moveFolder(ids, Queue, Pending);
+            break;
+        case 2:
+            result = store.markDeleted(ids, Inbox, QStringLiteral("op"));
+            break;
+        case 3:
+            result = store.markDeleted(ids, Pending, QStringLiteral("op"));
+            break;
+        case 4:
+            result = store.restore(ids);
+            break;
+        case 5:
+            result = store.deleteForGood(ids);
+            break;
+        case 6:
+            result = store.setReadState(ids, Replied);
+            break;
         }
         QVERIFY(result);
         QList<qint64> expected;
@@ -370,12 +384,12 @@ private slots:
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, Link_men, Link_Tel) VALUES"
                                       " (1, '某部门', '13900000009'), (0, 'O''Neil 李', '13900000001')")));
-        const qint64 known = store.insertReceived(QStringLiteral("13900000001"), {}, QStringLiteral("a"),
-            QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 1, {});
-        const qint64 unknown = store.insertReceived(QStringLiteral("13900000002"), {}, QStringLiteral("b"),
-            QDateTime(QDate(2026, 3, 1), QTime(9, 1)), 1, {});
-        const qint64 directory = store.insertReceived(QStringLiteral("13900000009"), {}, QStringLiteral("c"),
-            QDateTime(QDate(2026, 3, 1), QTime(9, 2)), 1, {});
+        const qint64 known = store.insertReceived(
+            QStringLiteral("13900000001"), {}, QStringLiteral("a"), QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 1, {});
+        const qint64 unknown = store.insertReceived(
+            QStringLiteral("13900000002"), {}, QStringLiteral("b"), QDateTime(QDate(2026, 3, 1), QTime(9, 1)), 1, {});
+        const qint64 directory = store.insertReceived(
+            QStringLiteral("13900000009"), {}, QStringLiteral("c"), QDateTime(QDate(2026, 3, 1), QTime(9, 2)), 1, {});
         store.setReadState(unknown, Replied);
 
         const MessageStore::Changed found = store.identifySenders({ known, unknown, directory });

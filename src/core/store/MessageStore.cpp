@@ -292,25 +292,11 @@ void MessageStore::startupRepair(const QDateTime &now)
     RecountQueue();
 }
 
-int MessageStore::restoreDailyAhead(const QTime &now)
-{
-    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Del_State=0"
-                                    " AND Timming_Send > ?"),
-        { int(Pending), int(TimedDaily), DbTime::timeOfDay(now) });
-}
-
 int MessageStore::queueDueOnce(const QDateTime &now)
 {
     return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"
                                     " AND Info_Del_State=0 AND Timming_Send <= ?"),
         { int(Queue), int(TimedOnce), int(Pending), DbTime::toText(now) });
-}
-
-int MessageStore::queueDueDaily(const QTime &now)
-{
-    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"
-                                    " AND Info_Del_State=0 AND Timming_Send <= ?"),
-        { int(Queue), int(TimedDaily), int(Pending), DbTime::timeOfDay(now) });
 }
 
 // --- Folder commands ---------------------------------------------------------------------------

@@ -117,11 +117,9 @@ public:
     bool RecountQueue();
     void startupRepair(const QDateTime &now);
 
-    // Daily messages whose time of day is still ahead go back to pending (every login).
-    int restoreDailyAhead(const QTime &now);
-    // Timed messages that are due go to the queue (scheduler).
+    // Timed messages that are due go to the queue (scheduler). Daily messages are the scheduler's
+    // own (ScheduleStore): they also go back to waiting each day.
     int queueDueOnce(const QDateTime &now);
-    int queueDueDaily(const QTime &now);
 
     // Adds number rows to a stored message, many rows a statement; the caller's transaction
     // makes them one unit with the rest of its save.

@@ -1,5 +1,6 @@
 #include "Frm_Edit_Info.h"
 
+#include "Frm_Timing_Send.h"
 #include "RecipientSortModel.h"
 #include "core/base/PrintGrid.h"
 #include "core/base/SystemSettings.h"
@@ -617,8 +618,8 @@ void Frm_Edit_Info::timingClicked()
 {
     if (!RightCheck::allowed(*m_context.session, *m_context.prompt, this, Right::Send_Snote_OR) || !checkWaiting())
         return;
-    // The schedule dialog (Frm_Timing_Send) comes with the scheduler; it calls saveScheduled.
-    notProvided();
+    if (const std::optional<Frm_Timing_Send::Choice> choice = Frm_Timing_Send::choose(*m_context.prompt, this))
+        saveScheduled(choice->due, choice->daily);
 }
 
 bool Frm_Edit_Info::saveScheduled(const QDateTime &due, bool daily)

@@ -1,6 +1,8 @@
 #include "MessageEditor.h"
 
+#include "Frm_Birthday.h"
 #include "Frm_Edit_Info.h"
+#include "Frm_RestoreSMS.h"
 #include "core/compose/DraftTable.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/FolderQuery.h"
@@ -47,4 +49,17 @@ void MessageEditor::openReply(const QList<qint64> &receivedIds)
     connect(&editor, &Frm_Edit_Info::messagesChanged, this, &MessageEditor::messagesChanged);
     editor.startReply(receivedIds);
     editor.exec();
+}
+
+bool MessageEditor::openSettings(Settings which)
+{
+    switch (which) {
+    case Settings::AutoReply:
+        Frm_RestoreSMS(m_context, m_parent).exec();
+        return true;
+    case Settings::Birthday:
+        Frm_Birthday(m_context, m_parent).exec();
+        return true;
+    }
+    return false;
 }

@@ -19,7 +19,8 @@ public:
 
     void openEditor(Mode mode, qint64 messageId) override;
     // One reply to the senders of several received messages.
-    void openReply(const QList<qint64> &receivedIds);
+    void openReply(const QList<qint64> &receivedIds) override;
+    bool openSettings(Settings which) override;
 
 signals:
     // A message was saved, sent or deleted in the editor: the main list and counts are stale.

@@ -20,6 +20,7 @@
 #include "core/shell/Startup.h"
 #include "core/store/FolderQuery.h"
 #include "core/store/MessageStore.h"
+#include "core/store/ScheduleStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -591,7 +592,7 @@ void FrmMain::afterLogin()
     Load_SMS(m_folderAfterLogin);
     m_list->setFocus();
     rebuildContactTree();
-    MessageStore(m_context.db).restoreDailyAhead(Clock::now().time());
+    ScheduleStore(m_context.db).restoreDailyAhead(Clock::now().time());
     if (m_devices)
         m_devices->operatorChanged();
     m_timerEvery->start();

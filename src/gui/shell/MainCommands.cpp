@@ -16,6 +16,7 @@
 #include "ShellContext.h"
 #include "SoundCues.h"
 #include "core/base/SystemSettings.h"
+#include "core/compose/InboxExport.h"
 #include "core/shell/InboxPrint.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/FolderQuery.h"
@@ -453,10 +454,23 @@ void MainCommands::locationWindowForSender()
     notProvided();
 }
 
-// The spreadsheet export is written by the compose subsystem's exporter.
+// The spreadsheet is written by the compose subsystem's exporter.
 void MainCommands::exportInboxToSpreadsheet()
 {
-    notProvided();
+    const QString file = m_context.prompt->saveFile(
+        &m_main, QStringLiteral("导出收件箱"), QString(), QStringLiteral("Excel 文件 (*.xlsx)"));
+    if (file.isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    int count = 0;
+    const QString error = InboxExport::write(m_context.db, file, &count);
+    QGuiApplication::restoreOverrideCursor();
+    if (!error.isEmpty()) {
+        m_context.prompt->warning(&m_main, error);
+        return;
+    }
+    m_context.prompt->message(&m_main, QStringLiteral("已将 %1 条短信导出到 “%2”").arg(count).arg(file),
+        Prompt::Icon::Information, QStringLiteral("导出成功"));
 }
 
 void MainCommands::exportInbox()
@@ -520,6 +534,13 @@ void MainCommands::newContact()
 void MainCommands::birthdayGreetings()
 {
     if (allowed(Right::Brithdaty_Auto_OR))
+        openSettings(MessageEditorHook::Settings::Birthday);
+}
+
+void MainCommands::openSettings(MessageEditorHook::Settings which)
+{
+    MessageEditorHook *editor = m_main.messageEditor();
+    if (!editor || !editor->openSettings(which))
         notProvided();
 }
 
@@ -575,7 +596,7 @@ void MainCommands::numberLocation()
 void MainCommands::autoReply()
 {
     if (allowed(Right::Snote_Auto_OR))
-        notProvided();
+        openSettings(MessageEditorHook::Settings::AutoReply);
 }
 
 void MainCommands::calculator()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageEditorHook.h"
 #include "SideBar.h"
 #include "core/shell/OperatorRights.h"
 
@@ -121,6 +122,7 @@ public:
     static QString noProgramText(const QString &what);
 
 private:
+    void openSettings(MessageEditorHook::Settings which);
     void notProvided();
     // The named entries of windows that come with later subsystems.
     void contactEditorForSender();

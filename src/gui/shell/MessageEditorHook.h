@@ -3,10 +3,10 @@
 #include <QList>
 #include <QtGlobal>
 
-// The message editor (Frm_Edit_Info) belongs to the compose subsystem. The main window, its folder
-// commands and the message viewer reach it only through this interface, which that subsystem
-// implements and hands to the main window. Without it, the commands that open the editor report
-// that it is not there yet.
+// The message editor (Frm_Edit_Info) and the automation settings belong to the compose subsystem.
+// The main window, its folder commands and the message viewer reach them only through this
+// interface, which that subsystem implements and hands to the main window. Without it, the
+// commands that open them report that they are not there yet.
 class MessageEditorHook
 {
 public:
@@ -14,6 +14,8 @@ public:
     // changed), an answer to a received message's sender, or a stored message's text for new
     // recipients.
     enum class Mode { New, Open, Reply, Forward };
+    // The settings of automatic work: the automatic reply, the birthday greetings.
+    enum class Settings { AutoReply, Birthday };
 
     virtual ~MessageEditorHook() = default;
 
@@ -26,5 +28,12 @@ public:
     {
         if (!messageIds.isEmpty())
             openEditor(Mode::Reply, messageIds.first());
+    }
+
+    // Shows the settings dialog; false when this editor has none.
+    virtual bool openSettings(Settings which)
+    {
+        Q_UNUSED(which)
+        return false;
     }
 };
