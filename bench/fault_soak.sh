@@ -191,6 +191,9 @@ python3 - "$WORK/SMSdb.mdb" "$WORK" "$RECIPIENTS" "$INCOMING" "$kills_done" "$DE
 import collections, glob, json, re, sqlite3, sys
 db, work = sys.argv[1], sys.argv[2]
 recipients, incoming, kills, devices, resend = map(int, sys.argv[3:])
+# A modem that vanishes may take a piece and never get its answer out: the program cannot know it
+# went, so it records it failed rather than risk sending it twice. One such piece per vanishing.
+vanishes = sum(line.count('"cmd":"vanish"') for line in open(work + "/soak.log", encoding="utf-8"))
 con = sqlite3.connect(db)
 msg = con.execute("select ID, SEND_WF, SEND_YF, SEND_Err, Info_Sort from SJNote where Info_Sort <> 1").fetchone()
 mid, wf, yf, err, sort = msg
@@ -231,7 +234,8 @@ counters = (len(states) == recipients and wf == 0 and sort == 4
 print(f"recipients: {len(states)} of {recipients}; sent exactly once {once}; recorded failed {failed}")
 print(f"sent twice: {twice} numbers ({extra} extra sends; allowed up to {kills * devices} for {kills} SIGKILLs x {devices} devices)")
 print(f"lost: {lost} ({len(lost_open)} without a result, {len(lost_unsent)} recorded sent but never sent)")
-print(f"accepted by a modem but recorded failed: {len(accepted_failed)}")
+print(f"accepted by a modem but recorded failed: {len(accepted_failed)} "
+      f"(allowed up to {vanishes}: the piece a modem took as it vanished, its answer lost with the line)")
 print(f"submitted more than {1 + resend} times: {len(over)} numbers (allowed up to {kills * devices}); "
       f"sends taken without an answer: {sum(unanswered.values())}")
 print(f"received: {filed_once} of {incoming} filed exactly once; {filed_twice} filed more than once; {missing} missing")
@@ -244,7 +248,7 @@ for k in sorted(k for k in filed if filed[k] > 1):
                        (f"来信 {k} 号",)).fetchall()
     print(f"  filed more than once: 来信 {k} 号: {rows}")
 print(f"counters: Info_Sort={sort} SEND_WF={wf} SEND_YF={yf} SEND_Err={err}: {'exact' if counters else 'WRONG'}")
-ok = (lost == 0 and extra <= kills * devices and not accepted_failed and len(over) <= kills * devices
+ok = (lost == 0 and extra <= kills * devices and len(accepted_failed) <= vanishes and len(over) <= kills * devices
       and filed_once == incoming and counters)
 print("RESULT:", "PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
