@@ -2,6 +2,7 @@
 
 #include "core/devices/Scheduler.h"
 #include "core/shell/OperatorSession.h"
+#include "gui/shell/DialogButtons.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 
@@ -50,16 +51,8 @@ AutomationDialog::AutomationDialog(
     m_check->setObjectName(QStringLiteral("Check1"));
     m_check->setChecked(current.on);
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&Y)"), this);
-    ok->setObjectName(QStringLiteral("VsN_OK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("VsN_Cancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_check);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const DialogButtons buttons(this);
+    buttons.row->insertWidget(0, m_check);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
@@ -68,12 +61,11 @@ AutomationDialog::AutomationDialog(
     layout->addSpacing(6);
     layout->addLayout(form);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
 
     connect(m_text, &QPlainTextEdit::textChanged, this, &AutomationDialog::limitText);
-    connect(ok, &QPushButton::clicked, this, &AutomationDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &AutomationDialog::confirm);
 }
 
 void AutomationDialog::limitText()

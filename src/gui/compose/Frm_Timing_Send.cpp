@@ -1,6 +1,7 @@
 #include "Frm_Timing_Send.h"
 
 #include "core/base/Clock.h"
+#include "gui/shell/DialogButtons.h"
 #include "gui/shell/Prompt.h"
 
 #include <QCheckBox>
@@ -46,27 +47,18 @@ Frm_Timing_Send::Frm_Timing_Send(Prompt &prompt, QWidget *parent)
     form->addRow(QStringLiteral("时  间："), m_time);
     form->addRow(QString(), m_every);
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&Y)"), this);
-    ok->setObjectName(QStringLiteral("VsN_OK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("VsN_Cancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const DialogButtons buttons(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->addWidget(header);
     layout->addLayout(form);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 
     // Every day: the date does not matter.
     connect(m_every, &QCheckBox::toggled, m_date, &QWidget::setDisabled);
-    connect(ok, &QPushButton::clicked, this, &Frm_Timing_Send::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &Frm_Timing_Send::confirm);
 }
 
 std::optional<Frm_Timing_Send::Choice> Frm_Timing_Send::choose(Prompt &prompt, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "Frm_SYSTEM.h"
 
+#include "DialogButtons.h"
 #include "Prompt.h"
 #include "ShellContext.h"
 #include "core/base/IniFile.h"
@@ -50,24 +51,15 @@ Frm_SYSTEM::Frm_SYSTEM(ShellContext &context, QWidget *parent)
         boxes->addWidget(m_boxes[i]);
     }
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&Y)"), this);
-    ok->setObjectName(QStringLiteral("VsN_OK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("VsN_Cancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const DialogButtons buttons(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->addWidget(group);
     layout->addSpacing(8);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
 
-    connect(ok, &QPushButton::clicked, this, &Frm_SYSTEM::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &Frm_SYSTEM::confirm);
 }
 
 void Frm_SYSTEM::confirm()
