@@ -375,6 +375,21 @@ private slots:
         QCOMPARE(queuedCount(), 1);
     }
 
+    // A contact whose birthday it is, added while the program runs, is greeted at the next look,
+    // which comes a minute after a look that found nobody (not at every tick).
+    void contactAddedLaterIsGreetedAtTheNextLook()
+    {
+        greetings(true, QStringLiteral("生日快乐！"), 0);
+        auto scheduler = makeScheduler();
+        scheduler->tick(at("2026-05-03T08:00:00"));
+        QCOMPARE(queuedCount(), 0);
+        contact(QStringLiteral("张三"), QStringLiteral("1980-05-03"), QStringLiteral("13912345678"));
+        scheduler->tick(at("2026-05-03T08:00:30"));
+        QCOMPARE(queuedCount(), 0);
+        scheduler->tick(at("2026-05-03T08:01:00"));
+        QCOMPARE(queuedCount(), 1);
+    }
+
     // Greetings go out once a day even when Birthday.ini cannot be written; off or without a text,
     // nothing is sent.
     void birthdayOncePerDay()

@@ -49,7 +49,7 @@ void Scheduler::tick(const QDateTime &now)
     // Every step runs whatever the one before did.
     queueTimed(now);
     queueMemoNotices(now);
-    queueGreetings(now.date());
+    queueGreetings(now);
     refreshCounts();
 }
 
@@ -103,9 +103,14 @@ QDate Scheduler::lastGreetingDay()
     return parseDay(IniFile::ReadIniValue(SystemSettings::Section, BirthdayKey, m_birthdayFile));
 }
 
-void Scheduler::queueGreetings(const QDate &today)
+void Scheduler::queueGreetings(const QDateTime &now)
 {
+    const QDate today = now.date();
     if (!m_settings || !m_settings->AUTO_Birthday_BLESS || m_greetedOn == today)
+        return;
+    // A clock put back by more than the pause does not hold the next look back with it.
+    if (m_nextGreetingLook.isValid() && now < m_nextGreetingLook
+        && now.secsTo(m_nextGreetingLook) <= GreetingLookSeconds)
         return;
     // The file changes only here, so it is read once a day.
     if (m_fileReadOn != today) {
@@ -128,9 +133,11 @@ void Scheduler::queueGreetings(const QDate &today)
                 recipients.append({ c.name.trimmed(), c.number.trimmed(), QString(), MessageCodes::Waiting });
         }
     }
-    // Nobody today (yet): asked again on the next tick, as contacts may be added meanwhile.
-    if (recipients.isEmpty())
+    // Nobody today (yet): asked again a little later, as contacts may be added meanwhile.
+    if (recipients.isEmpty()) {
+        m_nextGreetingLook = now.addSecs(GreetingLookSeconds);
         return;
+    }
     const qint64 id = ScheduleStore(m_db).queueGreeting(text, recipients, m_author);
     if (id < 0)
         return;

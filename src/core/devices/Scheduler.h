@@ -30,6 +30,9 @@ public:
     static inline const QString BirthdayKey = QStringLiteral("Birthday");
     static inline const QString AdvanceKey = QStringLiteral("AUTO_Birthday_BLESS_TIME");
     static constexpr int MaxAdvanceDays = 3;
+    // While nobody has a birthday to greet, the contacts are looked through again after this long,
+    // not at every tick: the look is a scan of the address book and a read of the settings file.
+    static constexpr int GreetingLookSeconds = 60;
 
     Scheduler(QSqlDatabase db, const SystemSettings *settings, QString birthdayFile, QObject *parent = nullptr);
 
@@ -54,7 +57,7 @@ signals:
 private:
     void queueTimed(const QDateTime &now);
     void queueMemoNotices(const QDateTime &now);
-    void queueGreetings(const QDate &today);
+    void queueGreetings(const QDateTime &now);
     void refreshCounts();
     QDate lastGreetingDay();
 
@@ -68,5 +71,6 @@ private:
     // never makes them go out again the same day.
     QDate m_greetedOn;
     QDate m_fileReadOn;
+    QDateTime m_nextGreetingLook;
     std::optional<MessageStore::FolderCounts> m_counts;
 };
