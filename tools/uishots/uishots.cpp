@@ -8,6 +8,9 @@
 #include "core/shell/OperatorTable.h"
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
+#include "gui/compose/Frm_Birthday.h"
+#include "gui/compose/Frm_RestoreSMS.h"
+#include "gui/compose/Frm_Timing_Send.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/memo/ctlKalender.h"
@@ -206,6 +209,18 @@ int main(int argc, char *argv[])
         system.show();
         QApplication::processEvents();
         save(&system, out, QStringLiteral("43_settings"));
+        Frm_RestoreSMS autoReply(ctx, main);
+        autoReply.show();
+        QApplication::processEvents();
+        save(&autoReply, out, QStringLiteral("46_auto_reply"));
+        Frm_Birthday birthday(ctx, main);
+        birthday.show();
+        QApplication::processEvents();
+        save(&birthday, out, QStringLiteral("47_birthday"));
+        Frm_Timing_Send timing(*ctx.prompt, main);
+        timing.show();
+        QApplication::processEvents();
+        save(&timing, out, QStringLiteral("48_timed_send"));
         AboutBox about(main);
         about.show();
         QApplication::processEvents();
