@@ -3,6 +3,7 @@
 #include "core/shell/Startup.h"
 #include "core/shell/StopSignals.h"
 #include "gui/compose/MessageEditor.h"
+#include "gui/contacts/AddressBook.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/devices/MainWindowFeed.h"
 #include "gui/shell/FrmMain.h"
@@ -70,6 +71,8 @@ int main(int argc, char *argv[])
         window.setDeviceWindow(&devices);
         MessageEditor editor(context, &window);
         window.setMessageEditor(&editor);
+        AddressBook contacts(context, window.TreeLinker(), &editor, &window);
+        context.contacts = &contacts;
         // What the editor saved, sent or deleted shows in the folder on view and in the counts.
         QObject::connect(&editor, &MessageEditor::messagesChanged, &window, [&window] {
             window.Load_SMS(window.shownFolder());
@@ -88,6 +91,7 @@ int main(int argc, char *argv[])
         });
         window.start();
         result = QApplication::exec();
+        context.contacts = nullptr;
     }
     // The connection closes with the start-up state; nothing may hold it by then.
     context.db = QSqlDatabase();

@@ -430,10 +430,10 @@ private slots:
         f.action(QStringLiteral("list_Hui"))->trigger();
         QCOMPARE(f.prompt.count(kRefused), 2);
         QVERIFY(f.main->TimerMENU()->isActive());
-        QCOMPARE(f.main->timerMenuTag(), QStringLiteral("回复短信"));
+        QCOMPARE(f.main->timerMenuTag(), FrmMain::Deferred::ReplyMessage);
         f.main->timerMenuTick();
         QVERIFY(!f.main->TimerMENU()->isActive());
-        QCOMPARE(f.main->timerMenuTag(), QString());
+        QCOMPARE(f.main->timerMenuTag(), FrmMain::Deferred::None);
     }
 
     void toolbarHints()

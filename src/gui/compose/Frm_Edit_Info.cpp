@@ -12,6 +12,7 @@
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
+#include "gui/shell/ContactsHook.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
 
@@ -204,7 +205,8 @@ void Frm_Edit_Info::buildWindow()
     connect(m_code, &QLineEdit::returnPressed, this, &Frm_Edit_Info::ComADD_Click);
     connect(m_add, &QToolButton::clicked, this, &Frm_Edit_Info::ComADD_Click);
     connect(del, &QToolButton::clicked, this, &Frm_Edit_Info::removeSelected);
-    for (QToolButton *b : { addRecipients, book, generate, filter, location })
+    connect(book, &QToolButton::clicked, this, &Frm_Edit_Info::pickFromAddressBook);
+    for (QToolButton *b : { addRecipients, generate, filter, location })
         connect(b, &QToolButton::clicked, this, &Frm_Edit_Info::notProvided);
     m_needRows = { filter, print };
     connect(print, &QToolButton::clicked, this, &Frm_Edit_Info::printList);
@@ -254,7 +256,8 @@ void Frm_Edit_Info::buildWindow()
     connect(m_listMenu->addAction(QStringLiteral("删除收件人(&D)")), &QAction::triggered, this,
         &Frm_Edit_Info::removeSelected);
     m_listMenu->addSeparator();
-    later(QStringLiteral("通信簿(&T)..."));
+    connect(m_listMenu->addAction(QStringLiteral("通信簿(&T)...")), &QAction::triggered, this,
+        &Frm_Edit_Info::pickFromAddressBook);
     later(QStringLiteral("批量生成号码(&U)..."));
     later(QStringLiteral("筛选过滤号码(&F)..."));
     m_listMenu->addSeparator();
@@ -505,6 +508,18 @@ void Frm_Edit_Info::ComADD_Click()
     }
     m_draft.DataUpdate = true;
     m_code->selectAll();
+}
+
+void Frm_Edit_Info::pickFromAddressBook()
+{
+    if (!m_context.contacts) {
+        notProvided();
+        return;
+    }
+    const int before = m_draft.recipients().count();
+    m_context.contacts->pickRecipients(this, m_draft.recipients());
+    if (m_draft.recipients().count() != before)
+        m_draft.DataUpdate = true;
 }
 
 QList<int> Frm_Edit_Info::selectedRows() const

@@ -46,6 +46,8 @@ public:
 
     // The commands, as the buttons run them.
     void ComADD_Click();
+    // "通信簿": the address book as a recipient picker.
+    void pickFromAddressBook();
     void removeSelected();
     void saveClicked();
     void sendNowClicked();

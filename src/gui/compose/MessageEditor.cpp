@@ -51,6 +51,16 @@ void MessageEditor::openReply(const QList<qint64> &receivedIds)
     editor.exec();
 }
 
+void MessageEditor::openWithRecipients(const QList<RecipientList::Row> &rows)
+{
+    Frm_Edit_Info editor(m_context, m_parent);
+    connect(&editor, &Frm_Edit_Info::messagesChanged, this, &MessageEditor::messagesChanged);
+    editor.newMessage();
+    editor.recipients().append(rows);
+    editor.draft().DataUpdate = true;
+    editor.exec();
+}
+
 bool MessageEditor::openSettings(Settings which)
 {
     switch (which) {

@@ -20,6 +20,7 @@ public:
     void openEditor(Mode mode, qint64 messageId) override;
     // One reply to the senders of several received messages.
     void openReply(const QList<qint64> &receivedIds) override;
+    void openWithRecipients(const QList<RecipientList::Row> &rows) override;
     bool openSettings(Settings which) override;
 
 signals:

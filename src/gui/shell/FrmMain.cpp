@@ -491,47 +491,64 @@ void FrmMain::notProvided()
 // ---------------------------------------------------------------------------------------------
 // Timers
 
-void FrmMain::runDeferred(const QString &tag)
+void FrmMain::runDeferred(Deferred what)
 {
-    m_timerMenuTag = tag;
+    m_timerMenuTag = what;
     m_timerMenu->start();
 }
 
 void FrmMain::timerMenuTick()
 {
     m_timerMenu->stop();
-    // The tags are Chinese: compared as text, never as Latin-1 bytes.
-    const QString tag = std::exchange(m_timerMenuTag, QString());
-    if (tag == QStringLiteral("打开短信"))
+    switch (std::exchange(m_timerMenuTag, Deferred::None)) {
+    case Deferred::None:
+        break;
+    case Deferred::OpenMessage:
         m_commands->openMessage();
-    else if (tag == QStringLiteral("新建短信"))
+        break;
+    case Deferred::NewMessage:
         m_commands->newMessage();
-    else if (tag == QStringLiteral("回复短信"))
+        break;
+    case Deferred::ReplyMessage:
         m_commands->replyMessage();
-    else if (tag == QStringLiteral("转发短信"))
+        break;
+    case Deferred::ForwardMessage:
         m_commands->forwardMessage();
-    else if (tag == QStringLiteral("发短信息"))
+        break;
+    case Deferred::PreparedEditor:
         m_commands->showPreparedEditor();
-    else if (tag == QStringLiteral("通信簿") || tag == QStringLiteral("查找联系人"))
+        break;
+    case Deferred::AddressBook:
         m_commands->addressBook();
+        break;
+    case Deferred::FindContact:
+        m_commands->findContact();
+        break;
+    }
 }
 
-void FrmMain::showLater(const QString &windowName)
+void FrmMain::showLater(ShowLater window)
 {
-    m_frmShowName = windowName;
+    m_frmShowName = window;
     m_timerFrmShow->start();
 }
 
 void FrmMain::timerFrmShowTick()
 {
     m_timerFrmShow->stop();
-    const QString name = std::exchange(m_frmShowName, QString());
-    if (name == QLatin1String("Frm_TXB"))
+    switch (std::exchange(m_frmShowName, ShowLater::None)) {
+    case ShowLater::None:
+        break;
+    case ShowLater::AddressBook:
         m_commands->addressBook();
-    else if (name == QLatin1String("Frm_Edit_Info"))
+        break;
+    case ShowLater::MessageEditor:
         m_commands->showPreparedEditor();
-    else if (name == QLatin1String("Frm_RuChang"))
+        break;
+    case ShowLater::MemoWindow:
         m_commands->showMemoWindow();
+        break;
+    }
 }
 
 void FrmMain::dateTimeTick()

@@ -73,8 +73,22 @@ public:
     void notProvided();
 
     // Deferred command (TimerMENU, 100 ms, one shot) and deferred re-show (TimerFRMshow, 200 ms).
-    void runDeferred(const QString &tag);
-    void showLater(const QString &windowName);
+    // What the one-shot menu timer opens a moment after the list menu or the contact tree's menu
+    // has closed, so that the menu never stays painted under a modal window.
+    enum class Deferred {
+        None,
+        OpenMessage,
+        NewMessage,
+        ReplyMessage,
+        ForwardMessage,
+        PreparedEditor,
+        AddressBook,
+        FindContact
+    };
+    void runDeferred(Deferred what);
+    // The window that the deferred-show timer brings back after a print preview or the editor.
+    enum class ShowLater { None, AddressBook, MessageEditor, MemoWindow };
+    void showLater(ShowLater window);
 
     // Timer work, called by the timers and directly by tests.
     void quitTimerTick();
@@ -129,7 +143,7 @@ public:
     QTimer *TimerFRMshow() const { return m_timerFrmShow; }
     QTimer *TimerDate_Time() const { return m_timerDateTime; }
     QTimer *Timer_Every() const { return m_timerEvery; }
-    QString timerMenuTag() const { return m_timerMenuTag; }
+    Deferred timerMenuTag() const { return m_timerMenuTag; }
     Frm_login *loginWindow() const { return m_login; }
     MainCommands *commands() const { return m_commands; }
     MainMenus *menus() const { return m_menus; }
@@ -194,8 +208,8 @@ private:
     QTimer *m_timerFrmShow = nullptr;
     QTimer *m_timerDateTime = nullptr;
     QTimer *m_timerEvery = nullptr;
-    QString m_timerMenuTag;
-    QString m_frmShowName;
+    Deferred m_timerMenuTag = Deferred::None;
+    ShowLater m_frmShowName = ShowLater::None;
 
     QString m_fullScreenTag = QStringLiteral("1");
     bool m_exitMark = false;

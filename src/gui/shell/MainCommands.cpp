@@ -1,6 +1,7 @@
 #include "MainCommands.h"
 
 #include "AboutBox.h"
+#include "ContactsHook.h"
 #include "DeviceWindowHook.h"
 #include "FrmMain.h"
 #include "Frm_MIMA.h"
@@ -429,7 +430,7 @@ void MainCommands::addSenderToContacts()
         m_context.prompt->information(&m_main, AlreadyInContacts);
         return;
     }
-    contactEditorForSender();
+    contactEditorForSender(data->firstNumber);
 }
 
 void MainCommands::senderLocation()
@@ -439,9 +440,12 @@ void MainCommands::senderLocation()
 
 // The windows of the address book, the dial window and the number location come with their own
 // subsystems; each has its one entry here.
-void MainCommands::contactEditorForSender()
+void MainCommands::contactEditorForSender(const QString &number)
 {
-    notProvided();
+    if (m_context.contacts)
+        m_context.contacts->newContact(&m_main, number);
+    else
+        notProvided();
 }
 
 void MainCommands::dialWindowForSender()
@@ -517,17 +521,27 @@ void MainCommands::showDeviceWindow()
 
 void MainCommands::addressBook()
 {
-    notProvided();
+    if (ContactsHook *contacts = m_context.contacts)
+        contacts->openAddressBook(&m_main, false);
+    else
+        notProvided();
 }
 
 void MainCommands::findContact()
 {
-    notProvided();
+    if (ContactsHook *contacts = m_context.contacts)
+        contacts->openAddressBook(&m_main, true);
+    else
+        notProvided();
 }
 
 void MainCommands::newContact()
 {
-    if (allowed(Right::Linker_Add_OR))
+    if (!allowed(Right::Linker_Add_OR))
+        return;
+    if (ContactsHook *contacts = m_context.contacts)
+        contacts->newContact(&m_main, QString());
+    else
         notProvided();
 }
 

@@ -125,7 +125,7 @@ private:
     void openSettings(MessageEditorHook::Settings which);
     void notProvided();
     // The named entries of windows that come with later subsystems.
-    void contactEditorForSender();
+    void contactEditorForSender(const QString &number);
     void dialWindowForSender();
     void locationWindowForSender();
     void exportInboxToSpreadsheet();

@@ -72,14 +72,14 @@ void MainMenus::buildPopupMenus()
     m_listMenu = new QMenu(QStringLiteral("短信管理menu"), &m_main);
     m_listMenu->setObjectName(QStringLiteral("list"));
     QAction *see = action(QStringLiteral("list_See"), QStringLiteral("打开短信息(&O)..."));
-    connect(see, &QAction::triggered, main, [main] { main->runDeferred(QStringLiteral("打开短信")); });
+    connect(see, &QAction::triggered, main, [main] { main->runDeferred(FrmMain::Deferred::OpenMessage); });
     m_listMenu->addAction(see);
     m_listMenu->addSeparator();
     m_listMenu->addMenu(m_sendMenu);
     m_listMenu->addMenu(m_stopMenu);
     QAction *create = action(
         QStringLiteral("list_New"), QStringLiteral("新建短信息(&N)..."), QKeySequence(QStringLiteral("Ctrl+N")));
-    connect(create, &QAction::triggered, main, [main] { main->runDeferred(QStringLiteral("新建短信")); });
+    connect(create, &QAction::triggered, main, [main] { main->runDeferred(FrmMain::Deferred::NewMessage); });
     m_listMenu->addAction(create);
     m_listMenu->addSeparator();
     QAction *del
@@ -95,13 +95,13 @@ void MainMenus::buildPopupMenus()
         QStringLiteral("list_Hui"), QStringLiteral("回复短信息(&R)..."), QKeySequence(QStringLiteral("Ctrl+R")));
     connect(reply, &QAction::triggered, main, [main] {
         if (main->commands()->allowed(Right::Send_Snote_OR))
-            main->runDeferred(QStringLiteral("回复短信"));
+            main->runDeferred(FrmMain::Deferred::ReplyMessage);
     });
     QAction *forward = action(
         QStringLiteral("list_ZhFa"), QStringLiteral("转发短信息(&T)..."), QKeySequence(QStringLiteral("Ctrl+T")));
     connect(forward, &QAction::triggered, main, [main] {
         if (main->commands()->allowed(Right::Send_Snote_OR))
-            main->runDeferred(QStringLiteral("转发短信"));
+            main->runDeferred(FrmMain::Deferred::ForwardMessage);
     });
     m_listMenu->addActions({ reply, forward });
     m_listMenu->addSeparator();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/compose/RecipientList.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -29,6 +31,9 @@ public:
         if (!messageIds.isEmpty())
             openEditor(Mode::Reply, messageIds.first());
     }
+
+    // A new message to these recipients (the address book and the contact tree hand them over).
+    virtual void openWithRecipients(const QList<RecipientList::Row> &rows) { Q_UNUSED(rows) }
 
     // Shows the settings dialog; false when this editor has none.
     virtual bool openSettings(Settings which)

@@ -9,6 +9,7 @@
 class OperatorSession;
 class QUrl;
 class cHztoSM;
+class ContactsHook;
 class Prompt;
 class PrintPreview;
 class QWidget;
@@ -30,6 +31,8 @@ struct ShellContext
     OperatorSession *session = nullptr;
     Prompt *prompt = nullptr;
     SoundCues *sounds = nullptr;
+    // The address book's windows; empty until the contacts subsystem has put its hook here.
+    ContactsHook *contacts = nullptr;
     // Whether the desktop shows a notification area: a minimised window hides only when its tray
     // icon can bring it back.
     bool trayAvailable = false;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class RecipientList;
+
+// The address book belongs to the contacts subsystem. The main window, its menus and the message
+// editor reach its windows only through this interface, which that subsystem implements and puts
+// into the shell context. Without it, the commands that open them report that they are not there
+// yet.
+class ContactsHook
+{
+public:
+    virtual ~ContactsHook() = default;
+
+    // The address book window (Frm_TXB) in its normal mode; withSearch shows its search bar first.
+    virtual void openAddressBook(QWidget *parent, bool withSearch) = 0;
+    // The address book window as the message editor's recipient picker: the contacts the operator
+    // hands over are appended to `into`.
+    virtual void pickRecipients(QWidget *parent, RecipientList &into) = 0;
+    // The contact editor for a new contact, its mobile number prefilled (may be empty) and no
+    // directory preset.
+    virtual void newContact(QWidget *parent, const QString &number) = 0;
+    // Refills the main window's contact tree from the tables (after login, after an import).
+    virtual void rebuildContactTree() = 0;
+};
