@@ -8,6 +8,7 @@
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/devices/MainWindowFeed.h"
+#include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/ListSmsModel.h"
 
@@ -425,6 +426,27 @@ private slots:
         QCOMPARE(main.statusText(2), shown ? received : before);
         QCOMPARE(main.listModel()->rowCount(), shown ? rows + 1 : rows);
         window.unloadForExit();
+    }
+
+    // The engine's one-second work counts the folders for the window; the window's own timer then
+    // stops counting, and what the engine counted shows.
+    void folderCountsComeFromTheEngine()
+    {
+        ShellFixture f;
+        FrmMain main(f.context);
+        SimulatedPorts ports;
+        SendingEngine engine(f.db, &f.settings, f.data.filePath(DeviceList::FileName), ports.factory());
+        MainWindowFeed feed(engine, main, f.context);
+        f.addOutgoing(MessageCodes::Pending, 4, QStringLiteral("p"), QDateTime::currentDateTime());
+        engine.tick();
+        QCOMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (1)"));
+
+        // A row the engine has not counted yet stays uncounted by the window's timer.
+        f.addOutgoing(MessageCodes::Pending, 4, QStringLiteral("q"), QDateTime::currentDateTime());
+        main.timerEveryTick();
+        QCOMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (1)"));
+        engine.tick();
+        QCOMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (2)"));
     }
 };
 

@@ -17,6 +17,13 @@ MainWindowFeed::MainWindowFeed(SendingEngine &engine, FrmMain &main, ShellContex
     connect(&engine, &SendingEngine::messageLeftQueue, this, &MainWindowFeed::messageLeftQueue);
     connect(&engine, &SendingEngine::queuedMessageChanged, this, &MainWindowFeed::queuedMessageChanged);
     connect(&engine, &SendingEngine::playSound, this, &MainWindowFeed::playSound);
+    connect(&engine, &SendingEngine::folderCountsChanged, this, &MainWindowFeed::folderCountsChanged);
+}
+
+void MainWindowFeed::folderCountsChanged(const MessageStore::FolderCounts &counts)
+{
+    m_main.setFolderCountsFed(true);
+    m_main.showFolderCounts(counts);
 }
 
 void MainWindowFeed::messageFiled(qint64 id, MessageCodes::InfoSort folder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/store/MessageCodes.h"
+#include "core/store/MessageStore.h"
 
 #include <QObject>
 
@@ -24,6 +25,7 @@ private:
     void queuedMessageChanged(qint64 id, bool sending);
     void folderStatusText(MessageCodes::InfoSort folder, const QString &text);
     void playSound(const QString &name);
+    void folderCountsChanged(const MessageStore::FolderCounts &counts);
 
     FrmMain &m_main;
     ShellContext &m_context;

@@ -456,7 +456,11 @@ qint64 FrmMain::folderCount(int folder) const
 
 void FrmMain::refreshFolderCounts()
 {
-    const MessageStore::FolderCounts counts = MessageStore(m_context.db).folderCounts(m_context.session->listFilter());
+    showFolderCounts(MessageStore(m_context.db).folderCounts(m_context.session->listFilter()));
+}
+
+void FrmMain::showFolderCounts(const MessageStore::FolderCounts &counts)
+{
     m_tree->setCount(1, counts.unreadInbox);
     const bool pendingChanged = m_tree->setCount(2, counts.pending);
     const bool queueChanged = m_tree->setCount(3, counts.queue);
@@ -559,8 +563,9 @@ void FrmMain::dateTimeTick()
 void FrmMain::timerEveryTick()
 {
     // The scheduler's steps run in the sending engine's tick, which the headless program shares;
-    // what they queue shows up in these counts.
-    refreshFolderCounts();
+    // what they queue shows up in these counts. While the engine runs it counts and tells.
+    if (!m_countsFed)
+        refreshFolderCounts();
 }
 
 void FrmMain::quitTimerTick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SideBar.h"
+#include "core/store/MessageStore.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -61,6 +62,12 @@ public:
     // Re-reads the three folder counts under the operator's filter; a shown pending or queue folder
     // whose count changed is loaded again.
     void refreshFolderCounts();
+    // Shows counts read elsewhere; the pending or queue folder on view reloads when its count
+    // changed.
+    void showFolderCounts(const MessageStore::FolderCounts &counts);
+    // Once the sending engine's one-second work delivers the counts, the window's own timer stops
+    // counting as well, so the folders are counted once a second, not twice.
+    void setFolderCountsFed(bool fed) { m_countsFed = fed; }
     void setFolderCount(int folder, qint64 count);
     qint64 folderCount(int folder) const;
     // The folder of the last load (the list's tag), 0 before any.
@@ -209,6 +216,7 @@ private:
     QTimer *m_timerDateTime = nullptr;
     QTimer *m_timerEvery = nullptr;
     Deferred m_timerMenuTag = Deferred::None;
+    bool m_countsFed = false;
     ShowLater m_frmShowName = ShowLater::None;
 
     QString m_fullScreenTag = QStringLiteral("1");
