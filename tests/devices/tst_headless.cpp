@@ -5,6 +5,8 @@
 #include "TestDataFolder.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 // morvica-headless as a user runs it: wrong input ends at once with one clear line and exit code
@@ -123,6 +125,38 @@ private slots:
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
+    }
+
+    // Nobody logs in to the headless program: what its scheduler queues is filed under the system
+    // administrator, not under an operator that does not exist.
+    void scheduledMessagesHaveAnAuthor()
+    {
+        TestDataFolder dir;
+        QCOMPARE(run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--exit-when-done") }).code, 3);
+        const QString connection = QStringLiteral("headless-check");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(dir.filePath(QStringLiteral("SMSdb.mdb")));
+            QVERIFY(db.open());
+            QSqlQuery insert(db);
+            QVERIFY(insert.exec(QStringLiteral(
+                "INSERT INTO BeiWang_Info (Thing_Main, Start_Time, Inform_Time, Snote_Label, Snote_Inform_OR,"
+                " Inform_Number, Inform_Matter) VALUES ('会议', '2024-05-03 12:00:00', 0, 0, 1, '13912345678', "
+                "'开会')")));
+            addMissingDevice(dir);
+            QProcess p;
+            p.start(QStringLiteral(HEADLESS_PROGRAM), { QStringLiteral("--home"), dir.path() });
+            QSqlQuery author(db);
+            const bool queued = QTest::qWaitFor(
+                [&] { return author.exec(QStringLiteral("SELECT User_ID, User_Name FROM SJNote")) && author.next(); },
+                20000);
+            p.terminate();
+            QVERIFY(p.waitForFinished(20000));
+            QVERIFY(queued);
+            QCOMPARE(author.value(0).toLongLong(), 1);
+            QCOMPARE(author.value(1).toString(), QStringLiteral("系统管理员"));
+        }
+        QSqlDatabase::removeDatabase(connection);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "core/contacts/ContactTables.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/SendingEngine.h"
+#include "core/shell/OperatorTable.h"
 #include "core/shell/Startup.h"
 #include "core/shell/StopSignals.h"
 #include "core/store/MessageStore.h"
@@ -181,6 +182,10 @@ int main(int argc, char *argv[])
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &app, [&](int) { stop(Done, QString()); });
 
     const bool exitWhenDone = parser.isSet(QStringLiteral("exit-when-done"));
+    // Nobody logs in here: what the scheduler queues (daily runs, memo notices, greetings) and the
+    // automatic replies are filed under the system administrator, whose folders hold everything.
+    if (const std::optional<OperatorTable::Operator> admin = OperatorTable(db).byId(OperatorTable::SuperUserId))
+        engine.setOperator(admin->id, admin->name);
     engine.start();
     if (engine.devices().total() == 0 && exitWhenDone)
         return fail(NoDevice, QStringLiteral("no device is configured in %1").arg(DeviceList::FileName));
