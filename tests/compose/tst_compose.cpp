@@ -53,6 +53,7 @@ private slots:
     void textImport_data();
     void textImport();
     void xlsxRoundTrip();
+    void cancelledFilesLeaveNothing();
     void xlsxNumericCellsAndOtherLayouts();
     void xlsxRefusesOtherFiles_data();
     void xlsxRefusesOtherFiles();
@@ -261,6 +262,46 @@ void TestCompose::xlsxRoundTrip()
     XlsxSheetReader reader;
     QVERIFY(reader.read(file));
     QCOMPARE(reader.rows().value(1).value(0), QStringLiteral("通知：明天开会"));
+}
+
+// A cancelled read returns no rows; a cancelled or failed write leaves no file and never destroys
+// the file that was there before.
+void TestCompose::cancelledFilesLeaveNothing()
+{
+    QTemporaryDir dir;
+    const QList<Row> rows = { row(QStringLiteral("13900000001")), row(QStringLiteral("13900000002")) };
+    const QString text = dir.filePath("list.txt");
+    const QString xlsx = dir.filePath("list.xlsx");
+    QCOMPARE(RecipientFiles::writeText(text, QStringLiteral("a"), rows), QString());
+    QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("a"), rows), QString());
+    QFile textFile(text);
+    QVERIFY(textFile.open(QIODevice::ReadOnly));
+    const QByteArray before = textFile.readAll();
+    textFile.close();
+
+    RecipientFiles::CancelFlag cancel { true };
+    const RecipientFiles::Import readText = RecipientFiles::readText(text, &cancel);
+    QVERIFY(readText.cancelled);
+    QVERIFY(readText.rows.isEmpty());
+    const RecipientFiles::Import readXlsx = RecipientFiles::readXlsx(xlsx, &cancel);
+    QVERIFY(readXlsx.cancelled);
+    QVERIFY(readXlsx.rows.isEmpty());
+
+    QCOMPARE(RecipientFiles::writeText(text, QStringLiteral("b"), rows, &cancel), RecipientFiles::CancelledText);
+    QVERIFY(textFile.open(QIODevice::ReadOnly));
+    QCOMPARE(textFile.readAll(), before);
+    textFile.close();
+    QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("b"), rows, &cancel), RecipientFiles::CancelledText);
+    QCOMPARE(RecipientFiles::readXlsx(xlsx).rows.size(), rows.size());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left behind
+    // Written again to the end, it replaces the older workbook.
+    QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("d"), rows.mid(1)), QString());
+    QCOMPARE(RecipientFiles::readXlsx(xlsx).rows.size(), 1);
+
+    // A workbook that cannot be written (its folder is gone) reports it and leaves nothing.
+    const QString gone = dir.filePath("gone/list.xlsx");
+    QVERIFY(!RecipientFiles::writeXlsx(gone, QStringLiteral("c"), rows).isEmpty());
+    QVERIFY(!QFile::exists(gone));
 }
 
 void TestCompose::xlsxNumericCellsAndOtherLayouts()

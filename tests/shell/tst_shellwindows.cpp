@@ -502,6 +502,25 @@ private slots:
         QVERIFY(main.isEnabled());
     }
 
+    // Work that can stop early offers 取消: the button and Esc ask once, and the window says so.
+    void progressWindowCancels()
+    {
+        QWidget main;
+        FrmJDT progress(&main);
+        QVERIFY(progress.ComCancel()->isHidden());
+        progress.setCancellable(true);
+        QSignalSpy asked(&progress, &FrmJDT::cancelRequested);
+        progress.start(QStringLiteral("正在导出EXCEL中…………"), 0);
+        QVERIFY(progress.ComCancel()->isVisible());
+        QVERIFY(!progress.cancelled());
+        QTest::mouseClick(progress.ComCancel(), Qt::LeftButton);
+        QTest::keyClick(&progress, Qt::Key_Escape);
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(progress.cancelled());
+        QVERIFY(!progress.ComCancel()->isEnabled());
+        QCOMPARE(progress.TStxt()->text(), QStringLiteral("正在取消……"));
+    }
+
     void soundCues()
     {
         ShellFixture f;

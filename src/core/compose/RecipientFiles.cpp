@@ -45,13 +45,31 @@ QString cell(const QStringList &row, int column)
     return row.value(column).trimmed();
 }
 
+// Looked at on the first row and every 4096 after: often enough to answer a click at once, rarely
+// enough to cost nothing. `done` counts from 1.
+bool stopped(const CancelFlag *cancel, qsizetype done)
+{
+    return cancel && (done & 4095) == 1 && cancel->load();
+}
+
+Import cancelledImport()
+{
+    Import result;
+    result.cancelled = true;
+    result.error = CancelledText;
+    return result;
+}
+
 } // namespace
 
-Import parseText(const QByteArray &bytes)
+Import parseText(const QByteArray &bytes, const CancelFlag *cancel)
 {
     Import result;
     const QString text = decodeText(bytes);
+    qsizetype done = 0;
     for (QStringView line : QStringView(text).split(u'\n')) {
+        if (stopped(cancel, ++done))
+            return cancelledImport();
         const QString number = line.trimmed().toString();
         if (number.isEmpty())
             continue;
@@ -66,7 +84,7 @@ Import parseText(const QByteArray &bytes)
     return result;
 }
 
-Import readText(const QString &file)
+Import readText(const QString &file, const CancelFlag *cancel)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -74,10 +92,10 @@ Import readText(const QString &file)
         failed.error = QStringLiteral("无法打开文件“%1”。").arg(QFileInfo(file).fileName());
         return failed;
     }
-    return parseText(f.readAll());
+    return parseText(f.readAll(), cancel);
 }
 
-Import readXlsx(const QString &file)
+Import readXlsx(const QString &file, const CancelFlag *cancel)
 {
     Import result;
     XlsxSheetReader reader;
@@ -85,6 +103,8 @@ Import readXlsx(const QString &file)
         result.error = reader.error();
         return result;
     }
+    if (cancel && cancel->load())
+        return cancelledImport();
     const QVector<QStringList> &rows = reader.rows();
     // The editor's own export has the content above the table; other sheets start in row 2.
     int first = 1;
@@ -92,6 +112,8 @@ Import readXlsx(const QString &file)
         && cell(rows[3], 0) == ColumnHeadings[0] && cell(rows[3], 1) == ColumnHeadings[1])
         first = 4;
     for (int r = first; r < rows.size(); ++r) {
+        if (stopped(cancel, r - first + 1))
+            return cancelledImport();
         const QStringList &cells = rows[r];
         if (cell(cells, 1).isEmpty())
             break;
@@ -106,7 +128,8 @@ Import readXlsx(const QString &file)
     return result;
 }
 
-QString writeXlsx(const QString &file, const QString &content, const QList<RecipientList::Row> &rows)
+QString writeXlsx(
+    const QString &file, const QString &content, const QList<RecipientList::Row> &rows, const CancelFlag *cancel)
 {
     XlsxBook book(file);
     book.merge(0, 0, 4, ContentHeading, XlsxBook::Style::CentredHeading);
@@ -115,6 +138,10 @@ QString writeXlsx(const QString &file, const QString &content, const QList<Recip
         book.write(3, c, ColumnHeadings[c], XlsxBook::Style::Heading);
     int r = 4;
     for (const RecipientList::Row &row : rows) {
+        if (stopped(cancel, r - 3)) {
+            book.discard();
+            return CancelledText;
+        }
         book.write(r, 0, row.name);
         book.write(r, 1, row.number);
         book.write(r, 2, RecipientList::stateText(row.state));
@@ -123,16 +150,25 @@ QString writeXlsx(const QString &file, const QString &content, const QList<Recip
         ++r;
     }
     book.fitColumns();
+    if (cancel && cancel->load()) {
+        book.discard();
+        return CancelledText;
+    }
     return book.close() ? QString() : book.error();
 }
 
-QString writeText(const QString &file, const QString &content, const QList<RecipientList::Row> &rows)
+QString writeText(
+    const QString &file, const QString &content, const QList<RecipientList::Row> &rows, const CancelFlag *cancel)
 {
     QString text = content + QStringLiteral("\r\n\r\n");
-    for (const RecipientList::Row &row : rows)
+    qsizetype done = 0;
+    for (const RecipientList::Row &row : rows) {
+        if (stopped(cancel, ++done))
+            return CancelledText;
         text += row.name + QStringLiteral("     ") + row.number + QStringLiteral("    ")
             + RecipientList::stateText(row.state) + QStringLiteral("    ") + row.sendTime + QStringLiteral("    ")
             + row.personal + QStringLiteral("\r\n");
+    }
     bool ok = true;
     const QByteArray bytes = Gbk::encode(text, &ok);
     if (!ok)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <atomic>
 
 // Recipients read from and written to files: text files of numbers (GBK or UTF-8, with or without
 // a byte-order mark) and .xlsx workbooks (the editor's own export, or a sheet with name, number,
@@ -11,23 +12,32 @@
 // away from its thread and shows progress.
 namespace RecipientFiles {
 
+// Set from the window's thread to stop a read or write early: a read then returns nothing, a
+// write leaves no file. The functions look at it every few thousand rows.
+using CancelFlag = std::atomic_bool;
+
 struct Import
 {
     QList<RecipientList::Row> rows;
     int skipped = 0; // lines that held no number
     QString error; // "" when the file was read
+    bool cancelled = false; // stopped by the flag: rows is empty
 };
 
 // One number a line: a line of digits (an optional leading "+", spaces around it) becomes a
 // waiting recipient; blank lines are passed over and other lines counted as skipped.
-Import readText(const QString &file);
-Import parseText(const QByteArray &bytes);
-Import readXlsx(const QString &file);
+Import readText(const QString &file, const CancelFlag *cancel = nullptr);
+Import parseText(const QByteArray &bytes, const CancelFlag *cancel = nullptr);
+Import readXlsx(const QString &file, const CancelFlag *cancel = nullptr);
 
 // The content in row 1 and 2, the column headings in row 4, one row per recipient from row 5.
-// Returns "" or why the file could not be written.
-QString writeXlsx(const QString &file, const QString &content, const QList<RecipientList::Row> &rows);
+// Returns "" or why the file could not be written (or that it was cancelled).
+QString writeXlsx(const QString &file, const QString &content, const QList<RecipientList::Row> &rows,
+    const CancelFlag *cancel = nullptr);
 // The content, an empty line, then one line per recipient; GBK. Returns "" or why not.
-QString writeText(const QString &file, const QString &content, const QList<RecipientList::Row> &rows);
+QString writeText(const QString &file, const QString &content, const QList<RecipientList::Row> &rows,
+    const CancelFlag *cancel = nullptr);
+
+inline const QString CancelledText = QStringLiteral("已取消。");
 
 } // namespace RecipientFiles

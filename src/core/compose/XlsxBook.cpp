@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 lxw_format *headingFormat(lxw_workbook *book, bool centred)
@@ -24,10 +28,11 @@ lxw_format *headingFormat(lxw_workbook *book, bool centred)
 
 XlsxBook::XlsxBook(const QString &file)
     : m_file(file)
+    , m_temp(file + QStringLiteral(".part"))
 {
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
-    m_book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+    m_book = workbook_new_opt(QFile::encodeName(m_temp).constData(), &options);
     if (!m_book)
         return;
     m_sheet = workbook_add_worksheet(m_book, "Sheet1");
@@ -42,7 +47,16 @@ XlsxBook::XlsxBook(const QString &file)
 XlsxBook::~XlsxBook()
 {
     if (m_book)
-        close();
+        discard();
+}
+
+void XlsxBook::discard()
+{
+    if (m_book)
+        workbook_close(m_book);
+    m_book = nullptr;
+    m_sheet = nullptr;
+    QFile::remove(m_temp);
 }
 
 lxw_format *XlsxBook::format(Style style) const
@@ -102,8 +116,16 @@ bool XlsxBook::close()
     m_book = nullptr;
     m_sheet = nullptr;
     if (result != LXW_NO_ERROR) {
+        QFile::remove(m_temp);
         m_error = QStringLiteral("无法写入文件“%1”：%2")
                       .arg(QFileInfo(m_file).fileName(), QString::fromUtf8(lxw_strerror(result)));
+        return false;
+    }
+    // rename() replaces an older file in one step; QFile::rename would refuse an existing target.
+    if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_file).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(m_temp);
+        m_error = QStringLiteral("无法写入文件“%1”：%2").arg(QFileInfo(m_file).fileName(), why);
         return false;
     }
     return true;

@@ -9,6 +9,9 @@ struct lxw_format;
 
 // One .xlsx workbook with one sheet, written by libxlsxwriter: the exports of the editor and of
 // the inbox. Every cell is written as text, so numbers keep their leading zeros and all digits.
+// The workbook is written beside the target under a temporary name and renamed over it only when
+// complete, so a full disk or a cancelled export never leaves a broken file or destroys an older
+// one.
 class XlsxBook final
 {
     Q_DISABLE_COPY_MOVE(XlsxBook)
@@ -24,6 +27,8 @@ public:
     void fitColumns();
     // Writes the file; false with error() set when it cannot be written.
     bool close();
+    // Drops the workbook without touching the target (also what destruction without close() does).
+    void discard();
     QString error() const { return m_error; }
 
 private:
@@ -31,6 +36,7 @@ private:
     void measure(int column, const QString &text);
 
     QString m_file;
+    QString m_temp;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_plain = nullptr;

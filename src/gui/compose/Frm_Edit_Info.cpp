@@ -8,11 +8,11 @@
 #include "core/compose/LengthCounter.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/DbTime.h"
+#include "gui/shell/ContactsHook.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
-#include "gui/shell/ContactsHook.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
 
@@ -747,15 +747,20 @@ void Frm_Edit_Info::notProvided()
 // ---------------------------------------------------------------------------------------------
 // Files and printing
 
-void Frm_Edit_Info::runInBackground(const QString &text, const std::function<void()> &work)
+void Frm_Edit_Info::runInBackground(const QString &text, const std::function<void(const std::atomic_bool *)> &work)
 {
+    std::atomic_bool cancel { false };
     FrmJDT progress(this);
+    progress.setCancellable(true);
+    connect(&progress, &FrmJDT::cancelRequested, this, [&cancel] { cancel = true; });
     progress.start(text, 0);
+    // The progress window is modal and this window disabled: the only input the loop takes is
+    // the cancel button.
     QEventLoop loop;
-    QThread *thread = QThread::create(work);
+    QThread *thread = QThread::create([&work, &cancel] { work(&cancel); });
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     thread->wait();
     delete thread;
 }
@@ -767,8 +772,11 @@ void Frm_Edit_Info::importFile(bool xlsx)
     if (file.isEmpty())
         return;
     RecipientFiles::Import result;
-    runInBackground(QStringLiteral("请稍候，正在导入资料中……"),
-        [&] { result = xlsx ? RecipientFiles::readXlsx(file) : RecipientFiles::readText(file); });
+    runInBackground(QStringLiteral("请稍候，正在导入资料中……"), [&](const std::atomic_bool *cancel) {
+        result = xlsx ? RecipientFiles::readXlsx(file, cancel) : RecipientFiles::readText(file, cancel);
+    });
+    if (result.cancelled)
+        return;
     if (!result.error.isEmpty()) {
         m_context.prompt->warning(this, result.error);
         return;
@@ -797,9 +805,14 @@ void Frm_Edit_Info::exportFile(bool xlsx)
     const QString content = m_text->toPlainText();
     const QList<RecipientList::Row> rows = m_draft.recipients().rows();
     QString error;
-    runInBackground(QStringLiteral("正在导出EXCEL中…………"), [&] {
-        error = xlsx ? RecipientFiles::writeXlsx(file, content, rows) : RecipientFiles::writeText(file, content, rows);
+    bool cancelled = false;
+    runInBackground(QStringLiteral("正在导出EXCEL中…………"), [&](const std::atomic_bool *cancel) {
+        error = xlsx ? RecipientFiles::writeXlsx(file, content, rows, cancel)
+                     : RecipientFiles::writeText(file, content, rows, cancel);
+        cancelled = cancel->load();
     });
+    if (cancelled)
+        return;
     if (!error.isEmpty()) {
         m_context.prompt->warning(this, error);
         return;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QVector>
+#include <atomic>
 #include <functional>
 
 class QAction;
@@ -97,8 +98,9 @@ private:
     bool saveForClose();
     bool moveTo(int offset);
     void notProvided();
-    // Runs work away from the window's thread while the progress window shows the text.
-    void runInBackground(const QString &text, const std::function<void()> &work);
+    // Runs work away from the window's thread while the progress window shows the text and offers
+    // to cancel; the work looks at the flag it is given.
+    void runInBackground(const QString &text, const std::function<void(const std::atomic_bool *)> &work);
     void importFile(bool xlsx);
     void exportFile(bool xlsx);
 

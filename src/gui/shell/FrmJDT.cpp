@@ -2,14 +2,18 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
-// 5360 × 1700 twips at 15 twips per pixel.
+// 5360 × 1700 twips at 15 twips per pixel; a row taller with the cancel button.
 constexpr QSize kSize(357, 113);
+constexpr int kCancelRow = 38;
 } // namespace
 
 FrmJDT::FrmJDT(QWidget *mainWindow)
@@ -17,6 +21,7 @@ FrmJDT::FrmJDT(QWidget *mainWindow)
     , m_mainWindow(mainWindow)
     , m_text(new QLabel(this))
     , m_bar(new QProgressBar(this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("FrmJDT"));
     setWindowTitle(QStringLiteral("进度提示"));
@@ -29,7 +34,40 @@ FrmJDT::FrmJDT(QWidget *mainWindow)
     layout->setSpacing(10);
     layout->addWidget(m_text);
     layout->addWidget(m_bar);
+    m_cancel->setObjectName(QStringLiteral("ComCancel"));
+    m_cancel->hide();
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_cancel);
+    layout->addLayout(row);
+    connect(m_cancel, &QPushButton::clicked, this, &FrmJDT::cancel);
     setFixedSize(kSize);
+}
+
+void FrmJDT::setCancellable(bool on)
+{
+    m_cancel->setVisible(on);
+    setWindowModality(on ? Qt::ApplicationModal : Qt::NonModal);
+    setFixedSize(on ? kSize + QSize(0, kCancelRow) : kSize);
+}
+
+void FrmJDT::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    m_cancel->setEnabled(false);
+    setText(QStringLiteral("正在取消……"));
+    emit cancelRequested();
+}
+
+void FrmJDT::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_cancel->isVisible()) {
+        cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 FrmJDT::~FrmJDT()
