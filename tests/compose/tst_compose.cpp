@@ -279,7 +279,8 @@ void TestCompose::cancelledFilesLeaveNothing()
     const QByteArray before = textFile.readAll();
     textFile.close();
 
-    RecipientFiles::CancelFlag cancel { true };
+    CancelFlag cancel;
+    cancel.cancel();
     const RecipientFiles::Import readText = RecipientFiles::readText(text, &cancel);
     QVERIFY(readText.cancelled);
     QVERIFY(readText.rows.isEmpty());
@@ -287,11 +288,11 @@ void TestCompose::cancelledFilesLeaveNothing()
     QVERIFY(readXlsx.cancelled);
     QVERIFY(readXlsx.rows.isEmpty());
 
-    QCOMPARE(RecipientFiles::writeText(text, QStringLiteral("b"), rows, &cancel), RecipientFiles::CancelledText);
+    QCOMPARE(RecipientFiles::writeText(text, QStringLiteral("b"), rows, &cancel), CancelFlag::CancelledText);
     QVERIFY(textFile.open(QIODevice::ReadOnly));
     QCOMPARE(textFile.readAll(), before);
     textFile.close();
-    QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("b"), rows, &cancel), RecipientFiles::CancelledText);
+    QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("b"), rows, &cancel), CancelFlag::CancelledText);
     QCOMPARE(RecipientFiles::readXlsx(xlsx).rows.size(), rows.size());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left behind
     // Written again to the end, it replaces the older workbook.

@@ -28,10 +28,12 @@ QList<QStringList> rows(QSqlDatabase db)
     return out;
 }
 
-QString writeRows(const QString &file, const QList<QStringList> &rows)
+QString writeRows(const QString &file, const QList<QStringList> &rows, const CancelFlag *cancel)
 {
     XlsxBook book(file);
     for (int r = 0; r < rows.size(); ++r) {
+        if (CancelFlag::stopAt(cancel, r + 1))
+            return CancelFlag::CancelledText;
         const QStringList &cells = rows[r];
         for (int c = 0; c < cells.size(); ++c) {
             XlsxBook::Style style = XlsxBook::Style::Plain;
@@ -41,6 +43,8 @@ QString writeRows(const QString &file, const QList<QStringList> &rows)
         }
     }
     book.fitColumns();
+    if (cancel && cancel->isSet())
+        return CancelFlag::CancelledText;
     return book.close() ? QString() : book.error();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/CancelFlag.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -11,8 +13,9 @@ namespace InboxExport {
 
 // The five cells of every inbox message, captions first.
 QList<QStringList> rows(QSqlDatabase db);
-// Writes the rows (captions first) to an .xlsx file; "" or why it could not be written.
-QString writeRows(const QString &file, const QList<QStringList> &rows);
+// Writes the rows (captions first) to an .xlsx file; "" or why it could not be written. A cancelled
+// write leaves no file.
+QString writeRows(const QString &file, const QList<QStringList> &rows, const CancelFlag *cancel = nullptr);
 // Both: reads the inbox and writes it. Returns "" or why not; `count` gets the message count.
 QString write(QSqlDatabase db, const QString &file, int *count = nullptr);
 

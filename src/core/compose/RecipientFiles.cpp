@@ -45,18 +45,11 @@ QString cell(const QStringList &row, int column)
     return row.value(column).trimmed();
 }
 
-// Looked at on the first row and every 4096 after: often enough to answer a click at once, rarely
-// enough to cost nothing. `done` counts from 1.
-bool stopped(const CancelFlag *cancel, qsizetype done)
-{
-    return cancel && (done & 4095) == 1 && cancel->load();
-}
-
 Import cancelledImport()
 {
     Import result;
     result.cancelled = true;
-    result.error = CancelledText;
+    result.error = CancelFlag::CancelledText;
     return result;
 }
 
@@ -68,7 +61,7 @@ Import parseText(const QByteArray &bytes, const CancelFlag *cancel)
     const QString text = decodeText(bytes);
     qsizetype done = 0;
     for (QStringView line : QStringView(text).split(u'\n')) {
-        if (stopped(cancel, ++done))
+        if (CancelFlag::stopAt(cancel, ++done))
             return cancelledImport();
         const QString number = line.trimmed().toString();
         if (number.isEmpty())
@@ -103,7 +96,7 @@ Import readXlsx(const QString &file, const CancelFlag *cancel)
         result.error = reader.error();
         return result;
     }
-    if (cancel && cancel->load())
+    if (cancel && cancel->isSet())
         return cancelledImport();
     const QVector<QStringList> &rows = reader.rows();
     // The editor's own export has the content above the table; other sheets start in row 2.
@@ -112,7 +105,7 @@ Import readXlsx(const QString &file, const CancelFlag *cancel)
         && cell(rows[3], 0) == ColumnHeadings[0] && cell(rows[3], 1) == ColumnHeadings[1])
         first = 4;
     for (int r = first; r < rows.size(); ++r) {
-        if (stopped(cancel, r - first + 1))
+        if (CancelFlag::stopAt(cancel, r - first + 1))
             return cancelledImport();
         const QStringList &cells = rows[r];
         if (cell(cells, 1).isEmpty())
@@ -138,9 +131,9 @@ QString writeXlsx(
         book.write(3, c, ColumnHeadings[c], XlsxBook::Style::Heading);
     int r = 4;
     for (const RecipientList::Row &row : rows) {
-        if (stopped(cancel, r - 3)) {
+        if (CancelFlag::stopAt(cancel, r - 3)) {
             book.discard();
-            return CancelledText;
+            return CancelFlag::CancelledText;
         }
         book.write(r, 0, row.name);
         book.write(r, 1, row.number);
@@ -150,9 +143,9 @@ QString writeXlsx(
         ++r;
     }
     book.fitColumns();
-    if (cancel && cancel->load()) {
+    if (cancel && cancel->isSet()) {
         book.discard();
-        return CancelledText;
+        return CancelFlag::CancelledText;
     }
     return book.close() ? QString() : book.error();
 }
@@ -163,8 +156,8 @@ QString writeText(
     QString text = content + QStringLiteral("\r\n\r\n");
     qsizetype done = 0;
     for (const RecipientList::Row &row : rows) {
-        if (stopped(cancel, ++done))
-            return CancelledText;
+        if (CancelFlag::stopAt(cancel, ++done))
+            return CancelFlag::CancelledText;
         text += row.name + QStringLiteral("     ") + row.number + QStringLiteral("    ")
             + RecipientList::stateText(row.state) + QStringLiteral("    ") + row.sendTime + QStringLiteral("    ")
             + row.personal + QStringLiteral("\r\n");

@@ -1,20 +1,16 @@
 #pragma once
 
 #include "RecipientList.h"
+#include "core/base/CancelFlag.h"
 
 #include <QList>
 #include <QString>
-#include <atomic>
 
 // Recipients read from and written to files: text files of numbers (GBK or UTF-8, with or without
 // a byte-order mark) and .xlsx workbooks (the editor's own export, or a sheet with name, number,
 // status, send time and personal text from row 2). Pure functions over files: the window runs them
 // away from its thread and shows progress.
 namespace RecipientFiles {
-
-// Set from the window's thread to stop a read or write early: a read then returns nothing, a
-// write leaves no file. The functions look at it every few thousand rows.
-using CancelFlag = std::atomic_bool;
 
 struct Import
 {
@@ -37,7 +33,5 @@ QString writeXlsx(const QString &file, const QString &content, const QList<Recip
 // The content, an empty line, then one line per recipient; GBK. Returns "" or why not.
 QString writeText(const QString &file, const QString &content, const QList<RecipientList::Row> &rows,
     const CancelFlag *cancel = nullptr);
-
-inline const QString CancelledText = QStringLiteral("已取消。");
 
 } // namespace RecipientFiles

@@ -8,6 +8,7 @@
 #include "core/compose/LengthCounter.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/DbTime.h"
+#include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/PrintPreview.h"
@@ -17,7 +18,6 @@
 #include "gui/shell/SoundCues.h"
 
 #include <QActionGroup>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,7 +29,6 @@
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTableView>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -747,24 +746,6 @@ void Frm_Edit_Info::notProvided()
 // ---------------------------------------------------------------------------------------------
 // Files and printing
 
-void Frm_Edit_Info::runInBackground(const QString &text, const std::function<void(const std::atomic_bool *)> &work)
-{
-    std::atomic_bool cancel { false };
-    FrmJDT progress(this);
-    progress.setCancellable(true);
-    connect(&progress, &FrmJDT::cancelRequested, this, [&cancel] { cancel = true; });
-    progress.start(text, 0);
-    // The progress window is modal and this window disabled: the only input the loop takes is
-    // the cancel button.
-    QEventLoop loop;
-    QThread *thread = QThread::create([&work, &cancel] { work(&cancel); });
-    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    delete thread;
-}
-
 void Frm_Edit_Info::importFile(bool xlsx)
 {
     const QString file = m_context.prompt->openFile(this, QStringLiteral("导入收件人"), QString(),
@@ -772,10 +753,9 @@ void Frm_Edit_Info::importFile(bool xlsx)
     if (file.isEmpty())
         return;
     RecipientFiles::Import result;
-    runInBackground(QStringLiteral("请稍候，正在导入资料中……"), [&](const std::atomic_bool *cancel) {
-        result = xlsx ? RecipientFiles::readXlsx(file, cancel) : RecipientFiles::readText(file, cancel);
-    });
-    if (result.cancelled)
+    if (!BackgroundWork::run(this, QStringLiteral("请稍候，正在导入资料中……"), [&](const CancelFlag *cancel) {
+            result = xlsx ? RecipientFiles::readXlsx(file, cancel) : RecipientFiles::readText(file, cancel);
+        }))
         return;
     if (!result.error.isEmpty()) {
         m_context.prompt->warning(this, result.error);
@@ -805,13 +785,10 @@ void Frm_Edit_Info::exportFile(bool xlsx)
     const QString content = m_text->toPlainText();
     const QList<RecipientList::Row> rows = m_draft.recipients().rows();
     QString error;
-    bool cancelled = false;
-    runInBackground(QStringLiteral("正在导出EXCEL中…………"), [&](const std::atomic_bool *cancel) {
-        error = xlsx ? RecipientFiles::writeXlsx(file, content, rows, cancel)
-                     : RecipientFiles::writeText(file, content, rows, cancel);
-        cancelled = cancel->load();
-    });
-    if (cancelled)
+    if (!BackgroundWork::run(this, QStringLiteral("正在导出EXCEL中…………"), [&](const CancelFlag *cancel) {
+            error = xlsx ? RecipientFiles::writeXlsx(file, content, rows, cancel)
+                         : RecipientFiles::writeText(file, content, rows, cancel);
+        }))
         return;
     if (!error.isEmpty()) {
         m_context.prompt->warning(this, error);

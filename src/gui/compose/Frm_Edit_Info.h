@@ -98,9 +98,6 @@ private:
     bool saveForClose();
     bool moveTo(int offset);
     void notProvided();
-    // Runs work away from the window's thread while the progress window shows the text and offers
-    // to cancel; the work looks at the flag it is given.
-    void runInBackground(const QString &text, const std::function<void(const std::atomic_bool *)> &work);
     void importFile(bool xlsx);
     void exportFile(bool xlsx);
 

@@ -1,6 +1,7 @@
 #include "MainCommands.h"
 
 #include "AboutBox.h"
+#include "BackgroundWork.h"
 #include "ContactsHook.h"
 #include "DeviceWindowHook.h"
 #include "FrmMain.h"
@@ -465,10 +466,15 @@ void MainCommands::exportInboxToSpreadsheet()
         &m_main, QStringLiteral("导出收件箱"), QString(), QStringLiteral("Excel 文件 (*.xlsx)"));
     if (file.isEmpty())
         return;
+    // The rows are read here, on the connection's thread; the workbook is written off it.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    int count = 0;
-    const QString error = InboxExport::write(m_context.db, file, &count);
+    const QList<QStringList> rows = InboxExport::rows(m_context.db);
     QGuiApplication::restoreOverrideCursor();
+    const int count = int(rows.size()) - 1;
+    QString error;
+    if (!BackgroundWork::run(&m_main, QStringLiteral("正在导出EXCEL中…………"),
+            [&](const CancelFlag *cancel) { error = InboxExport::writeRows(file, rows, cancel); }))
+        return;
     if (!error.isEmpty()) {
         m_context.prompt->warning(&m_main, error);
         return;

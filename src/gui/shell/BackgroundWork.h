@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class CancelFlag;
+class QWidget;
+
+// Long file work (imports, exports) runs on a thread of its own while the progress window stands
+// over the calling window with the text and a 取消 button, so the program keeps painting and the
+// operator can stop it. The work must not touch widgets or the database connection of the window's
+// thread; it looks at the flag it is given.
+class BackgroundWork final
+{
+public:
+    // Returns once the work has ended; false when the operator asked to cancel.
+    static bool run(QWidget *window, const QString &text, const std::function<void(const CancelFlag *)> &work);
+
+private:
+    BackgroundWork() = delete;
+};
