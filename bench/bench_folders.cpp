@@ -10,6 +10,7 @@
 // change can be measured without filling a million messages each time.
 #include "core/store/Database.h"
 #include "core/store/FolderModel.h"
+#include "core/store/MessageStore.h"
 #include "gui/shell/ListSmsModel.h"
 #include "gui/shell/MessageListView.h"
 
@@ -209,6 +210,24 @@ int main(int argc, char *argv[])
                     = sortAndShow(model, view, model.sectionOf(FolderModel::TimeColumn), Qt::AscendingOrder);
                 std::printf("  operator's own sent folder: load+show %.1f ms, sort by time %.1f ms (cpu %.1f ms)\n",
                     own, byTime.wall, byTime.cpu);
+                // A folder command on 10,000 selected rows: the table, then the list.
+                loadAndShow(model, view, 1);
+                QList<qint64> ids;
+                for (int r = 0; r < 10000 && r < model.rowCount(); ++r)
+                    ids.append(model.idAt(r));
+                MessageStore store(db);
+                t.restart();
+                const MessageStore::Changed deleted = store.markDeleted(ids, 1, QStringLiteral("bench"));
+                const double tableMs = ms(t);
+                t.restart();
+                const int place = model.lastRowOf(ids);
+                model.removeIds(deleted.value_or(QList<qint64>()));
+                view.viewport()->repaint();
+                std::printf("  delete 10,000 selected inbox rows: table %.1f ms, list %.1f ms (place %d)\n", tableMs,
+                    ms(t), place);
+                t.restart();
+                store.restore(ids);
+                std::printf("  restore them:                      table %.1f ms\n", ms(t));
             }
             std::fflush(stdout);
         }

@@ -305,6 +305,18 @@ int FolderModel::rowOfId(qint64 id) const
     return -1;
 }
 
+int FolderModel::lastRowOf(const QList<qint64> &ids) const
+{
+    if (ids.size() == 1)
+        return rowOfId(ids.first());
+    const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+    for (int r = int(m_ids.size()) - 1; r >= 0; --r) {
+        if (wanted.contains(m_ids.at(r)))
+            return r;
+    }
+    return -1;
+}
+
 std::optional<FolderRow> FolderModel::rowAt(int row) const
 {
     const FolderRow *r = cached(row);

@@ -64,6 +64,9 @@ public:
 
     qint64 idAt(int row) const;
     int rowOfId(qint64 id) const;
+    // The last row holding any of these messages, -1 when none is listed; one pass over the list
+    // however many IDs are given.
+    int lastRowOf(const QList<qint64> &ids) const;
     std::optional<FolderRow> rowAt(int row) const;
 
     // Puts the message into the shown list when it belongs to the shown folder: at its place in

@@ -124,9 +124,7 @@ void MainCommands::storeRefused(const MessageStore &store)
 void MainCommands::removeRows(const QList<qint64> &ids)
 {
     ListSmsModel *model = m_main.listModel();
-    int place = -1;
-    for (qint64 id : ids)
-        place = qMax(place, model->rowOfId(id));
+    int place = model->lastRowOf(ids);
     if (place >= 0)
         place -= int(ids.size()) - 1;
     m_main.removeMessageRows(ids);
