@@ -10,11 +10,11 @@
 #include "core/compose/LengthCounter.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/DbTime.h"
+#include "gui/shell/ContactsHook.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
-#include "gui/shell/ContactsHook.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
 
