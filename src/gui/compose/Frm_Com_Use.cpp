@@ -51,10 +51,12 @@ Frm_Com_Use::Frm_Com_Use(ShellContext &context, QPlainTextEdit *target, QWidget 
     m_tree->setObjectName(QStringLiteral("TreeView1"));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
+    m_tree->setIconSize(QSize(16, 16));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setWordWrap(true);
+    m_list->setIconSize(QSize(16, 16));
     m_preview = new QPlainTextEdit(this);
     m_preview->setObjectName(QStringLiteral("TextDY"));
     m_preview->setReadOnly(true);
