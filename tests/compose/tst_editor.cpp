@@ -317,8 +317,7 @@ void TestEditor::laterEntryPointsNotProvided()
     QVERIFY(!f.child<QToolButton>("VsN_Leach_Data")->isEnabled()); // filtering needs a recipient
     QVERIFY(!f.child<QToolButton>("VsN_Print_data")->isEnabled());
     f.add(QStringLiteral("13912345678"));
-    for (const char *name : { "ADDrecipients", "VsN_Link_Data", "VsN_Create_Number", "VsN_Leach_Data", "VsN_Of_Adress",
-             "VsN_Common_Language" }) {
+    for (const char *name : { "VsN_Link_Data", "VsN_Create_Number", "VsN_Leach_Data", "VsN_Of_Adress" }) {
         f.prompt.shown.clear();
         f.click(name);
         QCOMPARE(f.prompt.lastText(), QStringLiteral("该功能尚未提供"));

@@ -1,5 +1,6 @@
 // Usage: uishots OUTPUT_DIR   (run under xvfb-run for real window fonts)
 #include "core/base/SystemSettings.h"
+#include "core/compose/PhraseTable.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/SendingEngine.h"
 #include "core/driver/ScriptedSerialPort.h"
@@ -9,8 +10,12 @@
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
 #include "gui/compose/Frm_Birthday.h"
+#include "gui/compose/Frm_Com_Use.h"
+#include "gui/compose/Frm_Edit_Info.h"
 #include "gui/compose/Frm_RestoreSMS.h"
+#include "gui/compose/Frm_Short_Linfo.h"
 #include "gui/compose/Frm_Timing_Send.h"
+#include "gui/compose/Frm_link.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/memo/ctlKalender.h"
@@ -29,6 +34,7 @@
 #include "gui/shell/SideBar.h"
 #include "gui/shell/SoundCues.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -221,6 +227,34 @@ int main(int argc, char *argv[])
         timing.show();
         QApplication::processEvents();
         save(&timing, out, QStringLiteral("48_timed_send"));
+
+        PhraseTable phrases(db);
+        const qint64 greet = phrases.addGroup(QStringLiteral("节日问候"));
+        phrases.addGroup(QStringLiteral("会议通知"));
+        for (const char *p : { "新春快乐，万事如意！", "中秋佳节，阖家团圆。", "祝您生日快乐，身体健康！" })
+            phrases.addPhrase(greet, QString::fromUtf8(p));
+        Frm_Com_Use library(ctx, nullptr, main);
+        library.show();
+        QApplication::processEvents();
+        save(&library, out, QStringLiteral("80_phrases"));
+        Frm_Short_Linfo phrase(main);
+        phrase.startEdit(QStringLiteral("新春快乐，万事如意！"));
+        phrase.show();
+        QApplication::processEvents();
+        save(&phrase, out, QStringLiteral("81_phrase_edit"));
+        Frm_Edit_Info editor(ctx, main);
+        editor.newMessage();
+        editor.recipients().addTyped(QStringLiteral("13912345678"), QStringLiteral("张三"));
+        editor.recipients().addTyped(QStringLiteral("13600001111"), QStringLiteral("李四"));
+        auto *list = editor.findChild<QAbstractItemView *>(QStringLiteral("ListView1"));
+        list->setCurrentIndex(list->model()->index(0, 0));
+        Frm_link recipient(ctx, editor.recipients(), list, main);
+        recipient.show();
+        QApplication::processEvents();
+        save(&recipient, out, QStringLiteral("82_recipient_add"));
+        recipient.startChange();
+        QApplication::processEvents();
+        save(&recipient, out, QStringLiteral("83_recipient_change"));
         AboutBox about(main);
         about.show();
         QApplication::processEvents();

@@ -18,14 +18,19 @@ void RecipientList::countNumber(const QString &number, int delta)
 
 RecipientList::AddResult RecipientList::addTyped(const QString &number, const QString &name)
 {
-    const QString trimmed = number.trimmed();
-    if (trimmed.isEmpty())
-        return AddResult::Empty;
-    if (contains(trimmed))
-        return AddResult::Duplicate;
     Row row;
     row.name = name;
-    row.number = trimmed;
+    row.number = number;
+    return add(std::move(row));
+}
+
+RecipientList::AddResult RecipientList::add(Row row)
+{
+    row.number = row.number.trimmed();
+    if (row.number.isEmpty())
+        return AddResult::Empty;
+    if (contains(row.number))
+        return AddResult::Duplicate;
     append({ row });
     return AddResult::Added;
 }
@@ -75,6 +80,33 @@ void RecipientList::update(int row, const QString &name, const QString &number, 
     r.changed = r.id > 0;
     countNumber(r.number, 1);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+RecipientList::AddResult RecipientList::change(
+    int row, const QString &name, const QString &number, State state, const QString &personal)
+{
+    if (row < 0 || row >= m_rows.size())
+        return AddResult::Empty;
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty())
+        return AddResult::Empty;
+    Row &r = m_rows[row];
+    // The row's own number is no duplicate of itself.
+    if (trimmed != r.number.trimmed() && contains(trimmed))
+        return AddResult::Duplicate;
+    countNumber(r.number, -1);
+    r.name = name;
+    r.number = trimmed;
+    r.personal = personal;
+    if (r.state != state) {
+        r.state = state;
+        r.sendTime.clear();
+    }
+    r.changed = r.id > 0;
+    countNumber(r.number, 1);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    emit countersChanged();
+    return AddResult::Added;
 }
 
 void RecipientList::remove(QList<int> rows)

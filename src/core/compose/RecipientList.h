@@ -45,6 +45,8 @@ public:
 
     // A number typed by the operator: refused when blank or already in the list.
     AddResult addTyped(const QString &number, const QString &name);
+    // A whole row typed by the operator (the recipient dialog): refused the same way.
+    AddResult add(Row row);
     // Rows brought in by an import or another window: no duplicate check unless silent
     // de-duplication is on, which drops numbers already present without a word. Returns how many
     // rows were added.
@@ -63,6 +65,9 @@ public:
 
     // Changes a row's name, number and personal text.
     void update(int row, const QString &name, const QString &number, const QString &personal);
+    // Changes a row as the recipient dialog does: refused when the number is blank or another row
+    // already holds it. A new state clears the send time, as setState() does.
+    AddResult change(int row, const QString &name, const QString &number, State state, const QString &personal);
     // Removes rows; stored ones are remembered so that the next save deletes them.
     void remove(QList<int> rows);
     // Sets rows to waiting or sent; the send time is cleared.

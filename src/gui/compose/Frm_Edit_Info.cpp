@@ -1,6 +1,8 @@
 #include "Frm_Edit_Info.h"
 
+#include "Frm_Com_Use.h"
 #include "Frm_Timing_Send.h"
+#include "Frm_link.h"
 #include "RecipientSortModel.h"
 #include "core/base/PrintGrid.h"
 #include "core/base/SystemSettings.h"
@@ -175,7 +177,7 @@ void Frm_Edit_Info::buildWindow()
     connect(myself, &QToolButton::clicked, this, [this] { insertMark(QStringLiteral("#N#")); });
     connect(kidney, &QToolButton::clicked, this, [this] { insertMark(QStringLiteral("#M#")); });
     connect(flashMark, &QToolButton::clicked, this, [this] { insertMark(QStringLiteral("ж")); });
-    connect(phrases, &QToolButton::clicked, this, &Frm_Edit_Info::notProvided);
+    connect(phrases, &QToolButton::clicked, this, &Frm_Edit_Info::commonPhrases);
     for (QToolButton *b : { myself, kidney, flashMark, phrases })
         marks->addWidget(b);
     marks->addStretch();
@@ -205,7 +207,8 @@ void Frm_Edit_Info::buildWindow()
     connect(m_add, &QToolButton::clicked, this, &Frm_Edit_Info::ComADD_Click);
     connect(del, &QToolButton::clicked, this, &Frm_Edit_Info::removeSelected);
     connect(book, &QToolButton::clicked, this, &Frm_Edit_Info::pickFromAddressBook);
-    for (QToolButton *b : { addRecipients, generate, filter, location })
+    connect(addRecipients, &QToolButton::clicked, this, &Frm_Edit_Info::addRecipient);
+    for (QToolButton *b : { generate, filter, location })
         connect(b, &QToolButton::clicked, this, &Frm_Edit_Info::notProvided);
     m_needRows = { filter, print };
     connect(print, &QToolButton::clicked, this, &Frm_Edit_Info::printList);
@@ -229,8 +232,7 @@ void Frm_Edit_Info::buildWindow()
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->installEventFilter(this);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Changing a row is the recipient dialog's.
-    connect(m_list, &QTableView::doubleClicked, this, &Frm_Edit_Info::notProvided);
+    connect(m_list, &QTableView::doubleClicked, this, &Frm_Edit_Info::changeRecipient);
     layout->addWidget(m_list, 2);
 
     // The list's menu; the import/export part is also the button's menu.
@@ -250,8 +252,10 @@ void Frm_Edit_Info::buildWindow()
     auto later = [this](const QString &text) {
         connect(m_listMenu->addAction(text), &QAction::triggered, this, &Frm_Edit_Info::notProvided);
     };
-    later(QStringLiteral("添加收件人(&N)..."));
-    later(QStringLiteral("编辑收件人(&E)..."));
+    connect(m_listMenu->addAction(QStringLiteral("添加收件人(&N)...")), &QAction::triggered, this,
+        &Frm_Edit_Info::addRecipient);
+    connect(m_listMenu->addAction(QStringLiteral("编辑收件人(&E)...")), &QAction::triggered, this,
+        &Frm_Edit_Info::changeRecipient);
     connect(m_listMenu->addAction(QStringLiteral("删除收件人(&D)")), &QAction::triggered, this,
         &Frm_Edit_Info::removeSelected);
     m_listMenu->addSeparator();
@@ -481,7 +485,7 @@ bool Frm_Edit_Info::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == m_list && enter) {
-            notProvided(); // changing a row is the recipient dialog's
+            changeRecipient();
             return true;
         }
     }
@@ -507,6 +511,27 @@ void Frm_Edit_Info::ComADD_Click()
     }
     m_draft.DataUpdate = true;
     m_code->selectAll();
+}
+
+void Frm_Edit_Info::addRecipient()
+{
+    Frm_link dialog(m_context, m_draft.recipients(), m_list, this);
+    connect(&dialog, &Frm_link::recipientsChanged, this, [this] { m_draft.DataUpdate = true; });
+    dialog.startAdd();
+    dialog.exec();
+}
+
+void Frm_Edit_Info::changeRecipient()
+{
+    Frm_link dialog(m_context, m_draft.recipients(), m_list, this);
+    connect(&dialog, &Frm_link::recipientsChanged, this, [this] { m_draft.DataUpdate = true; });
+    if (dialog.startChange())
+        dialog.exec();
+}
+
+void Frm_Edit_Info::commonPhrases()
+{
+    Frm_Com_Use(m_context, m_text, this).exec();
 }
 
 void Frm_Edit_Info::pickFromAddressBook()

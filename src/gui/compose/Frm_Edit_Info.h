@@ -47,6 +47,11 @@ public:
 
     // The commands, as the buttons run them.
     void ComADD_Click();
+    // "添加收件人": the recipient dialog adding rows; changing the list's current row.
+    void addRecipient();
+    void changeRecipient();
+    // "常用短语": the phrase library, inserting a phrase at the caret of the text.
+    void commonPhrases();
     // "通信簿": the address book as a recipient picker.
     void pickFromAddressBook();
     void removeSelected();

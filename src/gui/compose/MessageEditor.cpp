@@ -1,6 +1,7 @@
 #include "MessageEditor.h"
 
 #include "Frm_Birthday.h"
+#include "Frm_Com_Use.h"
 #include "Frm_Edit_Info.h"
 #include "Frm_RestoreSMS.h"
 #include "core/compose/DraftTable.h"
@@ -72,4 +73,10 @@ bool MessageEditor::openSettings(Settings which)
         return true;
     }
     return false;
+}
+
+bool MessageEditor::openPhrases()
+{
+    Frm_Com_Use(m_context, nullptr, m_parent).exec();
+    return true;
 }

@@ -22,6 +22,7 @@ public:
     void openReply(const QList<qint64> &receivedIds) override;
     void openWithRecipients(const QList<RecipientList::Row> &rows) override;
     bool openSettings(Settings which) override;
+    bool openPhrases() override;
 
 signals:
     // A message was saved, sent or deleted in the editor: the main list and counts are stale.

@@ -598,7 +598,9 @@ void MainCommands::showMemoWindow()
 
 void MainCommands::phrases()
 {
-    notProvided();
+    MessageEditorHook *editor = m_main.messageEditor();
+    if (!editor || !editor->openPhrases())
+        notProvided();
 }
 
 void MainCommands::dialContact()

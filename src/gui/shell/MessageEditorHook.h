@@ -35,6 +35,9 @@ public:
     // A new message to these recipients (the address book and the contact tree hand them over).
     virtual void openWithRecipients(const QList<RecipientList::Row> &rows) { Q_UNUSED(rows) }
 
+    // The common-phrase library, only for managing it; false when this editor has none.
+    virtual bool openPhrases() { return false; }
+
     // Shows the settings dialog; false when this editor has none.
     virtual bool openSettings(Settings which)
     {
