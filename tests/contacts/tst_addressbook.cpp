@@ -8,6 +8,7 @@
 #include "core/contacts/ContactTables.h"
 #include "gui/contacts/Frm_TXB.h"
 #include "gui/shell/MessageEditorHook.h"
+#include "gui/shell/PrintPreview.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
@@ -138,6 +139,7 @@ private slots:
     void deleteReselects();
     void failingDeleteKeepsRows();
     void sendHandsOverEachNumberOnce();
+    void mailAndPrintHandOffs();
 };
 
 void TestAddressBook::searchMatchesLiterally_data()
@@ -492,6 +494,49 @@ void TestAddressBook::sendHandsOverEachNumberOnce()
     f.window->sendMessage();
     QCOMPARE(f.prompt.lastText(), Frm_TXB::ChooseContact);
     QCOMPARE(f.prompt.shown.last().title, QStringLiteral("信息提示"));
+}
+
+void TestAddressBook::mailAndPrintHandOffs()
+{
+    WindowFixture f;
+    QList<QUrl> opened;
+    f.context.openUrl = [&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    int previews = 0;
+    f.context.showPrintPreview = [&previews](PrintPreview &, QWidget *) { ++previews; };
+    f.window.reset();
+    f.open();
+
+    // Nothing to print: no preview at all.
+    f.window->printContacts();
+    QCOMPARE(previews, 0);
+
+    f.contact(QStringLiteral("甲"), { { QStringLiteral("Email1"), QStringLiteral("a@example.com") } });
+    f.contact(
+        QStringLiteral("乙"), { { QStringLiteral("Email1"), QStringLiteral("b@example.com?attach=/etc/passwd") } });
+    f.contact(QStringLiteral("丙"), { { QStringLiteral("Email1"), QStringLiteral("c@example.com") } });
+    f.window->allRecords();
+    f.select({ 0, 1, 2 });
+    f.window->sendEmail();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().scheme(), QStringLiteral("mailto"));
+    QVERIFY(opened.first().toString().contains(QStringLiteral("a@example.com")));
+    QVERIFY(opened.first().toString().contains(QStringLiteral("c@example.com")));
+    QVERIFY(!opened.first().toString().contains(QStringLiteral("attach")));
+
+    f.select({ 1 });
+    f.window->sendEmail();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("所选的收件人中，都找不到有效的电子邮件地址。"));
+    QCOMPARE(f.prompt.shown.last().title, QStringLiteral("无效电子邮件地址"));
+
+    f.window->printContacts();
+    QCOMPARE(previews, 1);
+    f.session.rights[int(Right::Linker_Print_OR)] = false;
+    f.window->printContacts();
+    QCOMPARE(previews, 1);
 }
 
 QTEST_MAIN(TestAddressBook)

@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -281,9 +282,9 @@ void Frm_TXB::buildMenus()
 
     QMenu *helpMenu = bar->addMenu(QStringLiteral("  帮助(&H)"));
     helpMenu->setObjectName(QStringLiteral("mnu_Help"));
-    QAction *topics = action(helpMenu, QStringLiteral("mnu_Help_Topics"), QStringLiteral("帮助主题(&H)...    F1"),
-        QKeySequence(Qt::Key_F1), &Frm_TXB::help);
-    topics->setText(QStringLiteral("帮助主题(&H)...    F1"));
+    // The caption names the key itself, as the menu always has; the key works anywhere in the window.
+    action(helpMenu, QStringLiteral("mnu_Help_Topics"), QStringLiteral("帮助主题(&H)...    F1"), {}, &Frm_TXB::help);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &Frm_TXB::help);
     action(helpMenu, QStringLiteral("mnu_About"), QStringLiteral("关于(&A)..."), {}, &Frm_TXB::about);
 
     m_treeMenu = new QMenu(this);
@@ -509,7 +510,7 @@ void Frm_TXB::fillTree(qint64 selectId)
     QStyle *style = QApplication::style();
     auto *root = new QTreeWidgetItem(m_tree, { RootText });
     root->setData(0, IdRole, ContactTables::RootId);
-    root->setIcon(0, style->standardIcon(QStyle::SP_DriveHDIcon));
+    root->setIcon(0, style->standardIcon(QStyle::SP_DirHomeIcon));
     const QIcon folder = folderIcon();
     QHash<qint64, QTreeWidgetItem *> items;
     for (const ContactTables::Directory &d : ContactTables(m_context.db).directoryTree()) {
