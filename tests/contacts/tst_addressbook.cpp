@@ -11,6 +11,8 @@
 #include "gui/shell/PrintPreview.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +137,7 @@ private slots:
     void openShowsTreeAndEmptyList();
     void searchBarAndLetters();
     void pickerNeverAddsTwice();
+    void memoPickReturnsTheContact();
     void deleteReselects_data();
     void deleteReselects();
     void failingDeleteKeepsRows();
@@ -336,7 +339,8 @@ void TestAddressBook::searchBarAndLetters()
 {
     WindowFixture f;
     f.contact(QStringLiteral("张三"), { { QStringLiteral("Link_men_PY"), QStringLiteral("ZS") } });
-    f.contact(QStringLiteral("李四"), { { QStringLiteral("Link_men_PY"), QStringLiteral("LS") } });
+    f.contact(QStringLiteral("李四"),
+        { { QStringLiteral("Link_men_PY"), QStringLiteral("LS") }, { QStringLiteral("Sex"), ContactTables::Female } });
     f.open();
 
     f.child<QPushButton>("Cmd_Find")->click();
@@ -362,6 +366,21 @@ void TestAddressBook::searchBarAndLetters()
     f.child<QToolButton>("Letter_All")->click();
     QVERIFY(!f.child<QToolButton>("Letter_Z")->isChecked());
     QCOMPARE(f.model()->rowCount(), 2);
+
+    // 性别 swaps the box for the sex list; the initials toggle is disabled but keeps its tick.
+    auto *fieldList = f.child<QComboBox>("Combo_Field");
+    fieldList->setCurrentIndex(int(Field::Sex));
+    QVERIFY(!f.child<QComboBox>("Combo_Sex")->isHidden());
+    QVERIFY(f.child<QLineEdit>("Text_Find")->isHidden());
+    QVERIFY(!f.child<QCheckBox>("Check_PY")->isEnabled());
+    QVERIFY(f.child<QCheckBox>("Check_PY")->isChecked());
+    f.child<QComboBox>("Combo_Sex")->setCurrentIndex(ContactTables::Female);
+    f.child<QPushButton>("Cmd_Find")->click();
+    QCOMPARE(f.shownNames(), QStringList { QStringLiteral("李四") });
+    fieldList->setCurrentIndex(int(Field::Name));
+    QVERIFY(f.child<QLineEdit>("Text_Find")->text().isEmpty());
+    QVERIFY(f.child<QCheckBox>("Check_PY")->isEnabled());
+    f.window->allRecords();
 
     f.window->invertSelection();
     QCOMPARE(f.selectedRows(), (QList<int> { 0, 1 }));
@@ -406,6 +425,22 @@ void TestAddressBook::pickerNeverAddsTwice()
     QCOMPARE(f.window->result(), int(QDialog::Accepted));
     QCOMPARE(f.window->pickedRecipients().size(), 1);
     QCOMPARE(f.window->pickedRecipients().first().number, QStringLiteral("13900000001"));
+}
+
+void TestAddressBook::memoPickReturnsTheContact()
+{
+    WindowFixture f;
+    const qint64 id
+        = f.contact(QStringLiteral("张三"), { { QStringLiteral("Link_Tel"), QStringLiteral("13900000001") } });
+    f.open(Frm_TXB::Mode::MemoNumber);
+    f.window->allRecords();
+    QVERIFY(!f.window->memoPick());
+    emit f.list()->doubleClicked(f.list()->model()->index(0, 2));
+    QCOMPARE(f.window->result(), int(QDialog::Accepted));
+    QVERIFY(f.window->memoPick());
+    QCOMPARE(f.window->memoPick()->id, id);
+    QCOMPARE(f.window->memoPick()->name, QStringLiteral("张三"));
+    QCOMPARE(f.window->memoPick()->number, QStringLiteral("13900000001"));
 }
 
 void TestAddressBook::deleteReselects_data()

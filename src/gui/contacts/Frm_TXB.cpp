@@ -9,6 +9,7 @@
 #include "core/contacts/ContactTables.h"
 #include "core/contacts/MailLink.h"
 #include "core/shell/OperatorSession.h"
+#include "core/store/SqlTransaction.h"
 #include "gui/shell/AboutBox.h"
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/MainMenus.h"
@@ -36,6 +37,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QSplitter>
+#include <QSqlError>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -836,19 +838,26 @@ void Frm_TXB::deleteContacts()
     if (!m_context.prompt->ask(this, QStringLiteral("确定要删除所选择的记录吗？")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ContactTables tables(m_context.db);
     const qint64 op = m_context.session->User_ID;
     QList<qint64> gone;
     int failed = 0;
     QString reason;
+    // One commit for the whole selection; a row that cannot go does not stop the others.
+    SqlTransaction tx(m_context.db);
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         const qint64 id = m_model->idAt(*it);
-        if (tables.deleteContact(id, op) || tables.row(id).isEmpty()) {
-            gone << id; // deleted now, or by someone else before
+        ContactTables tables(m_context.db); // one per row: its last error is this row's
+        if (tables.deleteContact(id, op) || tables.lastError().isEmpty()) {
+            gone << id; // deleted now, or no longer there to delete
         } else {
             ++failed;
             reason = tables.lastError();
         }
+    }
+    if (!tx.commit()) {
+        failed += int(gone.size());
+        gone.clear();
+        reason = m_context.db.lastError().text();
     }
     m_model->removeIds(gone);
     QApplication::restoreOverrideCursor();
