@@ -1,6 +1,7 @@
 // Usage: uishots OUTPUT_DIR   (run under xvfb-run for real window fonts)
 #include "core/base/SystemSettings.h"
 #include "core/compose/PhraseTable.h"
+#include "core/contacts/ContactTables.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/SendingEngine.h"
 #include "core/driver/ScriptedSerialPort.h"
@@ -16,6 +17,7 @@
 #include "gui/compose/Frm_Short_Linfo.h"
 #include "gui/compose/Frm_Timing_Send.h"
 #include "gui/compose/Frm_link.h"
+#include "gui/contacts/Frm_TXB.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/memo/ctlKalender.h"
@@ -333,6 +335,40 @@ int main(int argc, char *argv[])
         save(window.dialog(), out, QStringLiteral("71_device_dialog"));
         window.dialog()->reject();
         window.unloadForExit();
+    }
+
+    {
+        // The address book: a directory listed with the search bar open, and the recipient picker.
+        ContactTables tables(db);
+        const qint64 sales = tables.addDirectory(0, QStringLiteral("销售部"), 1);
+        tables.addDirectory(sales, QStringLiteral("华北区"), 1);
+        tables.addDirectory(0, QStringLiteral("供应商"), 1);
+        const QStringList names = { "张三", "李四", "王五", "赵六", "陈小红", "刘强" };
+        const QStringList initials = { "ZS", "LS", "WW", "ZL", "CXH", "LQ" };
+        for (int i = 0; i < names.size(); ++i)
+            tables.addContact({ { QStringLiteral("Link_men"), names[i] },
+                { QStringLiteral("Link_men_PY"), initials[i] }, { QStringLiteral("Link_View"), names[i] },
+                { QStringLiteral("Sex"), i % 3 }, { QStringLiteral("UNIT_Relative"), i < 4 ? sales : 0 },
+                { QStringLiteral("Yehu_Duty"), QStringLiteral("经理") },
+                { QStringLiteral("Yehu_Unit"), QStringLiteral("莫维卡贸易有限公司") },
+                { QStringLiteral("Link_Tel"), i == 2 ? QString() : QStringLiteral("1391234%1").arg(5000 + i) },
+                { QStringLiteral("Email1"), QStringLiteral("user%1@example.com").arg(i) } });
+        Frm_TXB book(ctx, Frm_TXB::Mode::Normal);
+        book.resize(1000, 560);
+        book.Vs_lookup_Click();
+        book.show();
+        emit book.TreeView1()->itemClicked(book.TreeView1()->topLevelItem(1), 0);
+        book.TreeView1()->expandAll();
+        QApplication::processEvents();
+        save(&book, out, QStringLiteral("80_address_book"));
+        Frm_TXB picker(ctx, Frm_TXB::Mode::RecipientPicker);
+        picker.showNormal();
+        picker.resize(1100, 560);
+        picker.allRecords();
+        picker.ListView1()->selectRow(0);
+        picker.addToRecipients();
+        QApplication::processEvents();
+        save(&picker, out, QStringLiteral("81_address_book_picker"));
     }
 
     main->setExitMark(true);

@@ -67,3 +67,9 @@ QString SqlDialect::rowTrigger(
     const QString when = condition.isEmpty() ? QString() : QStringLiteral(" WHEN %1").arg(condition);
     return QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW%3 BEGIN %4; END").arg(name, event, when, statement);
 }
+
+QString SqlDialect::caseInsensitiveLike(const QString &expression, const QString &parameter, QChar escape)
+{
+    // SQLite's LIKE already ignores the case of ASCII letters; elsewhere this would be ILIKE.
+    return QStringLiteral("%1 LIKE %2 ESCAPE '%3'").arg(expression, parameter, QString(escape));
+}

@@ -30,6 +30,9 @@ public:
     static QString textBytes(const QString &expression);
     // Those bytes as text again, decoded as the database decodes what it stores.
     static QString textFromBytes(const QString &expression);
+    // "expression LIKE parameter" ignoring the case of Latin letters (initials "zs" find "ZS"),
+    // with `escape` making the pattern's next character literal.
+    static QString caseInsensitiveLike(const QString &expression, const QString &parameter, QChar escape);
     // A trigger that runs the statement for every row an event ("AFTER INSERT ON SJNote") touches,
     // when the condition holds (an empty condition always holds). NEW and OLD name the row.
     static QString rowTrigger(

@@ -1,5 +1,7 @@
 #include "AddressBook.h"
 
+#include "Frm_TXB.h"
+#include "core/compose/RecipientList.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 
@@ -15,14 +17,25 @@ AddressBook::AddressBook(ShellContext &context, QTreeWidget *tree, MessageEditor
 
 void AddressBook::openAddressBook(QWidget *parent, bool withSearch)
 {
-    Q_UNUSED(withSearch)
-    notProvided(parent);
+    Frm_TXB window(m_context, Frm_TXB::Mode::Normal, parent);
+    window.setEditorHook(m_editor);
+    if (withSearch)
+        window.Vs_lookup_Click();
+    window.exec();
 }
 
 void AddressBook::pickRecipients(QWidget *parent, RecipientList &into)
 {
-    Q_UNUSED(into)
-    notProvided(parent);
+    Frm_TXB window(m_context, Frm_TXB::Mode::RecipientPicker, parent);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    // A number the message already has is not added a second time.
+    QList<RecipientList::Row> rows;
+    for (const RecipientList::Row &row : window.pickedRecipients()) {
+        if (!into.contains(row.number))
+            rows << row;
+    }
+    into.append(rows);
 }
 
 void AddressBook::newContact(QWidget *parent, const QString &number)
