@@ -203,7 +203,11 @@ void Frm_Link_info::buildPages()
 {
     using A = Field::Action;
     const auto initialsField = [](const QString &column, int limit) {
-        return Field { column + QStringLiteral("_PY"), QStringLiteral("音码："), limit, FieldKind::Initials };
+        static const QHash<QString, QString> captions = { { QStringLiteral("Link_men"), QStringLiteral("姓名音码：") },
+            { QStringLiteral("Yehu_Unit"), QStringLiteral("单位音码：") },
+            { QStringLiteral("Yehu_Part"), QStringLiteral("部门音码：") } };
+        return Field { column + QStringLiteral("_PY"), captions.value(column, QStringLiteral("音码：")), limit,
+            FieldKind::Initials };
     };
     const auto address = [&](const QString &prefix) {
         const QString code
