@@ -480,19 +480,22 @@ QList<ContactTables::NumberOwner> ContactTables::directoryRecipients(qint64 dire
         QString name;
         QString number;
     };
+    // "UNIT_list IN (0, 1)" lets the tree index find a directory's rows; the visibility of
+    // contacts is decided on the rows read, so one lookup serves both kinds.
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT ID, UNIT_list, Link_men, Link_Tel FROM Linker_Info WHERE UNIT_Relative = :dir"
-                             " AND (UNIT_list = 1 OR %1) ORDER BY ID")
-                  .arg(visibleSql()));
+    q.prepare(QStringLiteral("SELECT ID, UNIT_list, Link_men, Link_Tel, Personally FROM Linker_Info"
+                             " WHERE UNIT_list IN (0, 1) AND UNIT_Relative = :dir ORDER BY ID"));
     const auto childrenOf = [&](qint64 dir) {
         QList<Child> rows;
         q.bindValue(QStringLiteral(":dir"), dir);
-        bindVisible(q, operatorId);
         if (!exec(q))
             return rows;
-        while (q.next())
-            rows.append({ q.value(0).toLongLong(), q.value(1).toInt() == DirectoryRow, q.value(2).toString(),
-                q.value(3).toString().trimmed() });
+        while (q.next()) {
+            const bool directory = q.value(1).toInt() == DirectoryRow;
+            if (directory || isVisibleTo(q.value(4).toLongLong(), operatorId))
+                rows.append(
+                    { q.value(0).toLongLong(), directory, q.value(2).toString(), q.value(3).toString().trimmed() });
+        }
         return rows;
     };
 
