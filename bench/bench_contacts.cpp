@@ -1,5 +1,6 @@
 // Figures for the address book on a large table: pinyin initials for an import's worth of names,
-// the birthday query the scheduler may run every second, and the main contact tree's reads.
+// the birthday query the scheduler may run every second, the main contact tree's reads, sending
+// to whole directories and moving contacts.
 #include "core/base/AppFolder.h"
 #include "core/contacts/ContactTables.h"
 #include "core/contacts/cHztoSM.h"
@@ -109,6 +110,23 @@ int main(int argc, char **argv)
         for (int i = 0; i < 1000; ++i)
             tables.nameOfNumber(QStringLiteral("139%1").arg(random.bounded(Contacts), 8, 10, QLatin1Char('0')));
         report(QStringLiteral("1000 number lookups"), timer.elapsed());
+
+        // Sending to a directory gathers its whole subtree; the top-level directories together
+        // hold every contact, so this walks the whole table one directory at a time.
+        timer.restart();
+        qsizetype recipients = 0;
+        for (const ContactTables::Directory &d : tables.directoryTree()) {
+            if (d.parentId == ContactTables::RootId)
+                recipients += tables.directoryRecipients(d.id, 1).size();
+        }
+        report(QStringLiteral("recipients of every top-level directory (%1 numbers)").arg(recipients), timer.elapsed());
+
+        QList<qint64> ids;
+        for (const ContactTables::ContactNode &c : tables.visibleContacts(1).mid(0, 10000))
+            ids << c.id;
+        timer.restart();
+        const qsizetype moved = tables.moveContacts(ids, ContactTables::RootId, 1).size();
+        report(QStringLiteral("move %1 contacts to the root, one transaction").arg(moved), timer.elapsed());
     }
     Database::close(QStringLiteral("bench"));
     return 0;

@@ -332,6 +332,121 @@ private slots:
         QCOMPARE(tables().row(person).value(QStringLiteral("Link_men_PY")).toString(), QStringLiteral("ZS"));
     }
 
+    void movesOnlyWhatTheOperatorSeesIntoAnExistingDirectory()
+    {
+        const qint64 from = directory(QStringLiteral("旧"));
+        const qint64 to = directory(QStringLiteral("新"));
+        const qint64 a = contact(QStringLiteral("甲"), from, 0);
+        const qint64 b = contact(QStringLiteral("乙"), from, Me);
+        const qint64 c = contact(QStringLiteral("丙"), from, 0);
+        const qint64 hidden = contact(QStringLiteral("丁"), from, Other);
+
+        // Another operator's contact, a directory and a missing row stay; a repeated ID moves once.
+        QCOMPARE(tables().moveContacts({ a, hidden, b, to, 9999, c, a }, ContactTables::RootId, Me),
+            (QList<qint64> { a, b, c }));
+        for (const qint64 id : { a, b, c })
+            QCOMPARE(tables().row(id).value(QStringLiteral("UNIT_Relative")).toLongLong(), ContactTables::RootId);
+        QCOMPARE(tables().row(hidden).value(QStringLiteral("UNIT_Relative")).toLongLong(), from);
+        QCOMPARE(tables().row(to).value(QStringLiteral("UNIT_Relative")).toLongLong(), ContactTables::RootId);
+
+        // A target that is no directory moves nothing.
+        QVERIFY(tables().moveContacts({ a }, c, Me).isEmpty());
+        QVERIFY(tables().moveContacts({ a }, 4242, Me).isEmpty());
+        QCOMPARE(tables().row(a).value(QStringLiteral("UNIT_Relative")).toLongLong(), ContactTables::RootId);
+        QCOMPARE(tables().moveContacts({ a }, to, Me), QList<qint64> { a });
+    }
+
+    void directoryRecipientsWalkEveryLevelDepthFirst_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::newRow("three levels") << 3;
+        QTest::newRow("seven levels") << 7;
+    }
+
+    // Each level holds a contact, then the next level's directory, then a second contact: depth
+    // first means a level's second contact comes after everything below it.
+    void directoryRecipientsWalkEveryLevelDepthFirst()
+    {
+        QFETCH(int, levels);
+        const qint64 top = directory(QStringLiteral("L0"));
+        qint64 parent = top;
+        QList<qint64> firsts;
+        QList<qint64> seconds;
+        for (int level = 0; level < levels; ++level) {
+            firsts << contact(QStringLiteral("a%1").arg(level), parent, 0,
+                QStringLiteral("1380000%1").arg(level, 4, 10, QLatin1Char('0')));
+            const qint64 below = level + 1 < levels ? directory(QStringLiteral("L%1").arg(level + 1), parent) : 0;
+            seconds << contact(QStringLiteral("b%1").arg(level), parent, 0,
+                QStringLiteral("1390000%1").arg(level, 4, 10, QLatin1Char('0')));
+            if (below)
+                parent = below;
+        }
+        QList<qint64> expected;
+        for (int level = 0; level < levels; ++level)
+            expected << firsts.at(level);
+        for (int level = levels - 1; level >= 0; --level)
+            expected << seconds.at(level);
+
+        QList<qint64> got;
+        for (const auto &r : tables().directoryRecipients(top, Me))
+            got << r.id;
+        QCOMPARE(got, expected);
+    }
+
+    void directoryRecipientsSkipHiddenBlankAndRepeatedNumbers()
+    {
+        const qint64 top = directory(QStringLiteral("客户"));
+        const qint64 first = contact(QStringLiteral("甲"), top, 0, QStringLiteral(" 13800000001 "));
+        contact(QStringLiteral("无号"), top, 0, QStringLiteral("   "));
+        contact(QStringLiteral("别人的"), top, Other, QStringLiteral("13800000002"));
+        const qint64 sub = directory(QStringLiteral("分部"), top);
+        const qint64 mine = contact(QStringLiteral("我的"), sub, Me, QStringLiteral("13800000003"));
+        contact(QStringLiteral("同号"), sub, 0, QStringLiteral("13800000001"));
+
+        const QList<ContactTables::NumberOwner> got = tables().directoryRecipients(top, Me);
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got.at(0).id, first);
+        QCOMPARE(got.at(0).number, QStringLiteral("13800000001"));
+        QCOMPARE(got.at(0).name, QStringLiteral("甲"));
+        QCOMPARE(got.at(1).id, mine);
+        // Another operator gets the shared one, which now has the number to itself.
+        QCOMPARE(tables().directoryRecipients(sub, Other).size(), 1);
+        QCOMPARE(tables().directoryRecipients(directory(QStringLiteral("空")), Me).size(), 0);
+
+        // A damaged table whose directories point at each other is still walked to the end.
+        QSqlQuery loop(tables().database());
+        QVERIFY(loop.exec(QStringLiteral("UPDATE Linker_Info SET UNIT_Relative = %1 WHERE ID = %2").arg(sub).arg(top)));
+        QCOMPARE(tables().directoryRecipients(top, Me).size(), 2);
+    }
+
+    void birthdayIsNullUnlessADateIsGiven()
+    {
+        const qint64 id = tables().addContact(
+            { { QStringLiteral("Link_men"), QStringLiteral("无生日") }, { QStringLiteral("Birthday"), QDate() } });
+        QVERIFY(id > 0);
+        QVERIFY(tables().row(id).value(QStringLiteral("Birthday")).isNull());
+        QVERIFY(tables().updateContact(id, { { QStringLiteral("Birthday"), QDate(1990, 3, 5) } }));
+        QCOMPARE(tables().row(id).value(QStringLiteral("Birthday")).toString(), QStringLiteral("1990-03-05"));
+        QVERIFY(tables().updateContact(id, { { QStringLiteral("Birthday"), QDate() } }));
+        QVERIFY(tables().row(id).value(QStringLiteral("Birthday")).isNull());
+        QVERIFY(tables().birthdaysOn(QDate(2026, 3, 5)).isEmpty());
+    }
+
+    void directoryEmailsAreTheDirectorysOwnVisibleAddresses()
+    {
+        const qint64 top = directory(QStringLiteral("客户"));
+        const qint64 sub = directory(QStringLiteral("分部"), top);
+        const auto withMail = [&](qint64 dir, qint64 personally, const QString &mail) {
+            const qint64 id = contact(QStringLiteral("人"), dir, personally);
+            QVERIFY(tables().updateContact(id, { { QStringLiteral("Email1"), mail } }));
+        };
+        withMail(top, 0, QStringLiteral(" a@x.cn "));
+        withMail(top, 0, QString());
+        withMail(top, Other, QStringLiteral("hidden@x.cn"));
+        withMail(sub, 0, QStringLiteral("sub@x.cn"));
+        QCOMPARE(tables().directoryEmails(top, Me), QStringList { QStringLiteral("a@x.cn") });
+    }
+
     void categories()
     {
         const qint64 first = tables().addCategory(QStringLiteral("朋友"));

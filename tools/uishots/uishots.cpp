@@ -17,6 +17,11 @@
 #include "gui/compose/Frm_Short_Linfo.h"
 #include "gui/compose/Frm_Timing_Send.h"
 #include "gui/compose/Frm_link.h"
+#include "gui/contacts/AddressBook.h"
+#include "gui/contacts/ContactTree.h"
+#include "gui/contacts/Frm_Data_move.h"
+#include "gui/contacts/Frm_Link_info.h"
+#include "gui/contacts/Frm_Linker_Sort.h"
 #include "gui/contacts/Frm_TXB.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
@@ -25,6 +30,7 @@
 #include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/FrmMain.h"
+#include "gui/shell/FrmSortlist.h"
 #include "gui/shell/Frm_MIMA.h"
 #include "gui/shell/Frm_SYSTEM.h"
 #include "gui/shell/Frm_User.h"
@@ -41,12 +47,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -117,6 +126,30 @@ void seed(QSqlDatabase db)
     counters.exec();
 }
 
+// A few directories and contacts for the main window's contact tree and the contact editor.
+void seedContacts(QSqlDatabase db)
+{
+    ContactTables tables(db);
+    const qint64 customers = tables.addDirectory(ContactTables::RootId, QStringLiteral("客户"), 1);
+    const qint64 north = tables.addDirectory(customers, QStringLiteral("华北区"), 1);
+    const qint64 staff = tables.addDirectory(ContactTables::RootId, QStringLiteral("同事"), 1);
+    const auto person = [&](const QString &name, qint64 dir, int sex, const QString &tel, const QString &unit) {
+        return tables.addContact({ { QStringLiteral("Link_men"), name }, { QStringLiteral("Link_View"), name },
+            { QStringLiteral("UNIT_Relative"), dir }, { QStringLiteral("Sex"), sex },
+            { QStringLiteral("Link_Tel"), tel }, { QStringLiteral("Yehu_Unit"), unit },
+            { QStringLiteral("Email1"), QStringLiteral("contact@example.cn") },
+            { QStringLiteral("Link_Http"), QStringLiteral("HTTP://www.example.cn") } });
+    };
+    person(
+        QStringLiteral("张三"), customers, ContactTables::Male, QStringLiteral("13912345678"), QStringLiteral("华为"));
+    person(QStringLiteral("李四"), north, ContactTables::Female, QStringLiteral("13600001111"), QStringLiteral("联想"));
+    person(QStringLiteral("王小明"), staff, ContactTables::Male, QStringLiteral("13300002222"), QString());
+    person(QStringLiteral("前台"), ContactTables::RootId, ContactTables::UnknownSex, QString(), QStringLiteral("总部"));
+    tables.addCategory(QStringLiteral("朋友"));
+    tables.addCategory(QStringLiteral("同事"));
+    tables.addCategory(QStringLiteral("VIP客户"));
+}
+
 void save(QWidget *w, const QString &dir, const QString &name)
 {
     w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
@@ -148,6 +181,9 @@ int main(int argc, char *argv[])
     ctx.autostartDir = home.path();
 
     auto *main = new FrmMain(ctx);
+    seedContacts(db);
+    auto *contacts = new AddressBook(ctx, main->TreeLinker(), nullptr, main);
+    ctx.contacts = contacts;
     main->show();
     Frm_login *login = main->loginWindow();
     login->prepare();
@@ -338,6 +374,55 @@ int main(int argc, char *argv[])
     }
 
     {
+        // The contact tree, its menu, the contact editor's pages and the directory dialogs.
+        main->showSidePage(SideBar::Messages);
+        main->TreeLinker()->expandAll();
+        ContactTree *tree = contacts->contactTree();
+        main->TreeLinker()->setCurrentItem(tree->node(1));
+        QApplication::processEvents();
+        save(main, out, QStringLiteral("92_contact_tree"));
+        tree->menu()->popup(main->TreeLinker()->mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        save(tree->menu(), out, QStringLiteral("93_contact_menu"));
+        tree->menu()->hide();
+
+        Frm_Link_info editor(ctx, main);
+        editor.startEdit(4);
+        editor.show();
+        auto *tabs = editor.findChild<QTabWidget *>(QStringLiteral("TabStrip1"));
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QApplication::processEvents();
+            save(&editor, out, QStringLiteral("94_contact_editor_%1").arg(page));
+        }
+        const QList<QTabWidget *> inner = tabs->findChildren<QTabWidget *>();
+        for (QTabWidget *t : inner) {
+            if (t == tabs)
+                continue;
+            tabs->setCurrentWidget(t);
+            t->setCurrentIndex(1);
+            QApplication::processEvents();
+            save(&editor, out, QStringLiteral("95_contact_editor_address_%1").arg(tabs->currentIndex()));
+        }
+        ContactTables tables(db);
+        Frm_Linker_Sort categories(tables, *ctx.prompt, main);
+        categories.show();
+        QApplication::processEvents();
+        save(&categories, out, QStringLiteral("96_categories"));
+        Frm_Data_move chooser(tables, QStringLiteral("选择联系人目录"), main);
+        chooser.show();
+        chooser.findChild<QTreeWidget *>()->expandAll();
+        QApplication::processEvents();
+        save(&chooser, out, QStringLiteral("97_directory_chooser"));
+        FrmSortlist names(*ctx.prompt, main);
+        names.setCaption(QStringLiteral("添加联系人目录"));
+        names.setNote(QStringLiteral("注意：你将会在'客户'目录下添加这个子目录！"));
+        names.show();
+        QApplication::processEvents();
+        save(&names, out, QStringLiteral("98_directory_name"));
+    }
+
+    {
         // The address book: a directory listed with the search bar open, and the recipient picker.
         ContactTables tables(db);
         const qint64 sales = tables.addDirectory(0, QStringLiteral("销售部"), 1);
@@ -360,7 +445,7 @@ int main(int argc, char *argv[])
         emit book.TreeView1()->itemClicked(book.TreeView1()->topLevelItem(1), 0);
         book.TreeView1()->expandAll();
         QApplication::processEvents();
-        save(&book, out, QStringLiteral("80_address_book"));
+        save(&book, out, QStringLiteral("90_address_book"));
         Frm_TXB picker(ctx, Frm_TXB::Mode::RecipientPicker);
         picker.showNormal();
         picker.resize(1100, 560);
@@ -368,11 +453,12 @@ int main(int argc, char *argv[])
         picker.ListView1()->selectRow(0);
         picker.addToRecipients();
         QApplication::processEvents();
-        save(&picker, out, QStringLiteral("81_address_book_picker"));
+        save(&picker, out, QStringLiteral("91_address_book_picker"));
     }
 
     main->setExitMark(true);
     main->close();
+    ctx.contacts = nullptr;
     delete main;
     return 0;
 }

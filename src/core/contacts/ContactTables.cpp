@@ -22,14 +22,23 @@ bool isNumberColumn(const QString &column)
         || column == QLatin1String("Personally");
 }
 
+const QVariant NoText { QMetaType(QMetaType::QString) };
+
+// A date as "yyyy-MM-dd"; an invalid date is no value rather than empty text, so that nothing
+// reads it as a date.
+QVariant storedDate(const QDate &date)
+{
+    return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd"))) : NoText;
+}
+
 // What a contact's column is stored as: a date as "yyyy-MM-dd", a missing number as 0, anything
 // else exactly as given.
 QVariant storedValue(const QString &column, const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return storedDate(value.toDate());
     if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+        return storedDate(value.toDateTime().date());
     if (isNumberColumn(column) && (value.isNull() || !value.isValid()))
         return 0;
     return value;
@@ -425,6 +434,119 @@ bool ContactTables::updateContact(qint64 contactId, const QVariantMap &fields)
         q.addBindValue(storedValue(it.key(), it.value()));
     q.addBindValue(contactId);
     return exec(q) && q.numRowsAffected() > 0;
+}
+
+QList<qint64> ContactTables::moveContacts(const QList<qint64> &contactIds, qint64 directoryId, qint64 operatorId)
+{
+    QList<qint64> moved;
+    if (directoryId != RootId && !isDirectory(directoryId)) {
+        m_lastError = QStringLiteral("directory %1 does not exist").arg(directoryId);
+        return moved;
+    }
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError().text();
+        return moved;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE Linker_Info SET UNIT_Relative = :dir WHERE ID = :id AND UNIT_list = 0 AND %1")
+                  .arg(visibleSql()));
+    QSet<qint64> seen;
+    for (const qint64 id : contactIds) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        q.bindValue(QStringLiteral(":dir"), directoryId);
+        q.bindValue(QStringLiteral(":id"), id);
+        bindVisible(q, operatorId);
+        if (!exec(q))
+            return {};
+        if (q.numRowsAffected() > 0)
+            moved.append(id);
+    }
+    if (!tx.commit()) {
+        m_lastError = m_db.lastError().text();
+        return {};
+    }
+    return moved;
+}
+
+QList<ContactTables::NumberOwner> ContactTables::directoryRecipients(qint64 directoryId, qint64 operatorId) const
+{
+    struct Child
+    {
+        qint64 id = 0;
+        bool directory = false;
+        QString name;
+        QString number;
+    };
+    // "UNIT_list IN (0, 1)" lets the tree index find a directory's rows; the visibility of
+    // contacts is decided on the rows read, so one lookup serves both kinds.
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT ID, UNIT_list, Link_men, Link_Tel, Personally FROM Linker_Info"
+                             " WHERE UNIT_list IN (0, 1) AND UNIT_Relative = :dir ORDER BY ID"));
+    const auto childrenOf = [&](qint64 dir) {
+        QList<Child> rows;
+        q.bindValue(QStringLiteral(":dir"), dir);
+        if (!exec(q))
+            return rows;
+        while (q.next()) {
+            const bool directory = q.value(1).toInt() == DirectoryRow;
+            if (directory || isVisibleTo(q.value(4).toLongLong(), operatorId))
+                rows.append(
+                    { q.value(0).toLongLong(), directory, q.value(2).toString(), q.value(3).toString().trimmed() });
+        }
+        return rows;
+    };
+
+    // An explicit stack instead of recursion: no depth is too deep, and a directory is opened only
+    // once even if a damaged table made the directories point at each other.
+    struct Frame
+    {
+        QList<Child> rows;
+        qsizetype next = 0;
+    };
+    QList<NumberOwner> recipients;
+    QSet<QString> numbers;
+    QSet<qint64> opened { directoryId };
+    QList<Frame> stack { Frame { childrenOf(directoryId) } };
+    while (!stack.isEmpty()) {
+        Frame &top = stack.last();
+        if (top.next == top.rows.size()) {
+            stack.removeLast();
+            continue;
+        }
+        const Child child = top.rows.at(top.next++);
+        if (child.directory) {
+            if (!opened.contains(child.id)) {
+                opened.insert(child.id);
+                stack.append(Frame { childrenOf(child.id) });
+            }
+        } else if (!child.number.isEmpty() && !numbers.contains(child.number)) {
+            numbers.insert(child.number);
+            recipients.append({ child.id, child.name, child.number });
+        }
+    }
+    return recipients;
+}
+
+QStringList ContactTables::directoryEmails(qint64 directoryId, qint64 operatorId) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT Email1 FROM Linker_Info WHERE UNIT_list = 0 AND UNIT_Relative = :dir AND %1"
+                             " ORDER BY ID")
+                  .arg(visibleSql()));
+    q.bindValue(QStringLiteral(":dir"), directoryId);
+    bindVisible(q, operatorId);
+    QStringList addresses;
+    if (!exec(q))
+        return addresses;
+    while (q.next()) {
+        const QString address = q.value(0).toString().trimmed();
+        if (!address.isEmpty())
+            addresses.append(address);
+    }
+    return addresses;
 }
 
 const QStringList &ContactTables::initialsSourceColumns()

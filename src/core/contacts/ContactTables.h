@@ -146,7 +146,25 @@ public:
     // or a directory that does not exist, refuse the whole insert. Returns the new ID or 0.
     qint64 addContact(const QVariantMap &fields);
     // Changes the given columns of a contact (moving it is a new UNIT_Relative); same checks.
+    // A birthday given as an invalid QDate or a null value is stored as no value (NULL), never as
+    // a made-up date.
     bool updateContact(qint64 contactId, const QVariantMap &fields);
+
+    // Moves the contacts the operator sees into the directory (0: the root), all in one
+    // transaction. Returns the IDs that really moved, in the order given; IDs of directories,
+    // missing rows or other operators' private contacts are left where they are. Nothing moves
+    // when the target directory does not exist or a statement fails.
+    QList<qint64> moveContacts(const QList<qint64> &contactIds, qint64 directoryId, qint64 operatorId);
+
+    // The recipients of a message to a whole directory: its contacts and those of every
+    // subdirectory at any depth, depth first (a subdirectory's contacts come where the
+    // subdirectory's row comes, rows by ID). Only contacts the operator sees; a contact without a
+    // mobile number is skipped, and a number (trimmed) comes only once, with the first contact
+    // that has it.
+    QList<NumberOwner> directoryRecipients(qint64 directoryId, qint64 operatorId) const;
+    // The default e-mail addresses (Email1, trimmed, non-empty) of the contacts the operator sees
+    // directly in the directory, by ID.
+    QStringList directoryEmails(qint64 directoryId, qint64 operatorId) const;
 
     // The columns whose pinyin initials are kept in a companion column named column + "_PY".
     static const QStringList &initialsSourceColumns();

@@ -2,6 +2,8 @@
 
 #include "Frm_TXB.h"
 #include "core/compose/RecipientList.h"
+#include "ContactTree.h"
+#include "Frm_Link_info.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 
@@ -13,6 +15,8 @@ AddressBook::AddressBook(ShellContext &context, QTreeWidget *tree, MessageEditor
     , m_tree(tree)
     , m_editor(editor)
 {
+    if (m_tree)
+        m_contactTree = new ContactTree(context, m_tree, editor, parent);
 }
 
 void AddressBook::openAddressBook(QWidget *parent, bool withSearch)
@@ -40,11 +44,18 @@ void AddressBook::pickRecipients(QWidget *parent, RecipientList &into)
 
 void AddressBook::newContact(QWidget *parent, const QString &number)
 {
-    Q_UNUSED(number)
-    notProvided(parent);
+    // No directory preset: the operator chooses one with "…".
+    Frm_Link_info editor(m_context, parent);
+    editor.setMessageEditor(m_editor);
+    editor.startAdd(-1, QString(), number);
+    editor.exec();
 }
 
-void AddressBook::rebuildContactTree() { }
+void AddressBook::rebuildContactTree()
+{
+    if (m_contactTree)
+        m_contactTree->rebuild();
+}
 
 void AddressBook::notProvided(QWidget *parent)
 {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class ContactTree;
 class MessageEditorHook;
 class QTreeWidget;
 struct ShellContext;
@@ -23,10 +24,15 @@ public:
     void newContact(QWidget *parent, const QString &number) override;
     void rebuildContactTree() override;
 
+    // The controller of the main window's contact tree; null without a tree.
+    ContactTree *contactTree() const { return m_contactTree; }
+    MessageEditorHook *messageEditor() const { return m_editor; }
+
 private:
     void notProvided(QWidget *parent);
 
     ShellContext &m_context;
     QTreeWidget *m_tree;
     MessageEditorHook *m_editor;
+    ContactTree *m_contactTree = nullptr;
 };

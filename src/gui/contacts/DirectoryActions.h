@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 struct ShellContext;
 
@@ -15,6 +17,13 @@ class DirectoryActions final
 {
 public:
     enum class Caller { AddressBook, MainWindow };
+    // Shows a dialog modally and returns its result; tests fill the dialog and confirm it instead.
+    using DialogRunner = std::function<int(QDialog &)>;
+
+    static inline const QString AddCaption = QStringLiteral("添加联系人目录");
+    static inline const QString RenameCaption = QStringLiteral("修改联系人目录");
+    static inline const QString MoveCaption = QStringLiteral("联系人记录移动");
+    static inline const QString ChooseCaption = QStringLiteral("选择联系人目录");
 
     DirectoryActions(ShellContext &context, QWidget *parent, Caller caller);
 
@@ -32,10 +41,17 @@ public:
         QString name;
     };
     std::optional<Choice> chooseDirectory(const QString &caption);
-    // Moves the contacts the operator may see into the directory; the IDs that really moved.
+    // Moves the contacts the operator may see into the directory; the IDs that really moved (a
+    // failure says why and moves nothing). The caller reports the move to the operator.
     QList<qint64> moveContacts(const QList<qint64> &contactIds, qint64 directoryId);
 
+    void setDialogRunner(DialogRunner runner) { m_run = std::move(runner); }
+
 private:
+    qint64 operatorId() const;
+    void treeChanged();
+
+    DialogRunner m_run;
     ShellContext &m_context;
     QWidget *m_parent;
     Caller m_caller;

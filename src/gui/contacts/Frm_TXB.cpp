@@ -765,6 +765,7 @@ void Frm_TXB::addContact()
     if (!allowed(Right::Linker_Add_OR))
         return;
     Frm_Link_info editor(m_context, this);
+    editor.setMessageEditor(m_editor);
     connect(&editor, &Frm_Link_info::contactSaved, this, &Frm_TXB::contactSaved);
     editor.startAdd(currentDirectoryId(), currentDirectoryName());
     editor.setNeighbours(false, false);
@@ -787,6 +788,7 @@ void Frm_TXB::VsN_Edit_data_Click()
 void Frm_TXB::openEditor(qint64 contactId, int row)
 {
     Frm_Link_info editor(m_context, this);
+    editor.setMessageEditor(m_editor);
     connect(&editor, &Frm_Link_info::contactSaved, this, &Frm_TXB::contactSaved);
     const auto step = [this, &editor](int delta) {
         const int next = m_list->currentIndex().row() + delta;

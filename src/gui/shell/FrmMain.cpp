@@ -1,5 +1,6 @@
 #include "FrmMain.h"
 
+#include "ContactsHook.h"
 #include "DeviceWindowHook.h"
 #include "FolderTree.h"
 #include "Frm_login.h"
@@ -173,9 +174,7 @@ QWidget *FrmMain::buildMessageArea()
     m_contacts = new QTreeWidget(area);
     m_contacts->setObjectName(QStringLiteral("TreeLinker"));
     m_contacts->setHeaderLabel(QStringLiteral("通信簿"));
-    m_contacts->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_contacts, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { m_menus->clientMenu()->popup(m_contacts->viewport()->mapToGlobal(pos)); });
+    // Its pop-up menu belongs to the contacts subsystem, which takes the tree over.
 
     // The folder tree above the contacts tree; only the contacts tree grows.
     auto *left = new QWidget(area);
@@ -624,6 +623,8 @@ void FrmMain::afterLogin()
 void FrmMain::rebuildContactTree()
 {
     // Filled by the contacts subsystem: the directories and the contacts this operator may see.
+    if (m_context.contacts)
+        m_context.contacts->rebuildContactTree();
 }
 
 void FrmMain::loadDeviceWindow()

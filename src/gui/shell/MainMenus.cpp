@@ -126,8 +126,6 @@ void MainMenus::buildPopupMenus()
     m_listMenu->addActions({ all, invert });
     m_listMenu->setDefaultAction(invert);
 
-    m_clientMenu = new QMenu(QStringLiteral("通信簿menu"), &m_main);
-    m_clientMenu->setObjectName(QStringLiteral("Client"));
     m_trayMenu = new QMenu(QStringLiteral("托盘menu"), &m_main);
     m_trayMenu->setObjectName(QStringLiteral("TP"));
     QAction *trayQuit = m_trayMenu->addAction(QStringLiteral("退出(&Q)"));

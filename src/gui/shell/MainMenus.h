@@ -23,8 +23,7 @@ public:
     QMenu *listMenu() const { return m_listMenu; }
     // "标记状态为(&M)", also behind the preview's state button.
     QMenu *markMenu() const { return m_markMenu; }
-    // "通信簿menu" and "托盘menu", filled by the contacts tree and the tray icon.
-    QMenu *clientMenu() const { return m_clientMenu; }
+    // "托盘menu", filled by the tray icon. ("通信簿menu" belongs to the contact tree's controller.)
     QMenu *trayMenu() const { return m_trayMenu; }
 
     // Gives a button its drop-down menu, opened on the press, and draws the button released again
@@ -45,6 +44,5 @@ private:
     QMenu *m_sendMenu = nullptr;
     QMenu *m_stopMenu = nullptr;
     QMenu *m_markMenu = nullptr;
-    QMenu *m_clientMenu = nullptr;
     QMenu *m_trayMenu = nullptr;
 };

@@ -1,0 +1,377 @@
+#include "ContactTree.h"
+
+#include "Frm_Link_info.h"
+#include "core/contacts/ContactTables.h"
+#include "core/contacts/MailLink.h"
+#include "core/shell/OperatorSession.h"
+#include "gui/shell/ContactsHook.h"
+#include "gui/shell/MessageEditorHook.h"
+#include "gui/shell/Prompt.h"
+#include "gui/shell/RightCheck.h"
+#include "gui/shell/ShellContext.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMenu>
+#include <QPainter>
+#include <QSet>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+const QString NotProvided = QStringLiteral("该功能尚未提供");
+
+// One small round mark per sex code (男, 女, 未知).
+QIcon sexIcon(int sex)
+{
+    static const QList<QIcon> icons = [] {
+        QList<QIcon> list;
+        for (const QColor &color : { QColor(0x2f, 0x6f, 0xd0), QColor(0xd0, 0x4f, 0x8f), QColor(0x90, 0x90, 0x90) }) {
+            QPixmap pixmap(16, 16);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(color.darker(130));
+            painter.setBrush(color);
+            painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+            list << QIcon(pixmap);
+        }
+        return list;
+    }();
+    return icons.value(sex >= 0 && sex < icons.size() ? sex : ContactTables::UnknownSex);
+}
+
+} // namespace
+
+ContactTree::ContactTree(ShellContext &context, QTreeWidget *tree, MessageEditorHook *editor, QWidget *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_tree(tree)
+    , m_editor(editor)
+    , m_parent(parent)
+    , m_run([](QDialog &dialog) { return dialog.exec(); })
+{
+    buildMenu();
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // A right click selects the node under the pointer first, as the commands act on it.
+        if (QTreeWidgetItem *item = m_tree->itemAt(pos))
+            m_tree->setCurrentItem(item);
+        m_menu->popup(m_tree->viewport()->mapToGlobal(pos));
+    });
+    const QStyle *style = QApplication::style();
+    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [open](QTreeWidgetItem *item) {
+        if (isDirectory(item))
+            item->setIcon(0, open);
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [closed](QTreeWidgetItem *item) {
+        if (isDirectory(item))
+            item->setIcon(0, closed);
+    });
+}
+
+void ContactTree::buildMenu()
+{
+    m_menu = new QMenu(QStringLiteral("通信簿menu"), m_parent);
+    m_menu->setObjectName(QStringLiteral("Client"));
+    const auto entry = [this](const QString &name, const QString &text, void (ContactTree::*command)()) {
+        QAction *action = m_menu->addAction(text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, command);
+        return action;
+    };
+    entry(QStringLiteral("Client_SendSMS"), QStringLiteral("发送短信息(&S)..."), &ContactTree::sendMessage);
+    entry(QStringLiteral("Client_SendMail"), QStringLiteral("发送电子邮件(&F)..."), &ContactTree::sendMail);
+    entry(QStringLiteral("Client_Call"), QStringLiteral("呼叫“联系人”(&C)..."), &ContactTree::dial);
+    m_menu->addSeparator();
+    entry(QStringLiteral("Client_Open"), QStringLiteral("打开(&O)..."), &ContactTree::open);
+    m_menu->addSeparator();
+    entry(QStringLiteral("Client_AddDirectory"), QStringLiteral("添加目录(&L)"), &ContactTree::addDirectory);
+    entry(QStringLiteral("Client_AddContact"), QStringLiteral("添加联系人(&N)..."), &ContactTree::addContact);
+    m_menu->addSeparator();
+    entry(QStringLiteral("Client_Delete"), QStringLiteral("删除(&D)"), &ContactTree::remove);
+    m_menu->addSeparator();
+    entry(QStringLiteral("Client_Book"), QStringLiteral("通信簿(B)..."), &ContactTree::openAddressBook);
+    m_menu->setDefaultAction(
+        entry(QStringLiteral("Client_Find"), QStringLiteral("查找联系人(&F)..."), &ContactTree::findContact));
+}
+
+qint64 ContactTree::operatorId() const
+{
+    return m_context.session ? m_context.session->User_ID : 0;
+}
+
+bool ContactTree::allowed(Right right) const
+{
+    return RightCheck::allowed(*m_context.session, *m_context.prompt, m_parent, right);
+}
+
+qint64 ContactTree::idOf(const QTreeWidgetItem *node)
+{
+    return ContactTables::idOfKey(node->data(0, KeyRole).toString());
+}
+
+bool ContactTree::isDirectory(const QTreeWidgetItem *node)
+{
+    return node->data(0, KindRole).toInt() == int(NodeKind::Directory);
+}
+
+QTreeWidgetItem *ContactTree::selectedNode() const
+{
+    QTreeWidgetItem *item = m_tree->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+QTreeWidgetItem *ContactTree::node(qint64 id) const
+{
+    const QString key = ContactTables::keyOf(id);
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if ((*it)->data(0, KeyRole).toString() == key)
+            return *it;
+    }
+    return nullptr;
+}
+
+void ContactTree::select(qint64 id)
+{
+    if (QTreeWidgetItem *item = node(id)) {
+        m_tree->setCurrentItem(item);
+        m_tree->scrollToItem(item);
+    }
+}
+
+void ContactTree::rebuild()
+{
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if ((*it)->isExpanded())
+            expanded.insert((*it)->data(0, KeyRole).toString());
+    }
+    const QTreeWidgetItem *current = selectedNode();
+    const QString currentKey = current ? current->data(0, KeyRole).toString() : QString();
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_tree->setUpdatesEnabled(false);
+    m_tree->clear();
+    const ContactTables tables(m_context.db);
+    const QStyle *style = QApplication::style();
+    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
+    QHash<qint64, QTreeWidgetItem *> directories;
+    QTreeWidgetItem *selected = nullptr;
+    const auto place = [&](qint64 id, qint64 parentId, const QString &text) -> QTreeWidgetItem * {
+        QTreeWidgetItem *parent = nullptr;
+        if (parentId != ContactTables::RootId) {
+            parent = directories.value(parentId);
+            if (!parent)
+                return nullptr; // its directory is missing: skipped
+        }
+        auto *item = parent ? new QTreeWidgetItem(parent, { text }) : new QTreeWidgetItem(m_tree, { text });
+        const QString key = ContactTables::keyOf(id);
+        item->setData(0, KeyRole, key);
+        if (key == currentKey)
+            selected = item;
+        return item;
+    };
+    for (const ContactTables::Directory &d : tables.directoryTree()) {
+        if (QTreeWidgetItem *item = place(d.id, d.parentId, d.name)) {
+            item->setData(0, KindRole, int(NodeKind::Directory));
+            item->setIcon(0, closed);
+            directories.insert(d.id, item);
+        }
+    }
+    for (const ContactTables::ContactNode &c : tables.visibleContacts(operatorId())) {
+        if (QTreeWidgetItem *item = place(c.id, c.parentId, c.view)) {
+            item->setData(0, KindRole, int(NodeKind::Contact));
+            item->setIcon(0, sexIcon(c.sex));
+        }
+    }
+    for (QTreeWidgetItem *item : std::as_const(directories)) {
+        if (expanded.contains(item->data(0, KeyRole).toString())) {
+            item->setExpanded(true);
+            item->setIcon(0, open);
+        }
+    }
+    if (selected)
+        m_tree->setCurrentItem(selected);
+    m_tree->setUpdatesEnabled(true);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+std::pair<qint64, QString> ContactTree::directoryOf(const QTreeWidgetItem *node) const
+{
+    if (node && !isDirectory(node))
+        node = node->parent();
+    if (!node)
+        return { ContactTables::RootId, Frm_Link_info::RootName };
+    return { idOf(node), node->text(0) };
+}
+
+DirectoryActions ContactTree::directoryActions() const
+{
+    DirectoryActions actions(m_context, m_parent, DirectoryActions::Caller::MainWindow);
+    actions.setDialogRunner(m_run);
+    return actions;
+}
+
+void ContactTree::sendMessage()
+{
+    if (!allowed(Right::Send_Snote_OR))
+        return;
+    const QTreeWidgetItem *item = selectedNode();
+    if (!item)
+        return;
+    if (!m_editor) {
+        m_context.prompt->information(m_parent, NotProvided);
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const ContactTables tables(m_context.db);
+    QList<RecipientList::Row> rows;
+    if (isDirectory(item)) {
+        for (const ContactTables::NumberOwner &owner : tables.directoryRecipients(idOf(item), operatorId())) {
+            RecipientList::Row row;
+            row.name = owner.name;
+            row.number = owner.number;
+            rows.append(row);
+        }
+    } else {
+        const QVariantMap contact = tables.row(idOf(item));
+        if (contact.isEmpty()) {
+            QGuiApplication::restoreOverrideCursor();
+            return;
+        }
+        RecipientList::Row row;
+        row.name = contact.value(QStringLiteral("Link_men")).toString();
+        row.number = contact.value(QStringLiteral("Link_Tel")).toString().trimmed();
+        if (row.number.isEmpty()) {
+            QGuiApplication::restoreOverrideCursor();
+            m_context.prompt->information(m_parent, InvalidMobileNumber);
+            return;
+        }
+        rows.append(row);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (rows.isEmpty()) {
+        m_context.prompt->information(m_parent, NoMobileNumbers);
+        return;
+    }
+    m_editor->openWithRecipients(rows);
+}
+
+void ContactTree::sendMail()
+{
+    const QTreeWidgetItem *item = selectedNode();
+    if (!item)
+        return;
+    const ContactTables tables(m_context.db);
+    const QStringList addresses = isDirectory(item)
+        ? tables.directoryEmails(idOf(item), operatorId())
+        : QStringList { tables.row(idOf(item)).value(QStringLiteral("Email1")).toString() };
+    const QUrl link = MailLink::linkTo(addresses);
+    if (!link.isValid()) {
+        m_context.prompt->message(m_parent, QStringLiteral("所选的收件人中，都找不到有效的电子邮件地址。"),
+            Prompt::Icon::Information, QStringLiteral("无效电子邮件地址"));
+        return;
+    }
+    openUrl(link);
+}
+
+void ContactTree::openUrl(const QUrl &url)
+{
+    const bool opened = m_context.openUrl ? m_context.openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        m_context.prompt->warning(m_parent, QStringLiteral("找不到可以打开该地址的程序。"));
+}
+
+void ContactTree::dial()
+{
+    // The dialler comes with its own window later.
+    m_context.prompt->information(m_parent, NotProvided);
+}
+
+void ContactTree::open()
+{
+    if (!allowed(Right::Linker_OR))
+        return;
+    const QTreeWidgetItem *item = selectedNode();
+    if (!item)
+        return;
+    const qint64 id = idOf(item);
+    if (isDirectory(item)) {
+        if (directoryActions().renameDirectory(id, item->text(0)))
+            select(id);
+        return;
+    }
+    Frm_Link_info editor(m_context, m_parent);
+    editor.setMessageEditor(m_editor);
+    if (!editor.startEdit(id)) {
+        // Deleted meanwhile: the tree shows what the table holds.
+        rebuild();
+        return;
+    }
+    if (m_run(editor) == QDialog::Accepted)
+        select(id);
+}
+
+void ContactTree::addDirectory()
+{
+    if (!allowed(Right::Linker_OR))
+        return;
+    const auto [parentId, parentName] = directoryOf(selectedNode());
+    if (const qint64 id = directoryActions().addDirectory(parentId, parentName))
+        select(id);
+}
+
+void ContactTree::addContact()
+{
+    if (!allowed(Right::Linker_Add_OR))
+        return;
+    const QTreeWidgetItem *item = selectedNode();
+    const auto [directoryId, directoryName] = item ? directoryOf(item) : std::pair<qint64, QString>(-1, QString());
+    Frm_Link_info editor(m_context, m_parent);
+    editor.setMessageEditor(m_editor);
+    editor.startAdd(directoryId, directoryName);
+    if (m_run(editor) == QDialog::Accepted)
+        select(editor.savedId());
+}
+
+void ContactTree::remove()
+{
+    if (!allowed(Right::Linker_OR))
+        return;
+    QTreeWidgetItem *item = selectedNode();
+    if (!item)
+        return;
+    if (isDirectory(item)) {
+        directoryActions().deleteDirectory(idOf(item));
+        return;
+    }
+    if (!m_context.prompt->ask(m_parent, QStringLiteral("你确定要删除该联系人吗？")))
+        return;
+    ContactTables tables(m_context.db);
+    if (tables.deleteContact(idOf(item), operatorId())) {
+        delete item;
+        return;
+    }
+    m_context.prompt->error(m_parent, QStringLiteral("该联系人没有删除，它已不存在或已不属于你。"));
+    rebuild();
+}
+
+void ContactTree::openAddressBook()
+{
+    if (m_context.contacts)
+        m_context.contacts->openAddressBook(m_parent, false);
+}
+
+void ContactTree::findContact()
+{
+    if (m_context.contacts)
+        m_context.contacts->openAddressBook(m_parent, true);
+}

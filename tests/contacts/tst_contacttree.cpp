@@ -1,0 +1,303 @@
+#include "ShellFixture.h"
+#include "core/contacts/ContactTables.h"
+#include "gui/contacts/AddressBook.h"
+#include "gui/contacts/ContactTree.h"
+#include "gui/contacts/Frm_Link_info.h"
+#include "gui/shell/FrmSortlist.h"
+#include "gui/shell/MessageEditorHook.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr qint64 Me = 2;
+constexpr qint64 Other = 3;
+
+class RecordingEditor final : public MessageEditorHook
+{
+public:
+    QList<QList<RecipientList::Row>> opened;
+    void openEditor(Mode, qint64) override { }
+    void openWithRecipients(const QList<RecipientList::Row> &rows) override { opened << rows; }
+};
+
+} // namespace
+
+class TestContactTree : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ShellFixture> m_f;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<AddressBook> m_book;
+    std::unique_ptr<ContactTables> m_tables;
+    RecordingEditor m_editor;
+    QTreeWidget *m_treeWidget = nullptr;
+    // What the next dialog does before it is "closed"; its result is the dialog's own.
+    std::function<void(QDialog &)> m_dialogAction;
+    int m_dialogs = 0;
+
+    ContactTree &tree() { return *m_book->contactTree(); }
+    ScriptedPrompt &prompt() { return m_f->prompt; }
+
+    qint64 directory(const QString &name, qint64 parent = ContactTables::RootId)
+    {
+        return m_tables->addDirectory(parent, name, Me);
+    }
+    qint64 contact(const QString &name, qint64 dir, const QString &tel = QString(), qint64 personally = 0)
+    {
+        return m_tables->addContact({ { QStringLiteral("Link_men"), name }, { QStringLiteral("Link_View"), name },
+            { QStringLiteral("UNIT_Relative"), dir }, { QStringLiteral("Link_Tel"), tel },
+            { QStringLiteral("Personally"), personally } });
+    }
+    void select(qint64 id)
+    {
+        QTreeWidgetItem *item = tree().node(id);
+        QVERIFY(item);
+        m_treeWidget->setCurrentItem(item);
+    }
+    QStringList topLevelTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < m_treeWidget->topLevelItemCount(); ++i)
+            texts << m_treeWidget->topLevelItem(i)->text(0);
+        return texts;
+    }
+    QStringList numbersSent()
+    {
+        QStringList numbers;
+        for (const RecipientList::Row &row : m_editor.opened.value(0))
+            numbers << row.number;
+        return numbers;
+    }
+
+private slots:
+    void init()
+    {
+        m_f = std::make_unique<ShellFixture>();
+        m_f->session.User_ID = Me;
+        m_f->session.rights.fill(true);
+        m_window = std::make_unique<QWidget>();
+        m_treeWidget = new QTreeWidget(m_window.get());
+        m_treeWidget->setObjectName(QStringLiteral("TreeLinker"));
+        m_editor.opened.clear();
+        m_book = std::make_unique<AddressBook>(m_f->context, m_treeWidget, &m_editor, m_window.get());
+        m_f->context.contacts = m_book.get();
+        m_tables = std::make_unique<ContactTables>(m_f->db);
+        m_dialogs = 0;
+        m_dialogAction = nullptr;
+        tree().setDialogRunner([this](QDialog &dialog) {
+            ++m_dialogs;
+            if (m_dialogAction)
+                m_dialogAction(dialog);
+            return dialog.result();
+        });
+    }
+
+    void cleanup()
+    {
+        m_f->context.contacts = nullptr;
+        m_book.reset();
+        m_window.reset();
+        m_tables.reset();
+        m_f.reset();
+    }
+
+    void fillsDirectoriesAndVisibleContacts()
+    {
+        const qint64 customers = directory(QStringLiteral("客户"));
+        const qint64 north = directory(QStringLiteral("华北"), customers);
+        const qint64 rootContact = contact(QStringLiteral("根下"), ContactTables::RootId);
+        const qint64 inNorth = contact(QStringLiteral("北方"), north);
+        const qint64 hidden = contact(QStringLiteral("别人的"), customers, QString(), Other);
+        const qint64 mine = contact(QStringLiteral("我的"), customers, QString(), Me);
+        const qint64 orphan = contact(QStringLiteral("孤儿"), ContactTables::RootId);
+        QSqlQuery q(m_f->db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE Linker_Info SET UNIT_Relative = 999 WHERE ID = %1").arg(orphan)));
+
+        m_book->rebuildContactTree();
+        QCOMPARE(topLevelTexts(), (QStringList { QStringLiteral("客户"), QStringLiteral("根下") }));
+        QTreeWidgetItem *dir = tree().node(customers);
+        QCOMPARE(dir->data(0, ContactTree::KindRole).toInt(), int(ContactTree::NodeKind::Directory));
+        QCOMPARE(dir->data(0, ContactTree::KeyRole).toString(), QStringLiteral("ID%1").arg(customers));
+        QCOMPARE(tree().node(inNorth)->parent(), tree().node(north));
+        QCOMPARE(tree().node(mine)->parent(), dir);
+        QCOMPARE(tree().node(rootContact)->data(0, ContactTree::KindRole).toInt(), int(ContactTree::NodeKind::Contact));
+        QVERIFY(!tree().node(hidden));
+        QVERIFY(!tree().node(orphan));
+
+        // A rebuild keeps what the operator had open and selected.
+        tree().node(customers)->setExpanded(true);
+        select(north);
+        m_book->rebuildContactTree();
+        QVERIFY(tree().node(customers)->isExpanded());
+        QCOMPARE(m_treeWidget->currentItem(), tree().node(north));
+
+        QStringList entries;
+        for (const QAction *a : tree().menu()->actions())
+            if (!a->isSeparator())
+                entries << a->text();
+        QCOMPARE(entries.size(), 9);
+        QCOMPARE(tree().menu()->defaultAction()->text(), QStringLiteral("查找联系人(&F)..."));
+        QCOMPARE(tree().menu()->title(), QStringLiteral("通信簿menu"));
+    }
+
+    void sendingToADirectoryWalksEveryLevelDepthFirst()
+    {
+        const qint64 top = directory(QStringLiteral("公司"));
+        contact(QStringLiteral("甲"), top, QStringLiteral("13800000001"));
+        const qint64 mid = directory(QStringLiteral("部门"), top);
+        contact(QStringLiteral("乙"), mid, QStringLiteral("13800000002"));
+        const qint64 low = directory(QStringLiteral("小组"), mid);
+        contact(QStringLiteral("丙"), low, QStringLiteral("13800000003"));
+        contact(QStringLiteral("丁"), mid, QStringLiteral("13800000004"));
+        contact(QStringLiteral("重号"), low, QStringLiteral("13800000001"));
+        contact(QStringLiteral("别人的"), low, QStringLiteral("13800000009"), Other);
+        contact(QStringLiteral("戊"), top, QStringLiteral("13800000005"));
+        m_book->rebuildContactTree();
+
+        select(top);
+        tree().sendMessage();
+        QCOMPARE(numbersSent(),
+            (QStringList { QStringLiteral("13800000001"), QStringLiteral("13800000002"), QStringLiteral("13800000003"),
+                QStringLiteral("13800000004"), QStringLiteral("13800000005") }));
+        QCOMPARE(m_editor.opened.first().first().name, QStringLiteral("甲"));
+
+        // Nobody with a number: a word, and no editor.
+        const qint64 empty = directory(QStringLiteral("空"));
+        const qint64 noNumber = contact(QStringLiteral("无号"), empty, QStringLiteral("  "));
+        m_book->rebuildContactTree();
+        m_editor.opened.clear();
+        select(empty);
+        tree().sendMessage();
+        QCOMPARE(prompt().lastText(), ContactTree::NoMobileNumbers);
+        select(noNumber);
+        tree().sendMessage();
+        QCOMPARE(prompt().lastText(), ContactTree::InvalidMobileNumber);
+        QVERIFY(m_editor.opened.isEmpty());
+
+        // Without the right nothing is gathered.
+        m_f->session.rights[int(Right::Send_Snote_OR)] = false;
+        select(top);
+        tree().sendMessage();
+        QCOMPARE(prompt().lastText(), QString::fromUtf8(OperatorRights::RefusedText));
+        QVERIFY(m_editor.opened.isEmpty());
+    }
+
+    void directoryWithASubdirectoryIsNotDeleted()
+    {
+        const qint64 dir = directory(QStringLiteral("客户"));
+        const qint64 person = contact(QStringLiteral("甲"), dir, QStringLiteral("13800000001"));
+        const qint64 sub = directory(QStringLiteral("后加"), dir);
+        m_book->rebuildContactTree();
+
+        prompt().defaultAnswer = true;
+        select(dir);
+        tree().remove();
+        QCOMPARE(prompt().lastText(), ContactTables::LowestFirstMessage);
+        QCOMPARE(prompt().lastIcon(), Prompt::Icon::Error);
+        QVERIFY(!prompt().asked());
+        QVERIFY(tree().node(dir) && tree().node(person));
+        QVERIFY(!m_tables->row(person).isEmpty());
+
+        select(sub);
+        tree().remove();
+        QVERIFY(!tree().node(sub));
+        select(dir);
+        tree().remove();
+        QCOMPARE(prompt().lastText(), QStringLiteral("你确定要删除该目录以及该目录下的所有联系人吗？"));
+        QVERIFY(!tree().node(dir));
+        QVERIFY(m_tables->row(dir).isEmpty());
+        QVERIFY(m_tables->row(person).isEmpty());
+    }
+
+    void contactIsDeletedOnYes()
+    {
+        const qint64 person = contact(QStringLiteral("甲"), ContactTables::RootId);
+        m_book->rebuildContactTree();
+        select(person);
+        prompt().answers = { false, true };
+        tree().remove();
+        QVERIFY(tree().node(person));
+        tree().remove();
+        QCOMPARE(prompt().lastText(), QStringLiteral("你确定要删除该联系人吗？"));
+        QVERIFY(!tree().node(person));
+        QVERIFY(m_tables->row(person).isEmpty());
+    }
+
+    void addingADirectoryUnderARootContactMakesATopLevelOne()
+    {
+        const qint64 dir = directory(QStringLiteral("客户"));
+        const qint64 atRoot = contact(QStringLiteral("根下"), ContactTables::RootId);
+        m_book->rebuildContactTree();
+        select(atRoot);
+        m_dialogAction = [](QDialog &dialog) {
+            auto &names = static_cast<FrmSortlist &>(dialog);
+            QCOMPARE(names.windowTitle(), QStringLiteral("添加联系人目录"));
+            names.findChild<QLineEdit *>(QStringLiteral("UINT"))->setText(QStringLiteral("  新目录  "));
+            names.confirm();
+        };
+        tree().addDirectory();
+        QCOMPARE(m_dialogs, 1);
+        QTreeWidgetItem *added = m_treeWidget->currentItem();
+        QVERIFY(added);
+        QCOMPARE(added->text(0), QStringLiteral("新目录"));
+        QVERIFY(!added->parent());
+        QCOMPARE(added->data(0, ContactTree::KindRole).toInt(), int(ContactTree::NodeKind::Directory));
+        const qint64 id = ContactTables::idOfKey(added->data(0, ContactTree::KeyRole).toString());
+        QCOMPARE(m_tables->row(id).value(QStringLiteral("UNIT_Relative")).toLongLong(), ContactTables::RootId);
+        QCOMPARE(m_tables->row(id).value(QStringLiteral("User_ID")).toLongLong(), Me);
+
+        // Renaming through 打开 stores the trimmed name and shows it.
+        select(dir);
+        m_dialogAction = [](QDialog &dialog) {
+            auto &names = static_cast<FrmSortlist &>(dialog);
+            QCOMPARE(names.name(), QStringLiteral("客户"));
+            names.findChild<QLineEdit *>(QStringLiteral("UINT"))->setText(QStringLiteral(" 大客户 "));
+            names.confirm();
+        };
+        tree().open();
+        QCOMPARE(tree().node(dir)->text(0), QStringLiteral("大客户"));
+    }
+
+    void contactAtTheRootOpensWithTheRootAsItsDirectory()
+    {
+        const qint64 atRoot = contact(QStringLiteral("根下"), ContactTables::RootId);
+        m_book->rebuildContactTree();
+        select(atRoot);
+        qint64 shownDirectory = -1;
+        QString shownText;
+        m_dialogAction = [&](QDialog &dialog) {
+            auto &editor = static_cast<Frm_Link_info &>(dialog);
+            shownDirectory = editor.directoryId();
+            shownText = editor.findChild<QLineEdit *>(QStringLiteral("Link_List"))->text();
+        };
+        tree().open();
+        QCOMPARE(shownDirectory, ContactTables::RootId);
+        QCOMPARE(shownText, QStringLiteral("联系人（根目录）"));
+
+        // Adding a contact while it is selected presets the root too; the saved contact shows up.
+        m_dialogAction = [&](QDialog &dialog) {
+            auto &editor = static_cast<Frm_Link_info &>(dialog);
+            shownDirectory = editor.directoryId();
+            editor.findChild<QLineEdit *>(QStringLiteral("Link_men"))->setText(QStringLiteral("新人"));
+            editor.save();
+        };
+        shownDirectory = -1;
+        tree().addContact();
+        QCOMPARE(shownDirectory, ContactTables::RootId);
+        QVERIFY(m_treeWidget->currentItem());
+        QCOMPARE(m_treeWidget->currentItem()->text(0), QStringLiteral("新人"));
+        QVERIFY(!m_treeWidget->currentItem()->parent());
+    }
+};
+
+QTEST_MAIN(TestContactTree)
+#include "tst_contacttree.moc"
