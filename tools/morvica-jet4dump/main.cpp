@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -25,32 +26,34 @@ namespace {
 
 constexpr size_t BindSize = 256 * 1024;
 
+FILE *out = stdout;
+
 enum ExitCode { Done = 0, Usage = 1, CannotOpen = 2, NoTable = 3 };
 
 void putEscaped(const char *text, size_t length)
 {
-    std::string out;
-    out.reserve(length + 8);
+    std::string escaped;
+    escaped.reserve(length + 8);
     for (size_t i = 0; i < length; ++i) {
         const char c = text[i];
         switch (c) {
         case '\\':
-            out += "\\\\";
+            escaped += "\\\\";
             break;
         case '\t':
-            out += "\\t";
+            escaped += "\\t";
             break;
         case '\r':
-            out += "\\r";
+            escaped += "\\r";
             break;
         case '\n':
-            out += "\\n";
+            escaped += "\\n";
             break;
         default:
-            out += c;
+            escaped += c;
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(escaped.data(), 1, escaped.size(), out);
 }
 
 } // namespace
@@ -61,6 +64,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s FILE TABLE\n", argv[0]);
         return Usage;
     }
+    // libmdb prints its own complaints on standard output: they go to standard error, and the
+    // dump to the real standard output.
+    const int dumpFd = dup(STDOUT_FILENO);
+    FILE *dump = dumpFd >= 0 ? fdopen(dumpFd, "w") : nullptr;
+    if (!dump || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "cannot set up the output\n");
+        return Usage;
+    }
+    out = dump;
+
     MdbHandle *mdb = mdb_open(argv[1], MDB_NOFLAGS);
     if (!mdb) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
@@ -85,36 +98,37 @@ int main(int argc, char **argv)
     const unsigned int count = table->num_cols;
     std::vector<std::vector<char>> values(count, std::vector<char>(BindSize));
     std::vector<int> lengths(count, 0);
-    std::fputs("C", stdout);
+    std::fputs("C", out);
     for (unsigned int i = 0; i < count; ++i) {
         auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
         mdb_bind_column(table, int(i + 1), values[i].data(), &lengths[i]);
-        std::fputc('\t', stdout);
+        std::fputc('\t', out);
         putEscaped(col->name, std::strlen(col->name));
     }
-    std::fputc('\n', stdout);
+    std::fputc('\n', out);
 
     unsigned long rows = 0;
     while (mdb_fetch_row(table)) {
-        std::fputc('R', stdout);
+        std::fputc('R', out);
         for (unsigned int i = 0; i < count; ++i) {
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
-            std::fputc('\t', stdout);
+            std::fputc('\t', out);
             if (lengths[i] <= 0) {
-                std::fputc('-', stdout);
+                std::fputc('-', out);
             } else if (col->col_type == MDB_DATETIME && col->cur_value_start >= 0
                 && col->cur_value_start + 8 <= int(sizeof mdb->pg_buf)) {
-                std::printf("#%.17g", mdb_get_double(mdb->pg_buf, col->cur_value_start));
+                std::fprintf(out, "#%.17g", mdb_get_double(mdb->pg_buf, col->cur_value_start));
             } else {
-                std::fputc('=', stdout);
+                std::fputc('=', out);
                 const size_t length = strnlen(values[i].data(), std::min(size_t(lengths[i]), BindSize - 1));
                 putEscaped(values[i].data(), length);
             }
         }
-        std::fputc('\n', stdout);
+        std::fputc('\n', out);
         ++rows;
     }
-    std::printf("E %lu\n", rows);
+    std::fprintf(out, "E %lu\n", rows);
+    std::fflush(out);
     mdb_free_tabledef(table);
     mdb_close(mdb);
     return Done;

@@ -19,22 +19,22 @@ bool isAscii(const QByteArray &bytes)
 
 QString CsvReader::decode(const QByteArray &bytes, QString *encoding)
 {
-    const auto utf8 = [&](const QByteArray &data) {
-        if (encoding)
-            *encoding = QStringLiteral("UTF-8");
-        return QString::fromUtf8(data);
-    };
-    if (bytes.startsWith(Utf8Bom))
-        return utf8(bytes.sliced(Utf8Bom.size()));
-    if (!isAscii(bytes)) {
+    QString name = QStringLiteral("UTF-8");
+    QString text;
+    if (bytes.startsWith(Utf8Bom)) {
+        text = QString::fromUtf8(bytes.sliced(Utf8Bom.size()));
+    } else {
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder(bytes);
-        if (!decoder.hasError())
-            return text;
+        if (!isAscii(bytes))
+            text = decoder(bytes);
+        if (isAscii(bytes) || decoder.hasError()) {
+            name = QStringLiteral("GBK");
+            text = Gbk::decode(bytes);
+        }
     }
     if (encoding)
-        *encoding = QStringLiteral("GBK");
-    return Gbk::decode(bytes);
+        *encoding = name;
+    return text;
 }
 
 QList<QStringList> CsvReader::parse(const QString &text)
@@ -53,7 +53,7 @@ QList<QStringList> CsvReader::parse(const QString &text)
         if (fieldStarted || !field.isEmpty())
             endField();
         // A line with nothing on it is no record.
-        if (!(record.size() == 1 && record.first().isEmpty()))
+        if (!record.isEmpty() && !(record.size() == 1 && record.first().isEmpty()))
             records.append(record);
         record.clear();
         fieldStarted = false;

@@ -11,6 +11,9 @@ namespace {
 // Exit codes of the helper.
 enum HelperExit { Done = 0, CannotOpen = 2, NoTable = 3 };
 
+// A damaged file can make the reader repeat rows without end; past this much it is stopped.
+constexpr qsizetype MaxOutput = qsizetype(1) << 30;
+
 QString unescaped(QByteArrayView field)
 {
     QByteArray out;
@@ -88,7 +91,7 @@ Jet4Table::Status Jet4Table::read(const QString &file, const QString &table, int
     // Reading as the output comes keeps a large table from filling the pipe.
     QByteArray output;
     QDeadlineTimer deadline(timeoutMs);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired() && output.size() < MaxOutput) {
         process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 200)));
         output += process.readAllStandardOutput();
     }
