@@ -3,7 +3,7 @@
 #include "ContactTables.h"
 
 #include <QHash>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -148,15 +148,43 @@ int ContactImportFields::sexCode(const QString &text)
 
 QDate ContactImportFields::parseDate(const QString &text)
 {
-    static const QRegularExpression separated(
-        QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T].*)?\\s*$"));
-    static const QRegularExpression compact(QStringLiteral("^\\s*(\\d{4})(\\d{2})(\\d{2})\\s*$"));
-    QRegularExpressionMatch m = separated.match(text);
-    if (!m.hasMatch())
-        m = compact.match(text);
-    if (!m.hasMatch())
+    // Read by hand: a regular expression per record is most of an import's mapping time.
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype i = 0;
+    const auto number = [&](int maxDigits) {
+        int value = 0;
+        int digits = 0;
+        while (i < t.size() && digits < maxDigits && t[i].isDigit()) {
+            value = value * 10 + t[i].digitValue();
+            ++i;
+            ++digits;
+        }
+        return digits == 0 ? -1 : value;
+    };
+    const auto separator = [&] {
+        if (i < t.size() && (t[i] == u'-' || t[i] == u'/' || t[i] == u'.')) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    int year = 0, month = 0, day = 0;
+    if (t.size() == 8 && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); })) {
+        year = t.sliced(0, 4).toInt();
+        month = t.sliced(4, 2).toInt();
+        day = t.sliced(6, 2).toInt();
+        return QDate(year, month, day);
+    }
+    year = number(4);
+    if (i != 4 || !separator())
         return QDate();
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    month = number(2);
+    if (month < 0 || !separator())
+        return QDate();
+    day = number(2);
+    if (day < 0 || (i < t.size() && t[i] != u' ' && t[i] != u'T'))
+        return QDate();
+    return QDate(year, month, day);
 }
 
 QVariantMap ContactImportFields::recordFields(const QStringList &record, const QList<int> &mapping)

@@ -186,9 +186,20 @@ bool ContactImporter::write(
     fields.insert(DirectoryColumn, directoryId);
     if (!fields.contains(PrivateColumn))
         fields.insert(PrivateColumn, 0);
-    const QStringList &columns = insertColumns();
-    for (int i = 0; i < columns.size(); ++i)
-        writer.insert.bindValue(i, bound(fields.value(columns.at(i))));
+    static const QHash<QString, int> positions = [] {
+        QHash<QString, int> p;
+        for (int i = 0; i < insertColumns().size(); ++i)
+            p.insert(insertColumns().at(i), i);
+        return p;
+    }();
+    QVariantList values(insertColumns().size());
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        const int at = positions.value(it.key(), -1);
+        if (at >= 0)
+            values[at] = bound(it.value());
+    }
+    for (int i = 0; i < values.size(); ++i)
+        writer.insert.bindValue(i, values.at(i));
     if (!writer.insert.exec()) {
         summary.error = writer.insert.lastError().text();
         return false;

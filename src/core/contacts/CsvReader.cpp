@@ -41,56 +41,63 @@ QList<QStringList> CsvReader::parse(const QString &text)
 {
     QList<QStringList> records;
     QStringList record;
-    QString field;
-    bool quoted = false; // inside a quoted field
-    bool fieldStarted = false; // the record has a field (even an empty one) before the line end
-    const auto endField = [&] {
-        record.append(field);
-        field.clear();
-        fieldStarted = true;
-    };
+    const qsizetype n = text.size();
+    const QChar *data = text.constData();
     const auto endRecord = [&] {
-        if (fieldStarted || !field.isEmpty())
-            endField();
         // A line with nothing on it is no record.
-        if (!record.isEmpty() && !(record.size() == 1 && record.first().isEmpty()))
+        if (!(record.size() == 1 && record.first().isEmpty()))
             records.append(record);
         record.clear();
-        fieldStarted = false;
     };
 
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
+    qsizetype i = 0;
+    while (i < n) {
+        // One field, starting at i.
+        QString field;
+        if (data[i] == u'"') {
+            // Quoted: up to the quote that is not doubled; commas and line breaks are text. What
+            // follows the closing quote up to the separator is kept too; an unclosed quote keeps
+            // everything to the end.
+            ++i;
+            while (i < n) {
+                const qsizetype quote = text.indexOf(u'"', i);
+                if (quote < 0) {
+                    field.append(QStringView(data + i, n - i));
+                    i = n;
+                    break;
+                }
+                field.append(QStringView(data + i, quote - i));
+                i = quote + 1;
+                if (i < n && data[i] == u'"') {
                     field.append(u'"');
                     ++i;
                 } else {
-                    quoted = false;
+                    break;
                 }
-            } else {
-                field.append(c);
             }
+        }
+        qsizetype end = i;
+        while (end < n && data[end] != u',' && data[end] != u'\r' && data[end] != u'\n')
+            ++end;
+        field.append(QStringView(data + i, end - i));
+        record.append(field);
+        i = end;
+        if (i >= n)
+            break;
+        if (data[i] == u',') {
+            ++i;
+            if (i == n)
+                record.append(QString()); // a separator at the very end ends with an empty field
             continue;
         }
-        if (c == u'"' && field.isEmpty()) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == u',') {
-            endField();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            endRecord();
-        } else {
-            // A quote in the middle of an unquoted field is kept as it is.
-            field.append(c);
-        }
+        // A line break: \r\n, \n or \r.
+        if (data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+            ++i;
+        ++i;
+        endRecord();
     }
-    // The last line may lack its line break; an unclosed quote keeps what it holds.
-    endRecord();
+    if (!record.isEmpty())
+        endRecord();
     return records;
 }
 
