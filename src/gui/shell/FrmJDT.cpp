@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@ FrmJDT::FrmJDT(QWidget *mainWindow)
     , m_mainWindow(mainWindow)
     , m_text(new QLabel(this))
     , m_bar(new QProgressBar(this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("FrmJDT"));
     setWindowTitle(QStringLiteral("进度提示"));
@@ -29,6 +31,14 @@ FrmJDT::FrmJDT(QWidget *mainWindow)
     layout->setSpacing(10);
     layout->addWidget(m_text);
     layout->addWidget(m_bar);
+    m_cancel->setObjectName(QStringLiteral("CmdCancel"));
+    m_cancel->hide();
+    layout->addWidget(m_cancel, 0, Qt::AlignRight);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        m_cancel->setEnabled(false);
+        emit cancelRequested();
+    });
     setFixedSize(kSize);
 }
 
@@ -39,6 +49,8 @@ FrmJDT::~FrmJDT()
 
 void FrmJDT::start(const QString &text, int maximum)
 {
+    m_cancelled = false;
+    m_cancel->setEnabled(true);
     m_bar->setValue(0);
     setText(text);
     setMaximum(maximum);
@@ -58,6 +70,12 @@ void FrmJDT::setMaximum(int maximum)
 void FrmJDT::setValue(int value)
 {
     m_bar->setValue(qBound(0, value, m_bar->maximum()));
+}
+
+void FrmJDT::setCancellable(bool cancellable)
+{
+    m_cancel->setVisible(cancellable);
+    setFixedSize(cancellable ? kSize + QSize(0, m_cancel->sizeHint().height() + 10) : kSize);
 }
 
 void FrmJDT::unload()

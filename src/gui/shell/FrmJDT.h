@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QProgressBar;
 
 // The progress window that long loops show while they work. While it is shown the main window
@@ -22,9 +23,17 @@ public:
     void setMaximum(int maximum);
     void setValue(int value);
     void unload();
+    // A "取消" button for work that can stop early (hidden unless asked for); cancelled() tells
+    // whether it was pressed since start().
+    void setCancellable(bool cancellable);
+    bool cancelled() const { return m_cancelled; }
+    QPushButton *CmdCancel() const { return m_cancel; }
 
     QLabel *TStxt() const { return m_text; }
     QProgressBar *ProgressBar1() const { return m_bar; }
+
+signals:
+    void cancelRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -36,5 +45,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     QLabel *m_text;
     QProgressBar *m_bar;
+    QPushButton *m_cancel;
     bool m_holding = false;
+    bool m_cancelled = false;
 };
