@@ -11,6 +11,7 @@
 #include "gui/compose/Frm_Birthday.h"
 #include "gui/compose/Frm_RestoreSMS.h"
 #include "gui/compose/Frm_Timing_Send.h"
+#include "gui/contacts/Frm_IN_Data.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/memo/ctlKalender.h"
@@ -230,7 +231,23 @@ int main(int argc, char *argv[])
         progress.setValue(120);
         QApplication::processEvents();
         save(&progress, out, QStringLiteral("45_progress"));
+        progress.setCancellable(true);
+        QApplication::processEvents();
+        save(&progress, out, QStringLiteral("60_progress_cancel"));
         progress.unload();
+    }
+    {
+        ImportTable table;
+        table.encoding = QStringLiteral("GBK");
+        table.header
+            = { QStringLiteral("姓名"), QStringLiteral("手机"), QStringLiteral("单位"), QStringLiteral("备注") };
+        table.records = { { QStringLiteral("张三"), QStringLiteral("13912345678"), QStringLiteral("研发部"),
+                              QStringLiteral("老客户") },
+            { QStringLiteral("李四"), QStringLiteral("13600001111"), QString(), QStringLiteral("含,逗号") } };
+        Frm_IN_Data mapping(table, {});
+        mapping.show();
+        QApplication::processEvents();
+        save(&mapping, out, QStringLiteral("61_import_mapping"));
     }
 
     ctlKalender calendar;
