@@ -7,6 +7,7 @@
 #include "core/contacts/Jet4Table.h"
 #include "core/contacts/OldBookMapping.h"
 #include "core/contacts/XlsxImportReader.h"
+#include "core/contacts/cHztoSM.h"
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/FrmJDT.h"
@@ -162,7 +163,7 @@ bool ContactTransfer::importTable(const ImportTable &table, qint64 directoryId)
         }
         ContactImporter::Summary summary;
         const qint64 operatorId = m_context.session ? m_context.session->User_ID : 0;
-        const cHztoSM &pinyin = *m_context.pinyin;
+        const cHztoSM &pinyin = initials();
         run(
             [&](QSqlDatabase db, Work &work) {
                 if (!db.isOpen()) {
@@ -237,7 +238,7 @@ bool ContactTransfer::importDat(qint64 directoryId)
     Jet4Table::Status status = Jet4Table::Status::Read;
     ContactImporter::Summary summary;
     const qint64 operatorId = m_context.session ? m_context.session->User_ID : 0;
-    const cHztoSM &pinyin = *m_context.pinyin;
+    const cHztoSM &pinyin = initials();
     const QString program = m_jet4Program;
     {
         BusyCursor busy;
@@ -306,6 +307,13 @@ void ContactTransfer::exportXlsx(const QList<qint64> &contactIds)
     if (!opened)
         m_context.prompt->information(
             m_parent, QStringLiteral("联系人已导出到“%1”。").arg(QDir::toNativeSeparators(file)));
+}
+
+const cHztoSM &ContactTransfer::initials() const
+{
+    // Without the program's table the initials stay empty, as everywhere else.
+    static const cHztoSM none;
+    return m_context.pinyin ? *m_context.pinyin : none;
 }
 
 void ContactTransfer::rebuildTrees()

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QWidget;
+class cHztoSM;
 struct ShellContext;
 
 // Contact import and export as the address book window starts them: the right check, the file
@@ -56,6 +57,7 @@ private:
     // Shows the end of an import; true when the import wrote anything.
     bool report(const ContactImporter::Summary &summary);
     void rebuildTrees();
+    const cHztoSM &initials() const;
 
     ShellContext &m_context;
     QWidget *m_parent;
