@@ -20,6 +20,7 @@
 #include "gui/contacts/AddressBook.h"
 #include "gui/contacts/ContactTree.h"
 #include "gui/contacts/Frm_Data_move.h"
+#include "gui/contacts/Frm_IN_Data.h"
 #include "gui/contacts/Frm_Link_info.h"
 #include "gui/contacts/Frm_Linker_Sort.h"
 #include "gui/contacts/Frm_TXB.h"
@@ -302,7 +303,23 @@ int main(int argc, char *argv[])
         progress.setValue(120);
         QApplication::processEvents();
         save(&progress, out, QStringLiteral("45_progress"));
+        progress.setCancellable(true);
+        QApplication::processEvents();
+        save(&progress, out, QStringLiteral("62_progress_cancel"));
         progress.unload();
+    }
+    {
+        ImportTable table;
+        table.encoding = QStringLiteral("GBK");
+        table.header
+            = { QStringLiteral("姓名"), QStringLiteral("手机"), QStringLiteral("单位"), QStringLiteral("备注") };
+        table.records = { { QStringLiteral("张三"), QStringLiteral("13912345678"), QStringLiteral("研发部"),
+                              QStringLiteral("老客户") },
+            { QStringLiteral("李四"), QStringLiteral("13600001111"), QString(), QStringLiteral("含,逗号") } };
+        Frm_IN_Data mapping(table, {});
+        mapping.show();
+        QApplication::processEvents();
+        save(&mapping, out, QStringLiteral("63_import_mapping"));
     }
 
     ctlKalender calendar;
