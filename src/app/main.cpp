@@ -6,6 +6,8 @@
 #include "gui/contacts/AddressBook.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/devices/MainWindowFeed.h"
+#include "gui/memo/MemoWindows.h"
+#include "gui/numbers/NumberTools.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/MessageBoxPrompt.h"
 #include "gui/shell/ProgramIdentity.h"
@@ -73,6 +75,10 @@ int main(int argc, char *argv[])
         window.setMessageEditor(&editor);
         AddressBook contacts(context, window.TreeLinker(), &editor, &window);
         context.contacts = &contacts;
+        NumberTools numbers(context);
+        context.numbers = &numbers;
+        MemoWindows memos(context);
+        context.memos = &memos;
         // What the editor saved, sent or deleted shows in the folder on view and in the counts.
         QObject::connect(&editor, &MessageEditor::messagesChanged, &window, [&window] {
             window.Load_SMS(window.shownFolder());
@@ -92,6 +98,8 @@ int main(int argc, char *argv[])
         window.start();
         result = QApplication::exec();
         context.contacts = nullptr;
+        context.numbers = nullptr;
+        context.memos = nullptr;
     }
     // The connection closes with the start-up state; nothing may hold it by then.
     context.db = QSqlDatabase();

@@ -13,6 +13,7 @@
 #include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/FrmJDT.h"
+#include "gui/shell/NumbersHook.h"
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
@@ -208,8 +209,9 @@ void Frm_Edit_Info::buildWindow()
     connect(del, &QToolButton::clicked, this, &Frm_Edit_Info::removeSelected);
     connect(book, &QToolButton::clicked, this, &Frm_Edit_Info::pickFromAddressBook);
     connect(addRecipients, &QToolButton::clicked, this, &Frm_Edit_Info::addRecipient);
-    for (QToolButton *b : { generate, filter, location })
-        connect(b, &QToolButton::clicked, this, &Frm_Edit_Info::notProvided);
+    connect(generate, &QToolButton::clicked, this, &Frm_Edit_Info::generateNumbers);
+    connect(filter, &QToolButton::clicked, this, &Frm_Edit_Info::filterNumbers);
+    connect(location, &QToolButton::clicked, this, &Frm_Edit_Info::locateNumber);
     m_needRows = { filter, print };
     connect(print, &QToolButton::clicked, this, &Frm_Edit_Info::printList);
     numberRow->addWidget(m_code);
@@ -249,9 +251,6 @@ void Frm_Edit_Info::buildWindow()
     inOut->setPopupMode(QToolButton::InstantPopup);
 
     m_listMenu = new QMenu(this);
-    auto later = [this](const QString &text) {
-        connect(m_listMenu->addAction(text), &QAction::triggered, this, &Frm_Edit_Info::notProvided);
-    };
     connect(m_listMenu->addAction(QStringLiteral("添加收件人(&N)...")), &QAction::triggered, this,
         &Frm_Edit_Info::addRecipient);
     connect(m_listMenu->addAction(QStringLiteral("编辑收件人(&E)...")), &QAction::triggered, this,
@@ -261,13 +260,16 @@ void Frm_Edit_Info::buildWindow()
     m_listMenu->addSeparator();
     connect(m_listMenu->addAction(QStringLiteral("通信簿(&T)...")), &QAction::triggered, this,
         &Frm_Edit_Info::pickFromAddressBook);
-    later(QStringLiteral("批量生成号码(&U)..."));
-    later(QStringLiteral("筛选过滤号码(&F)..."));
+    connect(m_listMenu->addAction(QStringLiteral("批量生成号码(&U)...")), &QAction::triggered, this,
+        &Frm_Edit_Info::generateNumbers);
+    connect(m_listMenu->addAction(QStringLiteral("筛选过滤号码(&F)...")), &QAction::triggered, this,
+        &Frm_Edit_Info::filterNumbers);
     m_listMenu->addSeparator();
     m_listMenu->addMenu(files);
     connect(m_listMenu->addAction(QStringLiteral("打印(&P)...")), &QAction::triggered, this, &Frm_Edit_Info::printList);
     m_listMenu->addSeparator();
-    later(QStringLiteral("检查“发件人”号码开户地(&K)..."));
+    connect(m_listMenu->addAction(QStringLiteral("检查“发件人”号码开户地(&K)...")), &QAction::triggered, this,
+        &Frm_Edit_Info::locateNumber);
     m_listMenu->addSeparator();
     QAction *unsent = m_listMenu->addAction(QStringLiteral("设置为未发(&W)"));
     unsent->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -532,6 +534,44 @@ void Frm_Edit_Info::changeRecipient()
 void Frm_Edit_Info::commonPhrases()
 {
     Frm_Com_Use(m_context, m_text, this).exec();
+}
+
+void Frm_Edit_Info::generateNumbers()
+{
+    if (!m_context.numbers) {
+        notProvided();
+        return;
+    }
+    const int before = m_draft.recipients().count();
+    m_context.numbers->generateNumbers(this, m_draft.recipients());
+    if (m_draft.recipients().count() != before)
+        m_draft.DataUpdate = true;
+}
+
+void Frm_Edit_Info::filterNumbers()
+{
+    if (!m_context.numbers) {
+        notProvided();
+        return;
+    }
+    const int before = m_draft.recipients().count();
+    m_context.numbers->filterNumbers(this, m_draft.recipients());
+    if (m_draft.recipients().count() != before)
+        m_draft.DataUpdate = true;
+}
+
+void Frm_Edit_Info::locateNumber()
+{
+    if (!m_context.numbers) {
+        notProvided();
+        return;
+    }
+    // The number typed in the box, else the selected recipient's.
+    QString number = m_code->text().trimmed();
+    const QList<int> rows = selectedRows();
+    if (number.isEmpty() && !rows.isEmpty())
+        number = m_draft.recipients().at(rows.first()).number;
+    m_context.numbers->locateNumber(this, number);
 }
 
 void Frm_Edit_Info::pickFromAddressBook()

@@ -54,6 +54,10 @@ public:
     void commonPhrases();
     // "通信簿": the address book as a recipient picker.
     void pickFromAddressBook();
+    // "批量生成", "筛选过滤" and "开户地": the number tools on the recipient list.
+    void generateNumbers();
+    void filterNumbers();
+    void locateNumber();
     void removeSelected();
     void saveClicked();
     void sendNowClicked();

@@ -1,11 +1,13 @@
 #include "ContactTree.h"
 
+#include "ContactDialling.h"
 #include "Frm_Link_info.h"
 #include "core/contacts/ContactTables.h"
 #include "core/contacts/MailLink.h"
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/MessageEditorHook.h"
+#include "gui/shell/NumbersHook.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
 #include "gui/shell/ShellContext.h"
@@ -292,8 +294,20 @@ void ContactTree::openUrl(const QUrl &url)
 
 void ContactTree::dial()
 {
-    // The dialler comes with its own window later.
-    m_context.prompt->information(m_parent, NotProvided);
+    const QTreeWidgetItem *item = selectedNode();
+    if (!item) {
+        if (m_context.numbers)
+            m_context.numbers->dial(m_parent, QString(), {});
+        else
+            m_context.prompt->information(m_parent, NotProvided);
+        return;
+    }
+    if (isDirectory(item)) {
+        m_context.prompt->message(
+            m_parent, ContactDialling::NoNumbers, Prompt::Icon::Information, ContactDialling::NoNumbersTitle);
+        return;
+    }
+    ContactDialling::dialContact(m_context, m_parent, idOf(item));
 }
 
 void ContactTree::open()

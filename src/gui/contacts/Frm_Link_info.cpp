@@ -10,6 +10,7 @@
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/MessageEditorHook.h"
+#include "gui/shell/NumbersHook.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 
@@ -609,15 +610,18 @@ void Frm_Link_info::openUrl(const QUrl &url)
 
 void Frm_Link_info::dial(const QString &label, const QString &number)
 {
-    Q_UNUSED(label)
-    Q_UNUSED(number)
-    m_context.prompt->information(this, NotProvided);
+    if (m_context.numbers)
+        m_context.numbers->dial(this, text(QStringLiteral("Link_men")), { { label, number.trimmed() } });
+    else
+        m_context.prompt->information(this, NotProvided);
 }
 
 void Frm_Link_info::locateNumber(const QString &number)
 {
-    Q_UNUSED(number)
-    m_context.prompt->information(this, NotProvided);
+    if (m_context.numbers)
+        m_context.numbers->locateNumber(this, number.trimmed());
+    else
+        m_context.prompt->information(this, NotProvided);
 }
 
 void Frm_Link_info::chooseDirectory()

@@ -1,5 +1,6 @@
 #include "Frm_TXB.h"
 
+#include "ContactDialling.h"
 #include "ContactIconModel.h"
 #include "ContactTransfer.h"
 #include "DirectoryActions.h"
@@ -14,6 +15,7 @@
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/MainMenus.h"
 #include "gui/shell/MessageEditorHook.h"
+#include "gui/shell/NumbersHook.h"
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
@@ -1022,16 +1024,15 @@ void Frm_TXB::numberLocation()
 
 void Frm_TXB::openDialler(qint64 contactId)
 {
-    // The dialler is not part of the program yet.
-    Q_UNUSED(contactId)
-    notProvided();
+    ContactDialling::dialContact(m_context, this, contactId);
 }
 
 void Frm_TXB::openNumberLocation(const QString &number)
 {
-    // The number-location window is not part of the program yet.
-    Q_UNUSED(number)
-    notProvided();
+    if (m_context.numbers)
+        m_context.numbers->locateNumber(this, number);
+    else
+        notProvided();
 }
 
 void Frm_TXB::notProvided()

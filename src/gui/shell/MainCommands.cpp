@@ -10,8 +10,10 @@
 #include "Frm_See_Info.h"
 #include "Frm_User.h"
 #include "ListSmsModel.h"
+#include "MemoHook.h"
 #include "MessageEditorHook.h"
 #include "MessageListView.h"
+#include "NumbersHook.h"
 #include "PrintPreview.h"
 #include "Prompt.h"
 #include "RightCheck.h"
@@ -449,12 +451,25 @@ void MainCommands::contactEditorForSender(const QString &number)
 
 void MainCommands::dialWindowForSender()
 {
-    notProvided();
+    if (!m_context.numbers) {
+        notProvided();
+        return;
+    }
+    const std::optional<FolderRow> data = m_main.listModel()->rowAt(m_main.listModel()->rowOfId(currentId()));
+    QList<NumbersHook::DialEntry> numbers;
+    if (data && !data->firstNumber.isEmpty())
+        numbers.append({ QStringLiteral("移动电话"), data->firstNumber });
+    m_context.numbers->dial(&m_main, data ? data->firstName : QString(), numbers);
 }
 
 void MainCommands::locationWindowForSender()
 {
-    notProvided();
+    if (!m_context.numbers) {
+        notProvided();
+        return;
+    }
+    const std::optional<FolderRow> data = m_main.listModel()->rowAt(m_main.listModel()->rowOfId(currentId()));
+    m_context.numbers->locateNumber(&m_main, data ? data->firstNumber : QString());
 }
 
 // The spreadsheet is written by the compose subsystem's exporter.
@@ -571,27 +586,41 @@ void MainCommands::showPreparedEditor()
 
 void MainCommands::pendingMemos()
 {
-    notProvided();
+    openMemos(MemoHook::View::Pending);
 }
 
 void MainCommands::pastMemos()
 {
-    notProvided();
+    openMemos(MemoHook::View::Past);
 }
 
 void MainCommands::newMemo()
 {
-    notProvided();
+    if (m_context.memos)
+        m_context.memos->newMemo(&m_main);
+    else
+        notProvided();
 }
 
 void MainCommands::perpetualCalendar()
 {
-    notProvided();
+    if (m_context.memos)
+        m_context.memos->perpetualCalendar(&m_main);
+    else
+        notProvided();
 }
 
 void MainCommands::showMemoWindow()
 {
-    notProvided();
+    openMemos(MemoHook::View::All);
+}
+
+void MainCommands::openMemos(MemoHook::View view)
+{
+    if (m_context.memos)
+        m_context.memos->openMemos(&m_main, view);
+    else
+        notProvided();
 }
 
 // --- Other tools ---------------------------------------------------------------------------------
@@ -605,12 +634,18 @@ void MainCommands::phrases()
 
 void MainCommands::dialContact()
 {
-    notProvided();
+    if (m_context.numbers)
+        m_context.numbers->dial(&m_main, QString(), {});
+    else
+        notProvided();
 }
 
 void MainCommands::numberLocation()
 {
-    notProvided();
+    if (m_context.numbers)
+        m_context.numbers->locateNumber(&m_main, QString());
+    else
+        notProvided();
 }
 
 void MainCommands::autoReply()

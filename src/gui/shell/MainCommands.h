@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoHook.h"
 #include "MessageEditorHook.h"
 #include "SideBar.h"
 #include "core/shell/OperatorRights.h"
@@ -123,6 +124,7 @@ public:
 
 private:
     void openSettings(MessageEditorHook::Settings which);
+    void openMemos(MemoHook::View view);
     void notProvided();
     // The named entries of windows that come with later subsystems.
     void contactEditorForSender(const QString &number);

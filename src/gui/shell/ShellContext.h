@@ -10,6 +10,8 @@ class OperatorSession;
 class QUrl;
 class cHztoSM;
 class ContactsHook;
+class MemoHook;
+class NumbersHook;
 class Prompt;
 class PrintPreview;
 class QWidget;
@@ -33,6 +35,10 @@ struct ShellContext
     SoundCues *sounds = nullptr;
     // The address book's windows; empty until the contacts subsystem has put its hook here.
     ContactsHook *contacts = nullptr;
+    // The number tools (location, dialler, generator and filter) and the memo windows; empty until
+    // their subsystems have put their hooks here.
+    NumbersHook *numbers = nullptr;
+    MemoHook *memos = nullptr;
     // Whether the desktop shows a notification area: a minimised window hides only when its tray
     // icon can bring it back.
     bool trayAvailable = false;
