@@ -64,6 +64,7 @@ private slots:
     void wapSchemePrefixCutAndNothingSaved();
     void closeAsksAndStaysOpenWhenSaveFails();
     void textEditMarksChanged();
+    void longListSavedAwayFromTheWindow();
     void deleteRemovesOwnMessageAndMoves();
     void browseUpAndDown();
     void textImportReportsCounts();
@@ -174,6 +175,33 @@ void TestEditor::textEditMarksChanged()
     f.click("VsN_Save_Note");
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Send_Info='新'"), 1);
     QVERIFY(!f.editor.draft().DataUpdate);
+}
+
+// A long list is written on another thread with a connection of its own; the message, its rows and
+// their stored IDs come out as with a short one.
+void TestEditor::longListSavedAwayFromTheWindow()
+{
+    EditorFixture f;
+    f.type(QStringLiteral("长名单"));
+    QList<RecipientList::Row> rows;
+    for (int i = 0; i < Frm_Edit_Info::BackgroundSaveRows + 500; ++i) {
+        RecipientList::Row r;
+        r.number = QString::number(13900000000LL + i);
+        rows << r;
+    }
+    f.editor.recipients().append(rows);
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM NUM_INFO"), rows.size());
+    QCOMPARE(f.scalar("SELECT SEND_WF FROM SJNote WHERE Send_Info='长名单'"), rows.size());
+    QVERIFY(!f.editor.draft().isNew());
+    QVERIFY(!f.editor.draft().DataUpdate);
+    // The rows know their stored IDs: a removed one is deleted by the next save, and only it.
+    const qint64 first = f.editor.recipients().at(0).id;
+    QVERIFY(first > 0);
+    f.editor.recipients().remove({ 0 });
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM NUM_INFO"), rows.size() - 1);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM NUM_INFO WHERE ID=?", { first }), 0);
 }
 
 void TestEditor::deleteRemovesOwnMessageAndMoves()

@@ -77,7 +77,8 @@ EditorDraft::Result EditorDraft::Save_Sort(
     save.userId = userId;
     save.userName = userName;
 
-    const DraftTable::Saved saved = m_table.save(save, m_recipients.rows(), m_recipients.removedIds());
+    const DraftTable::Saved saved = m_saver ? m_saver(save, m_recipients.rows(), m_recipients.removedIds())
+                                            : m_table.save(save, m_recipients.rows(), m_recipients.removedIds());
     if (saved.id < 0) {
         result.error = saved.error;
         return result;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <functional>
 
 // The message being edited, without its window: what the editor loads (Record_Data), what it
 // saves (Save_Sort) and whether anything changed since (DataUpdate). Other windows that fill the
@@ -22,7 +23,15 @@ public:
         QString error; // why nothing was saved
     };
 
+    // Writes a prepared save; by default DraftTable on the editor's connection. A window may run
+    // it elsewhere (a large list on another thread with a connection of its own); it must not
+    // touch the draft while doing so.
+    using Saver = std::function<DraftTable::Saved(
+        const DraftTable::Save &save, const QList<RecipientList::Row> &rows, const QList<qint64> &removed)>;
+
     explicit EditorDraft(QSqlDatabase db);
+
+    void setSaver(Saver saver) { m_saver = std::move(saver); }
 
     // A new ordinary message: kind 4, priority 1, validity 15, no flash, no recipients.
     void newMessage();
@@ -54,6 +63,7 @@ public:
 
 private:
     DraftTable m_table;
+    Saver m_saver;
     RecipientList m_recipients;
     qint64 m_id = 0;
     int m_folder = 0;

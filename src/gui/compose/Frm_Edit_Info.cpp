@@ -9,6 +9,7 @@
 #include "core/compose/DraftTable.h"
 #include "core/compose/LengthCounter.h"
 #include "core/shell/OperatorSession.h"
+#include "core/store/Database.h"
 #include "core/store/DbTime.h"
 #include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
@@ -61,8 +62,38 @@ Frm_Edit_Info::Frm_Edit_Info(ShellContext &context, QWidget *parent)
     , m_draft(context.db)
 {
     setObjectName(QStringLiteral("Frm_Edit_Info"));
+    m_draft.setSaver([this](const DraftTable::Save &save, const QList<RecipientList::Row> &rows,
+                         const QList<qint64> &removed) { return saveRows(save, rows, removed); });
     buildWindow();
     newMessage();
+}
+
+DraftTable::Saved Frm_Edit_Info::saveRows(
+    const DraftTable::Save &save, const QList<RecipientList::Row> &rows, const QList<qint64> &removed)
+{
+    if (rows.size() + removed.size() < BackgroundSaveRows || m_context.db.driverName() != QLatin1String("QSQLITE"))
+        return DraftTable(m_context.db).save(save, rows, removed);
+    // A long list is written by a connection of its own on another thread, so that the window
+    // keeps painting; the progress window holds every other input meanwhile.
+    static std::atomic_int serial { 0 };
+    const QString connection = QStringLiteral("editor-save-%1").arg(++serial);
+    const QString file = m_context.db.databaseName();
+    DraftTable::Saved saved;
+    BackgroundWork::run(
+        this, QStringLiteral("正在保存短信中…………"),
+        [&](const CancelFlag *) {
+            {
+                QString error;
+                QSqlDatabase db = Database::open(file, &error, connection);
+                if (db.isOpen())
+                    saved = DraftTable(db).save(save, rows, removed);
+                else
+                    saved.error = error;
+            }
+            QSqlDatabase::removeDatabase(connection);
+        },
+        BackgroundWork::Cancel::NotOffered);
+    return saved;
 }
 
 Frm_Edit_Info::~Frm_Edit_Info() = default;

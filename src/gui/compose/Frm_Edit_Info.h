@@ -29,6 +29,9 @@ class Frm_Edit_Info final : public QDialog
 {
     Q_OBJECT
 public:
+    // From this many recipient rows on, a save runs away from the window's thread.
+    static constexpr int BackgroundSaveRows = 2000;
+
     explicit Frm_Edit_Info(ShellContext &context, QWidget *parent = nullptr);
     ~Frm_Edit_Info() override;
 
@@ -88,6 +91,9 @@ protected:
 
 private:
     void buildWindow();
+    // Writes the prepared save; a long list away from the window's thread.
+    DraftTable::Saved saveRows(
+        const DraftTable::Save &save, const QList<RecipientList::Row> &rows, const QList<qint64> &removed);
     QToolButton *toolButton(const QString &name, const QString &text, const QString &tip = QString());
     void showDraft();
     void setWap(bool wap);

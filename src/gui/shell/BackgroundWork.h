@@ -13,8 +13,13 @@ class QWidget;
 class BackgroundWork final
 {
 public:
+    // Whether the progress window offers 取消 (work that must run to its end, such as a
+    // transaction being written, offers none).
+    enum class Cancel { Offered, NotOffered };
+
     // Returns once the work has ended; false when the operator asked to cancel.
-    static bool run(QWidget *window, const QString &text, const std::function<void(const CancelFlag *)> &work);
+    static bool run(QWidget *window, const QString &text, const std::function<void(const CancelFlag *)> &work,
+        Cancel cancel = Cancel::Offered);
 
 private:
     BackgroundWork() = delete;
