@@ -97,6 +97,9 @@ void TestEditor::typedNumbersAndSendNow()
     QVERIFY(f.editor.draft().isNew());
     QCOMPARE(f.editor.recipients().count(), 0);
     QCOMPARE(f.child<QPlainTextEdit>("TextDX")->toPlainText(), QString());
+    // A number pasted with separators keeps its digits, as in the recipient dialog.
+    f.child<QLineEdit>("SMScode")->insert(QStringLiteral("139-1234 5678"));
+    QCOMPARE(f.child<QLineEdit>("SMScode")->text(), QStringLiteral("13912345678"));
 }
 
 void TestEditor::sendNowNeedsRightAndWaitingRecipient()

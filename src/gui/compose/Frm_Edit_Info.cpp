@@ -1,5 +1,6 @@
 #include "Frm_Edit_Info.h"
 
+#include "DigitsValidator.h"
 #include "Frm_Com_Use.h"
 #include "Frm_Timing_Send.h"
 #include "Frm_link.h"
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -219,7 +219,7 @@ void Frm_Edit_Info::buildWindow()
     auto *numberRow = new QHBoxLayout;
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("SMScode"));
-    m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_code));
+    m_code->setValidator(new DigitsValidator(m_code));
     m_add = toolButton(QStringLiteral("ComADD"), QStringLiteral("添加"));
     m_add->setEnabled(false);
     auto *del = toolButton(QStringLiteral("ComDel"), QStringLiteral("删除"));
