@@ -1,7 +1,7 @@
 // Figures for the address book window's list on 100,000 contacts: listing every contact (the IDs
 // and the first page the view shows), searching by initials and by part of a number as the
 // search-as-you-type does, and a header sort.
-#include "core/base/AppFolder.h"
+#include "BenchData.h"
 #include "core/contacts/ContactListModel.h"
 #include "core/contacts/ContactQuery.h"
 #include "core/contacts/ContactTables.h"
@@ -21,23 +21,6 @@ namespace {
 constexpr int Contacts = 100000;
 constexpr int Directories = 200;
 constexpr int VisibleRows = 40; // what a list window shows at once
-
-QString dataFile(const QString &name)
-{
-    return QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath())).filePath(name);
-}
-
-QString randomName(QRandomGenerator &random)
-{
-    static const QString pool
-        = QStringLiteral("张王李赵刘陈杨黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许傅沈曾彭吕"
-                         "伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰");
-    QString name;
-    const int length = 2 + random.bounded(2);
-    for (int i = 0; i < length; ++i)
-        name += pool.at(random.bounded(pool.size()));
-    return name;
-}
 
 void report(const QString &what, double ms)
 {
@@ -64,8 +47,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QRandomGenerator random(42);
     cHztoSM pinyin;
-    if (!pinyin.LoadLibFile(dataFile(cHztoSM::FileName))) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(dataFile(cHztoSM::FileName)));
+    if (!pinyin.LoadLibFile(BenchData::dataFile(cHztoSM::FileName))) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(BenchData::dataFile(cHztoSM::FileName)));
         return 1;
     }
 
@@ -87,7 +70,7 @@ int main(int argc, char **argv)
             for (int i = 0; i < Directories; ++i)
                 dirs << tables.addDirectory(dirs.at(random.bounded(dirs.size())), QStringLiteral("目录%1").arg(i), 1);
             for (int i = 0; i < Contacts; ++i) {
-                const QString name = randomName(random);
+                const QString name = BenchData::randomName(random);
                 QVariantMap fields { { QStringLiteral("Link_men"), name }, { QStringLiteral("Link_View"), name },
                     { QStringLiteral("UNIT_Relative"), dirs.at(random.bounded(dirs.size())) },
                     { QStringLiteral("Personally"), random.bounded(10) == 0 ? 2 : 0 },

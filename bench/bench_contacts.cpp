@@ -1,7 +1,7 @@
 // Figures for the address book on a large table: pinyin initials for an import's worth of names,
 // the birthday query the scheduler may run every second, the main contact tree's reads, sending
 // to whole directories and moving contacts.
-#include "core/base/AppFolder.h"
+#include "BenchData.h"
 #include "core/contacts/ContactTables.h"
 #include "core/contacts/cHztoSM.h"
 #include "core/store/Database.h"
@@ -20,24 +20,6 @@ namespace {
 constexpr int Contacts = 100000;
 constexpr int Directories = 200;
 
-// The shipped files as the program finds them: $SMS_DATA_DIR or the build tree's share folder.
-QString dataFile(const QString &name)
-{
-    return QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath())).filePath(name);
-}
-
-QString randomName(QRandomGenerator &random)
-{
-    static const QString pool
-        = QStringLiteral("张王李赵刘陈杨黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许傅沈曾彭吕"
-                         "伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰");
-    QString name;
-    const int length = 2 + random.bounded(2);
-    for (int i = 0; i < length; ++i)
-        name += pool.at(random.bounded(pool.size()));
-    return name;
-}
-
 void report(const QString &what, qint64 ms)
 {
     std::printf("%-70s %6lld ms\n", qPrintable(what), static_cast<long long>(ms));
@@ -53,15 +35,15 @@ int main(int argc, char **argv)
 
     cHztoSM pinyin;
     timer.start();
-    if (!pinyin.LoadLibFile(dataFile(cHztoSM::FileName))) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(dataFile(cHztoSM::FileName)));
+    if (!pinyin.LoadLibFile(BenchData::dataFile(cHztoSM::FileName))) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(BenchData::dataFile(cHztoSM::FileName)));
         return 1;
     }
     report(QStringLiteral("load SMb.dll"), timer.elapsed());
 
     QStringList names;
     for (int i = 0; i < Contacts; ++i)
-        names << randomName(random);
+        names << BenchData::randomName(random);
     timer.restart();
     qsizetype characters = 0;
     for (const QString &name : std::as_const(names))

@@ -1,6 +1,6 @@
 // Figures for contact import and export at address book scale: reading and importing a CSV file
 // of 100,000 contacts, and exporting them to an .xlsx workbook.
-#include "core/base/AppFolder.h"
+#include "BenchData.h"
 #include "core/base/Gbk.h"
 #include "core/contacts/ContactImportFields.h"
 #include "core/contacts/ContactImporter.h"
@@ -22,22 +22,6 @@ namespace {
 
 constexpr int Contacts = 100000;
 
-QString dataFile(const QString &name)
-{
-    return QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath())).filePath(name);
-}
-
-QString randomName(QRandomGenerator &random)
-{
-    static const QString pool = QStringLiteral("张王李赵刘陈杨黄周吴徐孙胡朱高林何郭马罗梁宋郑谢韩唐冯于董萧程曹袁邓许"
-                                               "伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰");
-    QString name;
-    const int length = 2 + random.bounded(2);
-    for (int i = 0; i < length; ++i)
-        name += pool.at(random.bounded(pool.size()));
-    return name;
-}
-
 void report(const QString &what, qint64 ms)
 {
     std::printf("%-70s %6lld ms\n", qPrintable(what), static_cast<long long>(ms));
@@ -51,16 +35,16 @@ int main(int argc, char **argv)
     QRandomGenerator random(42);
     QTemporaryDir dir;
     cHztoSM pinyin;
-    if (!pinyin.LoadLibFile(dataFile(cHztoSM::FileName)))
+    if (!pinyin.LoadLibFile(BenchData::dataFile(cHztoSM::FileName)))
         std::printf("(pinyin table not found: initials are empty)\n");
 
     // A GBK file as the old program wrote them: name, sex, mobile, unit, city, birthday, remark.
     QString csv = QStringLiteral("姓名,性别,手机,单位名称,家庭所在城市,生日,家庭附注\r\n");
     for (int i = 0; i < Contacts; ++i) {
         csv += QStringLiteral("%1,%2,139%3,%4公司,北京,19%5-0%6-1%7,\"备注, 第%8条\"\r\n")
-                   .arg(randomName(random), i % 2 ? QStringLiteral("男") : QStringLiteral("女"))
+                   .arg(BenchData::randomName(random), i % 2 ? QStringLiteral("男") : QStringLiteral("女"))
                    .arg(i, 8, 10, QLatin1Char('0'))
-                   .arg(randomName(random))
+                   .arg(BenchData::randomName(random))
                    .arg(50 + i % 50)
                    .arg(1 + i % 9)
                    .arg(i % 10)

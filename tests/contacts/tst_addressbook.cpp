@@ -1,5 +1,6 @@
 // The address book window's list and search against a real database, and the window itself run
 // offscreen with the scripted prompt.
+#include "RecordingEditor.h"
 #include "ShellFixture.h"
 #include "TestSql.h"
 #include "core/contacts/ContactListModel.h"
@@ -29,15 +30,6 @@ namespace {
 
 constexpr qint64 Me = 1;
 constexpr qint64 Other = 2;
-
-// The message editor as the address book sees it: records the recipients handed over.
-class RecordingEditor final : public MessageEditorHook
-{
-public:
-    QList<QList<RecipientList::Row>> handed;
-    void openEditor(Mode, qint64) override { }
-    void openWithRecipients(const QList<RecipientList::Row> &rows) override { handed << rows; }
-};
 
 struct BookFixture : ShellFixture
 {
@@ -511,19 +503,19 @@ void TestAddressBook::sendHandsOverEachNumberOnce()
     f.select({ 0, 1, 2 });
     f.window->sendMessage();
     QCOMPARE(f.prompt.shown.size(), 0);
-    QCOMPARE(f.editor.handed.size(), 1);
-    QCOMPARE(f.editor.handed.first().size(), 2);
-    QCOMPARE(f.editor.handed.first().at(0).name, QStringLiteral("甲"));
-    QCOMPARE(f.editor.handed.first().at(1).number, QStringLiteral("13900000003"));
+    QCOMPARE(f.editor.opened.size(), 1);
+    QCOMPARE(f.editor.opened.first().size(), 2);
+    QCOMPARE(f.editor.opened.first().at(0).name, QStringLiteral("甲"));
+    QCOMPARE(f.editor.opened.first().at(1).number, QStringLiteral("13900000003"));
 
     f.select({ 0, 3 });
     f.window->sendMessage();
-    QCOMPARE(f.editor.handed.last().size(), 1);
+    QCOMPARE(f.editor.opened.last().size(), 1);
 
     f.select({ 1 });
     f.window->sendMessage();
     QCOMPARE(f.prompt.lastText(), QStringLiteral("不是有效的手机号码！"));
-    QCOMPARE(f.editor.handed.size(), 2);
+    QCOMPARE(f.editor.opened.size(), 2);
 
     f.list()->selectionModel()->clearSelection();
     f.window->sendMessage();

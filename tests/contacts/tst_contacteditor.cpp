@@ -1,3 +1,4 @@
+#include "RecordingEditor.h"
 #include "ShellFixture.h"
 #include "core/contacts/ContactTables.h"
 #include "gui/contacts/Frm_Link_info.h"
@@ -18,15 +19,6 @@
 namespace {
 
 constexpr qint64 Me = 2;
-
-// The message editor double: remembers the recipients it was opened with.
-class RecordingEditor final : public MessageEditorHook
-{
-public:
-    QList<QList<RecipientList::Row>> opened;
-    void openEditor(Mode, qint64) override { }
-    void openWithRecipients(const QList<RecipientList::Row> &rows) override { opened << rows; }
-};
 
 } // namespace
 

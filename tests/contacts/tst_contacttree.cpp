@@ -1,3 +1,4 @@
+#include "RecordingEditor.h"
 #include "ShellFixture.h"
 #include "core/contacts/ContactTables.h"
 #include "gui/contacts/AddressBook.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr qint64 Me = 2;
 constexpr qint64 Other = 3;
-
-class RecordingEditor final : public MessageEditorHook
-{
-public:
-    QList<QList<RecipientList::Row>> opened;
-    void openEditor(Mode, qint64) override { }
-    void openWithRecipients(const QList<RecipientList::Row> &rows) override { opened << rows; }
-};
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "AddressBook.h"
 
-#include "Frm_TXB.h"
-#include "core/compose/RecipientList.h"
 #include "ContactTree.h"
 #include "Frm_Link_info.h"
+#include "Frm_TXB.h"
+#include "core/compose/RecipientList.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 

@@ -16,7 +16,6 @@
 #include "gui/shell/ShellContext.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -303,7 +302,7 @@ void ContactTransfer::exportXlsx(const QList<qint64> &contactIds)
     if (outcome != ContactXlsxExport::Outcome::Written)
         return;
     const QUrl url = QUrl::fromLocalFile(file);
-    const bool opened = m_context.openUrl ? m_context.openUrl(url) : QDesktopServices::openUrl(url);
+    const bool opened = m_context.openLink(url);
     if (!opened)
         m_context.prompt->information(
             m_parent, QStringLiteral("联系人已导出到“%1”。").arg(QDir::toNativeSeparators(file)));

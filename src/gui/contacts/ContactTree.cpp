@@ -13,7 +13,6 @@
 #include "gui/shell/ShellContext.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
@@ -287,7 +286,7 @@ void ContactTree::sendMail()
 
 void ContactTree::openUrl(const QUrl &url)
 {
-    const bool opened = m_context.openUrl ? m_context.openUrl(url) : QDesktopServices::openUrl(url);
+    const bool opened = m_context.openLink(url);
     if (!opened)
         m_context.prompt->warning(m_parent, QStringLiteral("找不到可以打开该地址的程序。"));
 }

@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -603,7 +602,7 @@ void Frm_Link_info::browse(const QString &column)
 
 void Frm_Link_info::openUrl(const QUrl &url)
 {
-    const bool opened = m_context.openUrl ? m_context.openUrl(url) : QDesktopServices::openUrl(url);
+    const bool opened = m_context.openLink(url);
     if (!opened)
         m_context.prompt->warning(this, QStringLiteral("找不到可以打开该地址的程序。"));
 }

@@ -26,7 +26,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -998,10 +997,8 @@ void Frm_TXB::sendEmail()
             Prompt::Icon::Information, QStringLiteral("无效电子邮件地址"));
         return;
     }
-    if (m_context.openUrl)
-        m_context.openUrl(link);
-    else
-        QDesktopServices::openUrl(link);
+    if (!m_context.openLink(link))
+        m_context.prompt->warning(this, QStringLiteral("找不到可以打开该地址的程序。"));
 }
 
 void Frm_TXB::dial()
@@ -1234,10 +1231,7 @@ void Frm_TXB::help()
     if (!QFileInfo(file).isFile())
         return;
     const QUrl url = QUrl::fromLocalFile(file);
-    if (m_context.openUrl)
-        m_context.openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    m_context.openLink(url);
 }
 
 void Frm_TXB::about()

@@ -27,7 +27,6 @@
 #include "core/store/MessageStore.h"
 #include "core/store/StoreFailure.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -723,7 +722,7 @@ QString MainCommands::noProgramText(const QString &what)
 
 void MainCommands::openWithDesktop(const QUrl &url, const QString &what)
 {
-    const bool opened = m_context.openUrl ? m_context.openUrl(url) : QDesktopServices::openUrl(url);
+    const bool opened = m_context.openLink(url);
     if (!opened)
         m_context.prompt->information(&m_main, noProgramText(what));
 }

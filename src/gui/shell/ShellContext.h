@@ -2,12 +2,13 @@
 
 #include "core/base/AppFolder.h"
 
+#include <QDesktopServices>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 class OperatorSession;
-class QUrl;
 class cHztoSM;
 class ContactsHook;
 class MemoHook;
@@ -45,6 +46,8 @@ struct ShellContext
     // Hands a file or address to the desktop's program for it; false when none could be started.
     // Empty: the desktop services. Tests put a double here.
     std::function<bool(const QUrl &)> openUrl;
+    // Hands a file or address on through openUrl, or to the desktop services when it is empty.
+    bool openLink(const QUrl &url) const { return openUrl ? openUrl(url) : QDesktopServices::openUrl(url); }
     // Shows a filled print preview. Empty: the preview window, modal. Tests put a double here.
     std::function<void(PrintPreview &, QWidget *)> showPrintPreview;
     // For the auto-start entry: the program and where the entry goes (empty: the user's folder).
