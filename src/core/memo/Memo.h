@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 // One row of BeiWang_Info: a business affair in the operator's diary, with its optional on-screen
@@ -25,3 +26,5 @@ struct Memo
     QString noticeText; // Inform_Matter
     bool noticeSent = false; // Snote_Label
 };
+
+Q_DECLARE_METATYPE(Memo)
