@@ -119,8 +119,10 @@ void Frm_RuChangSW::buildWindow()
     m_noticeText = new QPlainTextEdit(this);
     m_noticeText->setObjectName(QStringLiteral("Inform_Matter"));
     m_noticeLimit = new TypingLimit(NoticeTextLimit, m_noticeText);
-    m_details->setMinimumHeight(70);
-    m_noticeText->setMaximumHeight(60);
+    m_details->setFixedHeight(90);
+    m_noticeText->setFixedHeight(60);
+    m_numberButton->setFixedWidth(linkerButton->sizeHint().width());
+    setMinimumWidth(440);
 
     auto *grid = new QGridLayout;
     int row = 0;
