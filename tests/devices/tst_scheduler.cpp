@@ -9,6 +9,7 @@
 #include "core/devices/Scheduler.h"
 #include "core/devices/SendingEngine.h"
 #include "core/driver/SerialPort.h"
+#include "core/memo/MemoTable.h"
 #include "core/store/MessageStore.h"
 #include "core/store/ScheduleStore.h"
 
@@ -318,6 +319,30 @@ private slots:
         scheduler->tick(at("2024-05-03T12:00:05"));
         scheduler->tick(at("2024-05-03T12:00:06"));
         QCOMPARE(queuedCount(), 1);
+    }
+
+    // A notice goes out once; saving the memo again with other details keeps it sent, while a
+    // new text (or time or number) makes it due again and it goes out once more.
+    void memoNoticeAfterEdit()
+    {
+        memo(QStringLiteral("2024-05-03 12:00:00"), 4);
+        auto scheduler = makeScheduler();
+        scheduler->tick(at("2024-05-03T11:30:00"));
+        QCOMPARE(queuedCount(), 1);
+        MemoTable table(m_db);
+        Memo m = table.list(MemoTable::Filter::all()).value(0);
+        QVERIFY(m.noticeSent);
+        m.details = QStringLiteral("带合同");
+        QVERIFY(table.update(m));
+        scheduler->tick(at("2024-05-03T11:30:01"));
+        QCOMPARE(queuedCount(), 1);
+        m.noticeText = QStringLiteral("改到三楼开会");
+        QVERIFY(table.update(m));
+        scheduler->tick(at("2024-05-03T11:30:02"));
+        scheduler->tick(at("2024-05-03T11:30:03"));
+        QCOMPARE(queuedCount(), 2);
+        QCOMPARE(scalar(m_db, "SELECT Send_Info FROM SJNote WHERE ID=?", { lastMessage() }).toString(),
+            QStringLiteral("改到三楼开会"));
     }
 
     void birthdays_data()

@@ -1,4 +1,5 @@
 // Usage: uishots OUTPUT_DIR   (run under xvfb-run for real window fonts)
+#include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/compose/PhraseTable.h"
 #include "core/contacts/ContactTables.h"
@@ -6,6 +7,7 @@
 #include "core/devices/SendingEngine.h"
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/driver/SmsSDK.h"
+#include "core/memo/MemoTable.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/OperatorTable.h"
 #include "core/store/Database.h"
@@ -26,6 +28,9 @@
 #include "gui/contacts/Frm_TXB.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
+#include "gui/memo/FrmTIME.h"
+#include "gui/memo/Frm_RuChang.h"
+#include "gui/memo/Frm_RuChangSW.h"
 #include "gui/memo/ctlKalender.h"
 #include "gui/shell/AboutBox.h"
 #include "gui/shell/FolderTree.h"
@@ -471,6 +476,68 @@ int main(int argc, char *argv[])
         picker.addToRecipients();
         QApplication::processEvents();
         save(&picker, out, QStringLiteral("91_address_book_picker"));
+    }
+
+    {
+        // Memos: the pending and past lists, the calendar view, the editor and the time dialog.
+        MemoTable memos(db);
+        const QDateTime now = Clock::now();
+        struct Sample
+        {
+            const char *subject, *type, *linker, *priority;
+            int startHours;
+            int lead;
+            bool notice;
+        };
+        const Sample samples[] = { { "洽谈合同", "会面", "张三", "高级", 3, 6, true },
+            { "产品演示", "会面", "李四", "中级", 26, 18, false },
+            { "确定订单", "电话", "王小明", "初级", 50, -1, true }, { "送货跟踪", "事务", "", "中级", -30, -1, false },
+            { "邀请进餐", "会面", "李四", "高级", -75, 4, false } };
+        for (const Sample &x : samples) {
+            Memo m;
+            m.subject = QString::fromUtf8(x.subject);
+            m.subjectType = QString::fromUtf8(x.type);
+            m.linker = QString::fromUtf8(x.linker);
+            m.priority = QString::fromUtf8(x.priority);
+            m.start = now.addSecs(3600LL * x.startHours);
+            m.end = m.start.addSecs(5400);
+            m.duration = QStringLiteral("1.50");
+            m.remind = x.lead >= 0;
+            m.remindLead = qMax(0, x.lead);
+            m.details = QStringLiteral("带上合同样本和报价单");
+            m.notice = x.notice;
+            m.noticeLead = 4;
+            m.noticeNumber = QStringLiteral("13912345678");
+            m.noticeText = QStringLiteral("请准时参加");
+            memos.insert(m);
+        }
+        Frm_RuChang window(ctx);
+        window.resize(1000, 420);
+        window.show();
+        QApplication::processEvents();
+        save(&window, out, QStringLiteral("110_memos_pending"));
+        window.Vs_AnnalsAffair_Click();
+        QApplication::processEvents();
+        save(&window, out, QStringLiteral("111_memos_past"));
+        window.Vs_ctlKalender_Click();
+        QApplication::processEvents();
+        save(&window, out, QStringLiteral("112_memos_calendar"));
+        window.Vs_StayAffair_Click();
+        window.ListBWI()->setCurrentItem(window.ListBWI()->topLevelItem(0));
+        Frm_RuChangSW editor(ctx, &window);
+        editor.load(*memos.find(window.currentId()));
+        editor.show();
+        QApplication::processEvents();
+        save(&editor, out, QStringLiteral("113_memo_editor"));
+        Frm_RuChangSW fresh(ctx, nullptr);
+        fresh.newMemo();
+        fresh.show();
+        QApplication::processEvents();
+        save(&fresh, out, QStringLiteral("114_memo_new"));
+        FrmTIME time;
+        time.show();
+        QApplication::processEvents();
+        save(&time, out, QStringLiteral("115_memo_time"));
     }
 
     main->setExitMark(true);

@@ -50,3 +50,18 @@ QString MemoLead::text(int code)
 {
     return code >= 0 && code < CodeCount ? QString::fromUtf8(kLeads[code].text) : QString();
 }
+
+QString MemoLead::reminderText(bool on, int code)
+{
+    return on ? text(code) : NoReminder;
+}
+
+QList<int> MemoLead::codesShowing(const QString &typed)
+{
+    QList<int> codes;
+    for (int code = 0; code < CodeCount; ++code) {
+        if (text(code).contains(typed, Qt::CaseInsensitive))
+            codes.append(code);
+    }
+    return codes;
+}

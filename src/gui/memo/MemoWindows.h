@@ -18,7 +18,5 @@ public:
     void perpetualCalendar(QWidget *parent) override;
 
 private:
-    void notProvided(QWidget *parent);
-
     ShellContext &m_context;
 };
