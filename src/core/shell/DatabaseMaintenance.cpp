@@ -51,7 +51,7 @@ QList<DatabaseMaintenance::Candidate> DatabaseMaintenance::candidates() const
 
 QString DatabaseMaintenance::describe(const Candidate &candidate)
 {
-    const QString size = QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(candidate.size);
+    const QString size = QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(candidate.size, 1, QLocale::DataSizeTraditionalFormat);
     return QStringLiteral("%1  (%2, %3)")
         .arg(candidate.name, candidate.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm")), size);
 }
