@@ -110,6 +110,23 @@ private slots:
         QVERIFY(!(f.main->windowState() & Qt::WindowMinimized));
     }
 
+    void arrivalNotifiedOnlyWhileTheWindowIsAway()
+    {
+        MainFixture f;
+        const qint64 id = f.addReceived(QStringLiteral("13912345678"), QStringLiteral("张三"), QStringLiteral("明天见"),
+            QDateTime::currentDateTime());
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        QStringList shown;
+        f.main->tray()->setNotifier(
+            [&shown](const QString &title, const QString &text) { shown << title + QLatin1Char('|') + text; });
+        f.main->tray()->messageArrived(id);
+        QCOMPARE(shown, QStringList());
+        f.main->hide();
+        f.main->tray()->messageArrived(id);
+        QCOMPARE(shown, QStringList { QStringLiteral("收到新短信息：张三（13912345678）|明天见") });
+    }
+
     void quitAsksTheExitQuestion()
     {
         MainFixture f;

@@ -112,13 +112,17 @@ void TrayIcon::bringBack()
 
 void TrayIcon::notify(const QString &title, const QString &text)
 {
-    if (m_icon && mainWindowAway())
+    if (!mainWindowAway())
+        return;
+    if (m_notifier)
+        m_notifier(title, text);
+    else if (m_icon)
         m_icon->showMessage(title, text, QSystemTrayIcon::Information);
 }
 
 void TrayIcon::messageArrived(qint64 messageId)
 {
-    if (!m_icon || !mainWindowAway())
+    if (!mainWindowAway())
         return;
     const QList<FolderRow> rows = FolderQuery(m_context.db).rows({ messageId });
     if (rows.isEmpty())

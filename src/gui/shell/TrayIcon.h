@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class FrmMain;
 class MainCommands;
@@ -29,6 +30,10 @@ public:
     void bringBack();
     // A desktop notification through the icon, shown only while the main window is out of sight.
     void notify(const QString &title, const QString &text);
+    // Where notifications go instead of the desktop (tests); also used where the desktop has no
+    // notification area.
+    using Notifier = std::function<void(const QString &title, const QString &text)>;
+    void setNotifier(Notifier notifier) { m_notifier = std::move(notifier); }
     // A message was filed into the inbox.
     void messageArrived(qint64 messageId);
     // Whether the main window is out of sight (hidden in the tray or minimised).
@@ -43,4 +48,5 @@ private:
     QSystemTrayIcon *m_icon = nullptr;
     QList<QAction *> m_commands;
     QAction *m_quit = nullptr;
+    Notifier m_notifier;
 };
