@@ -8,10 +8,12 @@
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/driver/SmsSDK.h"
 #include "core/memo/MemoTable.h"
+#include "core/shell/DatabaseMaintenance.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/OperatorTable.h"
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
+#include "core/store/SqliteFile.h"
 #include "gui/compose/Frm_Birthday.h"
 #include "gui/compose/Frm_Com_Use.h"
 #include "gui/compose/Frm_Edit_Info.h"
@@ -37,6 +39,7 @@
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/FrmSortlist.h"
+#include "gui/shell/Frm_Beifen.h"
 #include "gui/shell/Frm_MIMA.h"
 #include "gui/shell/Frm_SYSTEM.h"
 #include "gui/shell/Frm_User.h"
@@ -47,12 +50,15 @@
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SideBar.h"
 #include "gui/shell/SoundCues.h"
+#include "gui/shell/TrayIcon.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -538,6 +544,37 @@ int main(int argc, char *argv[])
         time.show();
         QApplication::processEvents();
         save(&time, out, QStringLiteral("115_memo_time"));
+    }
+
+    {
+        // Backup and restore: the restore dialog lists two dated copies and another database file,
+        // with their dates and sizes; then the tray menu as an operator sees it.
+        DatabaseMaintenance maintenance(db, ctx.folder);
+        maintenance.backup();
+        for (const char *name : { "BAK(2005-03-01 09-30-00).mdb", "上月数据.mdb" })
+            SqliteFile::snapshot(db, QDir(home.path()).filePath(QString::fromUtf8(name)));
+        Frm_Beifen restore(ctx, nullptr, main);
+        restore.Label3()->setText(QStringLiteral("数据库恢复设置"));
+        restore.loadCandidates();
+        restore.ComboDataS()->setCurrentRow(1);
+        restore.show();
+        QApplication::processEvents();
+        save(&restore, out, QStringLiteral("140_restore_dialog"));
+        restore.hide();
+        QMenu *tray = main->tray()->menu();
+        main->tray()->updateEntries();
+        tray->popup(main->geometry().center());
+        QApplication::processEvents();
+        save(tray, out, QStringLiteral("141_tray_menu"));
+        tray->hide();
+        // The same menu while a modal dialog is open: only "显示主窗口" remains.
+        restore.show();
+        main->tray()->updateEntries();
+        tray->popup(main->geometry().center());
+        QApplication::processEvents();
+        save(tray, out, QStringLiteral("142_tray_menu_modal"));
+        tray->hide();
+        restore.hide();
     }
 
     main->setExitMark(true);

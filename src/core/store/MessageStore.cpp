@@ -292,6 +292,14 @@ void MessageStore::startupRepair(const QDateTime &now)
     RecountQueue();
 }
 
+int MessageStore::holdRestoredQueue(const QDateTime &now)
+{
+    // The counters first, so that the messages reach the pending folder with counts that agree
+    // with their number rows.
+    startupRepair(now);
+    return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Sort=?"), { int(Pending), int(Queue) });
+}
+
 int MessageStore::queueDueOnce(const QDateTime &now)
 {
     return execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort=?"

@@ -116,6 +116,10 @@ public:
     int expireOverdueOnce(const QDateTime &now);
     bool RecountQueue();
     void startupRepair(const QDateTime &now);
+    // After the data was replaced by an older copy: the start-up repair, and the messages that
+    // copy had queued go back to the pending folder, so that an old queue is sent again only when
+    // the operator says so. Returns how many messages left the queue.
+    int holdRestoredQueue(const QDateTime &now);
 
     // Timed messages that are due go to the queue (scheduler). Daily messages are the scheduler's
     // own (ScheduleStore): they also go back to waiting each day.

@@ -51,6 +51,21 @@ QString SqlDialect::compactInto(const QString &file)
     return QStringLiteral("VACUUM INTO '%1'").arg(quoted);
 }
 
+QString SqlDialect::compactInPlace()
+{
+    return QStringLiteral("VACUUM");
+}
+
+QString SqlDialect::truncatingCheckpoint()
+{
+    return QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+QString SqlDialect::quickCheck()
+{
+    return QStringLiteral("PRAGMA quick_check");
+}
+
 QString SqlDialect::textBytes(const QString &expression)
 {
     return QStringLiteral("CAST(%1 AS BLOB)").arg(expression);

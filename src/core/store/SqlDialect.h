@@ -26,6 +26,13 @@ public:
     static QString writeSchemaVersion(int version);
     // Copies the whole database into a new, compact file.
     static QString compactInto(const QString &file);
+    // Rewrites the database in place without the space of deleted rows.
+    static QString compactInPlace();
+    // Copies the write-ahead log into the database file and empties the log, so that the file on
+    // disk is the whole database (after compaction: at its new size).
+    static QString truncatingCheckpoint();
+    // A fast consistency check; its one result row reads "ok" when the file is sound.
+    static QString quickCheck();
     // The bytes of a text expression as stored (UTF-8), for reading many texts without decoding.
     static QString textBytes(const QString &expression);
     // Those bytes as text again, decoded as the database decodes what it stores.

@@ -6,6 +6,7 @@
 #include "gui/shell/ListSmsModel.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
+#include "gui/shell/TrayIcon.h"
 
 MainWindowFeed::MainWindowFeed(SendingEngine &engine, FrmMain &main, ShellContext &context)
     : m_main(main)
@@ -31,6 +32,8 @@ void MainWindowFeed::messageFiled(qint64 id, MessageCodes::InfoSort folder)
     if (m_main.shownFolder() == folder)
         m_main.addMessageRow(id);
     m_main.refreshFolderCounts();
+    if (folder == MessageCodes::Inbox && m_main.tray())
+        m_main.tray()->messageArrived(id);
 }
 
 void MainWindowFeed::messageLeftQueue(qint64 id, MessageCodes::InfoSort folder)

@@ -13,6 +13,7 @@
 #include "PreviewPane.h"
 #include "Prompt.h"
 #include "ShellContext.h"
+#include "TrayIcon.h"
 #include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/shell/ComKz.h"
@@ -38,7 +39,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -617,7 +617,17 @@ void FrmMain::afterLogin()
     if (m_devices)
         m_devices->operatorChanged();
     m_timerEvery->start();
+    m_locked = false;
     QGuiApplication::restoreOverrideCursor();
+}
+
+void FrmMain::databaseReplaced()
+{
+    m_operator->setText(ShellTexts::operatorLabel(m_context.session->User_Name));
+    refreshFolderCounts();
+    if (const int folder = shownFolder())
+        Load_SMS(folder);
+    rebuildContactTree();
 }
 
 void FrmMain::rebuildContactTree()
@@ -653,6 +663,7 @@ void FrmMain::lock()
     m_preview->clear();
     m_panels[0]->clear();
     showStatus(kReady);
+    m_locked = true;
     showLogin();
 }
 
@@ -766,27 +777,15 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void FrmMain::addTrayIcon()
 {
-    if (!m_context.trayAvailable || m_tray)
-        return;
-    m_tray = new QSystemTrayIcon(IconSet::icon(IconSet::Application), this);
-    m_tray->setObjectName(QStringLiteral("TrayIcon"));
-    m_tray->setToolTip(Startup::ApplicationTitle);
-    m_tray->setContextMenu(m_menus->trayMenu());
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Context)
-            return;
-        showNormal();
-        raise();
-        activateWindow();
-    });
-    m_tray->show();
+    // The menu exists with or without a notification area; the icon only where there is one.
+    if (!m_tray)
+        m_tray = new TrayIcon(*this, m_context);
 }
 
 void FrmMain::removeTrayIcon()
 {
     if (!m_tray)
         return;
-    m_tray->hide();
     delete m_tray;
     m_tray = nullptr;
 }

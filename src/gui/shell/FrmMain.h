@@ -19,10 +19,10 @@ class PreviewPane;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
-class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class TrayIcon;
 struct ShellContext;
 
 // The program's main window: the message folders, the list of the chosen folder with its preview,
@@ -106,6 +106,11 @@ public:
 
     // --- Login, lock and exit ------------------------------------------------------------------
     void lock();
+    // From a lock until the next login.
+    bool isLocked() const { return m_locked; }
+    // The data was replaced (a restore): the counts, the folder on view and the contacts tree are
+    // read again.
+    void databaseReplaced();
     bool hasExitMark() const { return m_exitMark; }
     void setExitMark(bool mark) { m_exitMark = mark; }
     void setDeviceWindow(DeviceWindowHook *hook);
@@ -154,6 +159,7 @@ public:
     Frm_login *loginWindow() const { return m_login; }
     MainCommands *commands() const { return m_commands; }
     MainMenus *menus() const { return m_menus; }
+    TrayIcon *tray() const { return m_tray; }
     ShellContext &context() const { return m_context; }
 
 signals:
@@ -191,7 +197,7 @@ private:
     DeviceWindowHook *m_devices = nullptr;
     MessageEditorHook *m_editor = nullptr;
     Frm_login *m_login = nullptr;
-    QSystemTrayIcon *m_tray = nullptr;
+    TrayIcon *m_tray = nullptr;
 
     SideBar *m_sideBar = nullptr;
     QStackedWidget *m_pages = nullptr;
@@ -225,6 +231,7 @@ private:
     bool m_waitForSending = false;
     SendingStop m_sendingStop = SendingStop::Running;
     bool m_loading = false;
+    bool m_locked = false;
     // The folder the next login shows: the inbox at first, the folder chosen before a lock after it.
     int m_folderAfterLogin = 1;
 };

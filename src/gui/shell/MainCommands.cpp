@@ -5,6 +5,7 @@
 #include "ContactsHook.h"
 #include "DeviceWindowHook.h"
 #include "FrmMain.h"
+#include "Frm_Beifen.h"
 #include "Frm_MIMA.h"
 #include "Frm_SYSTEM.h"
 #include "Frm_See_Info.h"
@@ -21,6 +22,7 @@
 #include "SoundCues.h"
 #include "core/base/SystemSettings.h"
 #include "core/compose/InboxExport.h"
+#include "core/shell/DatabaseMaintenance.h"
 #include "core/shell/InboxPrint.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/FolderQuery.h"
@@ -29,6 +31,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -684,22 +687,71 @@ void MainCommands::operators()
     dialog.exec();
 }
 
+QString MainCommands::backupDoneText(const QString &file)
+{
+    return QStringLiteral(
+        "数据库已备份完毕，并保存在“%1”，在使用过程中如果出现一些不正常的问题，可把该数据库恢复回来。")
+        .arg(file);
+}
+
+QString MainCommands::compactDoneText(const QString &file)
+{
+    return QStringLiteral(
+        "数据库已压缩完毕，原数据库被保存在“%1”，在使用过程中如果出现一些不正常的问题，请把该数据库恢复回来。")
+        .arg(file);
+}
+
+void MainCommands::maintenanceFailed(const QString &doing, int code, const QString &error)
+{
+    m_context.prompt->message(&m_main, QStringLiteral("%1时，发生%2错误！\r\n%3").arg(doing).arg(code).arg(error),
+        Prompt::Icon::Error, QStringLiteral("发生错误：%1").arg(code));
+}
+
 void MainCommands::backupDatabase()
 {
-    if (allowed(Right::Shuju_BJH))
-        notProvided();
+    if (!allowed(Right::Shuju_BJH))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const DatabaseMaintenance::Outcome outcome = DatabaseMaintenance(m_context.db, m_context.folder).backup();
+    QGuiApplication::restoreOverrideCursor();
+    if (outcome.ok)
+        m_context.prompt->information(&m_main, backupDoneText(outcome.file));
+    else
+        maintenanceFailed(QStringLiteral("备份数据库"), outcome.code, outcome.error);
 }
 
 void MainCommands::restoreDatabase()
 {
-    if (allowed(Right::Shuju_BJH))
-        notProvided();
+    if (!allowed(Right::Shuju_BJH))
+        return;
+    if (Frm_Beifen::devicesBusy(m_main.deviceWindow())) {
+        m_context.prompt->warning(&m_main, Frm_Beifen::DevicesBusyText);
+        return;
+    }
+    Frm_Beifen dialog(m_context, m_main.deviceWindow(), &m_main);
+    dialog.Label3()->setText(QStringLiteral("数据库恢复设置"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Nothing shown may refer to rows of the data that is gone; an operator whom the restored
+    // data does not know logs in again.
+    if (!DatabaseMaintenance(m_context.db, m_context.folder).reloadOperator(*m_context.session)) {
+        m_main.lock();
+        return;
+    }
+    m_main.databaseReplaced();
 }
 
 void MainCommands::compactDatabase()
 {
-    if (allowed(Right::Shuju_YJX))
-        notProvided();
+    if (!allowed(Right::Shuju_YJX))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const DatabaseMaintenance::Outcome outcome = DatabaseMaintenance(m_context.db, m_context.folder).compact();
+    QGuiApplication::restoreOverrideCursor();
+    if (outcome.ok)
+        m_context.prompt->information(&m_main, compactDoneText(outcome.file));
+    else
+        maintenanceFailed(QStringLiteral("压缩数据库"), outcome.code, outcome.error);
 }
 
 void MainCommands::systemSettings()

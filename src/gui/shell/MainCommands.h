@@ -115,6 +115,8 @@ public:
         = QStringLiteral("确定要“彻底删除”所选择的记录吗？（删除后将无法恢复）");
     static inline const QString AlreadyInContacts = QStringLiteral("通信簿中已有该联系人！");
     static QString identityResultText(int found);
+    static QString backupDoneText(const QString &file);
+    static QString compactDoneText(const QString &file);
     static QString refusedText(const QString &why);
 
     // The texts shown when the help file is missing, and when no program on this computer opens a
@@ -126,6 +128,8 @@ private:
     void openSettings(MessageEditorHook::Settings which);
     void openMemos(MemoHook::View view);
     void notProvided();
+    // "备份数据库时，发生5错误！…", titled "发生错误：5".
+    void maintenanceFailed(const QString &doing, int code, const QString &error);
     // The named entries of windows that come with later subsystems.
     void contactEditorForSender(const QString &number);
     void dialWindowForSender();

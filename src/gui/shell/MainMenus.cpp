@@ -125,12 +125,6 @@ void MainMenus::buildPopupMenus()
     connect(invert, &QAction::triggered, main, [main] { main->ListSMS()->invertSelection(); });
     m_listMenu->addActions({ all, invert });
     m_listMenu->setDefaultAction(invert);
-
-    m_trayMenu = new QMenu(QStringLiteral("托盘menu"), &m_main);
-    m_trayMenu->setObjectName(QStringLiteral("TP"));
-    QAction *trayQuit = m_trayMenu->addAction(QStringLiteral("退出(&Q)"));
-    trayQuit->setObjectName(QStringLiteral("TP_Quit"));
-    connect(trayQuit, &QAction::triggered, main, &QWidget::close);
 }
 
 void MainMenus::buildMenuBar()

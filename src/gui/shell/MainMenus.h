@@ -23,8 +23,7 @@ public:
     QMenu *listMenu() const { return m_listMenu; }
     // "标记状态为(&M)", also behind the preview's state button.
     QMenu *markMenu() const { return m_markMenu; }
-    // "托盘menu", filled by the tray icon. ("通信簿menu" belongs to the contact tree's controller.)
-    QMenu *trayMenu() const { return m_trayMenu; }
+    // ("通信簿menu" belongs to the contact tree's controller; "托盘menu" to the tray icon.)
 
     // Gives a button its drop-down menu, opened on the press, and draws the button released again
     // once the menu has closed, however it closed.
@@ -44,5 +43,4 @@ private:
     QMenu *m_sendMenu = nullptr;
     QMenu *m_stopMenu = nullptr;
     QMenu *m_markMenu = nullptr;
-    QMenu *m_trayMenu = nullptr;
 };

@@ -1,0 +1,118 @@
+#include "DatabaseMaintenance.h"
+
+#include "OperatorSession.h"
+#include "OperatorTable.h"
+#include "core/base/Clock.h"
+#include "core/store/Database.h"
+#include "core/store/MessageStore.h"
+#include "core/store/SqliteFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+DatabaseMaintenance::Outcome failed(const SqliteFile::Failure &failure)
+{
+    DatabaseMaintenance::Outcome outcome;
+    outcome.code = failure.code;
+    outcome.error = failure.text;
+    return outcome;
+}
+} // namespace
+
+DatabaseMaintenance::DatabaseMaintenance(QSqlDatabase db, const AppFolder &folder)
+    : m_db(std::move(db))
+    , m_folder(folder)
+{
+}
+
+QString DatabaseMaintenance::copyName(const QDateTime &at)
+{
+    return QStringLiteral("BAK(%1).mdb").arg(at.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+}
+
+QString DatabaseMaintenance::safetyCopyName(const QDateTime &at)
+{
+    return QStringLiteral("BAK(%1 恢复前).mdb").arg(at.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+}
+
+QList<DatabaseMaintenance::Candidate> DatabaseMaintenance::candidates() const
+{
+    QList<Candidate> list;
+    const QFileInfoList files = QDir(m_folder.path()).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &info : files) {
+        if (!info.fileName().endsWith(QLatin1String("mdb")) || info.fileName() == Database::FileName)
+            continue;
+        list.append({ info.fileName(), info.lastModified(), info.size() });
+    }
+    return list;
+}
+
+QString DatabaseMaintenance::describe(const Candidate &candidate)
+{
+    const QString size = QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(candidate.size, 1, QLocale::DataSizeTraditionalFormat);
+    return QStringLiteral("%1  (%2, %3)")
+        .arg(candidate.name, candidate.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm")), size);
+}
+
+DatabaseMaintenance::Outcome DatabaseMaintenance::dated(const QString &name)
+{
+    SqliteFile::Failure failure;
+    const QString target = m_folder.filePath(name);
+    if (!SqliteFile::snapshot(m_db, target, &failure))
+        return failed(failure);
+    Outcome outcome;
+    outcome.ok = true;
+    outcome.file = target;
+    return outcome;
+}
+
+DatabaseMaintenance::Outcome DatabaseMaintenance::backup()
+{
+    return dated(copyName(Clock::now()));
+}
+
+DatabaseMaintenance::Outcome DatabaseMaintenance::compact()
+{
+    // Compaction rewrites the only copy of the data: without a copy first it does not start.
+    Outcome outcome = backup();
+    if (!outcome.ok)
+        return outcome;
+    SqliteFile::Failure failure;
+    if (!SqliteFile::compact(m_db, &failure)) {
+        Outcome fault = failed(failure);
+        fault.file = outcome.file;
+        return fault;
+    }
+    return outcome;
+}
+
+DatabaseMaintenance::Outcome DatabaseMaintenance::restore(const QString &name)
+{
+    const QString file = m_folder.filePath(name);
+    SqliteFile::Failure failure;
+    if (!SqliteFile::verify(file, &failure))
+        return failed(failure);
+    Outcome outcome = dated(safetyCopyName(Clock::now()));
+    if (!outcome.ok)
+        return outcome;
+    if (!SqliteFile::copyIn(m_db, file, &failure)) {
+        Outcome fault = failed(failure);
+        fault.file = outcome.file;
+        return fault;
+    }
+    MessageStore(m_db).holdRestoredQueue(Clock::now());
+    return outcome;
+}
+
+bool DatabaseMaintenance::reloadOperator(OperatorSession &session) const
+{
+    const std::optional<OperatorTable::Operator> row = OperatorTable(m_db).byId(session.User_ID);
+    if (!row)
+        return false;
+    session.User_Name = row->name.trimmed();
+    session.superUser = row->isSuperUser();
+    session.rights = row->rights;
+    return true;
+}
