@@ -12,14 +12,11 @@ constexpr int SegmentDigits = 7;
 const QString LocationColumns
     = QStringLiteral("SELECT A.Province_NAME, B.City_NAME, B.City_TelCode, B.City_PostalCode");
 
-// The card type is joined loosely: a segment whose network the data does not know still has a
-// place.
-const QString BySegment = LocationColumns
-    + QStringLiteral(", D.SimType_NAME FROM MoveTel C"
-                     " JOIN City B ON B.ID = C.City_ID"
-                     " JOIN Province A ON A.ID = B.Province_ID"
-                     " LEFT JOIN SimType D ON D.ID = C.SimType_ID"
-                     " WHERE C.MoveTEL_Code = :value");
+// The few hundred cities and card types are read once; a segment is then one index look-up.
+const QString BySegment = QStringLiteral("SELECT City_ID, SimType_ID FROM MoveTel WHERE MoveTEL_Code = :value");
+const QString AllCities = QStringLiteral("SELECT B.ID, A.Province_NAME, B.City_NAME, B.City_TelCode, B.City_PostalCode"
+                                         " FROM City B JOIN Province A ON A.ID = B.Province_ID");
+const QString AllSimTypes = QStringLiteral("SELECT ID, SimType_NAME FROM SimType");
 const QString CitiesFrom
     = LocationColumns + QStringLiteral(" FROM City B JOIN Province A ON A.ID = B.Province_ID WHERE ");
 const QString ByCityName = CitiesFrom + QStringLiteral("B.City_NAME = :value ORDER BY B.ID");
@@ -31,19 +28,21 @@ QString connectionName()
     return QStringLiteral("numberlocator-%1").arg(next.fetchAndAddRelaxed(1));
 }
 
-NumberLocator::Answer answerFrom(QSqlQuery &query, bool withSimType)
+NumberLocation locationFrom(const QSqlQuery &query, int first)
 {
-    NumberLocator::Answer answer;
-    if (!query.next())
-        return answer;
-    answer.status = NumberLocator::Status::Found;
-    answer.location.province = query.value(0).toString();
-    answer.location.city = query.value(1).toString();
-    answer.location.telCode = query.value(2).toString();
-    answer.location.postalCode = query.value(3).toString();
-    if (withSimType)
-        answer.location.simType = query.value(4).toString();
-    return answer;
+    return { query.value(first).toString(), query.value(first + 1).toString(), query.value(first + 2).toString(),
+        query.value(first + 3).toString(), QString() };
+}
+
+std::unique_ptr<QSqlQuery> prepared(const QSqlDatabase &db, const QString &statement, QSqlError *error)
+{
+    auto query = std::make_unique<QSqlQuery>(db);
+    query->setForwardOnly(true);
+    if (query->prepare(statement))
+        return query;
+    if (!error->isValid())
+        *error = query->lastError();
+    return nullptr;
 }
 
 } // namespace
@@ -55,45 +54,87 @@ NumberLocator::NumberLocator()
 
 NumberLocator::~NumberLocator()
 {
+    close();
+}
+
+void NumberLocator::close()
+{
+    m_bySegment.reset();
+    m_byCity.reset();
+    m_byTelCode.reset();
+    m_cities.clear();
+    m_simTypes.clear();
     if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            db.rollback();
+        db.close();
+        db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
     }
 }
 
 bool NumberLocator::open(const QString &path)
 {
-    if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    close();
     m_error.clear();
     const QFileInfo info(path);
     if (!info.isFile()) {
         m_error = QStringLiteral("找不到号码资料文件 %1").arg(path);
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    bool ok = db.open();
-    if (ok) {
-        // A file that is no number data (or damaged) fails here rather than on the first query.
-        QSqlQuery probe(db);
-        ok = probe.exec(QStringLiteral("SELECT COUNT(*) FROM MoveTel")) && probe.next();
-        if (!ok)
-            m_error = QStringLiteral("号码资料文件 %1 无法读取：%2").arg(path, probe.lastError().text());
-    } else {
-        m_error = QStringLiteral("号码资料文件 %1 无法打开：%2").arg(path, db.lastError().text());
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            m_error = QStringLiteral("号码资料文件 %1 无法打开：%2").arg(path, db.lastError().text());
+        } else {
+            // One read transaction for as long as the file is open: without it every look-up
+            // takes and drops the file's lock and rereads its header, which costs more than the
+            // look-up itself.
+            db.transaction();
+            // This file is SQLite by its nature (shipped data, never the shared message store):
+            // a page cache as large as the file keeps random look-ups off the disk.
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -32768"));
+            // A file that is no number data (or a damaged one) fails here rather than on a look-up.
+            QSqlError why;
+            m_bySegment = prepared(db, BySegment, &why);
+            m_byCity = prepared(db, ByCityName, &why);
+            m_byTelCode = prepared(db, ByTelCode, &why);
+            ok = m_bySegment && m_byCity && m_byTelCode && loadNames(db, &why);
+            if (!ok)
+                m_error = QStringLiteral("号码资料文件 %1 无法读取：%2").arg(path, why.text());
+        }
     }
     if (!ok)
-        db.close();
+        close();
     return ok;
+}
+
+bool NumberLocator::loadNames(const QSqlDatabase &db, QSqlError *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(AllCities)) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next())
+        m_cities.insert(query.value(0).toInt(), locationFrom(query, 1));
+    if (!query.exec(AllSimTypes)) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next())
+        m_simTypes.insert(query.value(0).toInt(), query.value(1).toString());
+    return true;
 }
 
 bool NumberLocator::isOpen() const
 {
-    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+    return m_bySegment != nullptr;
 }
 
 std::optional<int> NumberLocator::segmentOf(const QString &number)
@@ -135,36 +176,46 @@ NumberLocator::Answer NumberLocator::byNumber(const QString &number) const
 
 NumberLocator::Answer NumberLocator::bySegment(int segment) const
 {
-    if (!isOpen())
+    if (!m_bySegment)
         return { Status::Unavailable, {} };
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(BySegment);
-    query.bindValue(QStringLiteral(":value"), segment);
-    if (!query.exec())
+    m_bySegment->bindValue(0, segment);
+    if (!m_bySegment->exec())
         return { Status::Unavailable, {} };
-    return answerFrom(query, true);
+    Answer answer;
+    if (m_bySegment->next()) {
+        const auto city = m_cities.constFind(m_bySegment->value(0).toInt());
+        if (city != m_cities.cend()) {
+            answer.status = Status::Found;
+            answer.location = *city;
+            answer.location.simType = m_simTypes.value(m_bySegment->value(1).toInt());
+        }
+    }
+    m_bySegment->finish();
+    return answer;
 }
 
 NumberLocator::Answer NumberLocator::byCity(const QString &name) const
 {
-    return firstCity(ByCityName, name.trimmed());
+    return firstCity(m_byCity.get(), name.trimmed());
 }
 
 NumberLocator::Answer NumberLocator::byTelCode(const QString &code) const
 {
-    return firstCity(ByTelCode, normalTelCode(code));
+    return firstCity(m_byTelCode.get(), normalTelCode(code));
 }
 
-NumberLocator::Answer NumberLocator::firstCity(const QString &statement, const QString &value) const
+NumberLocator::Answer NumberLocator::firstCity(QSqlQuery *query, const QString &value) const
 {
-    if (!isOpen())
+    if (!query)
         return { Status::Unavailable, {} };
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(statement);
-    query.bindValue(QStringLiteral(":value"), value);
-    if (!query.exec())
+    query->bindValue(0, value);
+    if (!query->exec())
         return { Status::Unavailable, {} };
-    return answerFrom(query, false);
+    Answer answer;
+    if (query->next())
+        answer = { Status::Found, locationFrom(*query, 0) };
+    query->finish();
+    return answer;
 }
 
 NumberLocator::Counts NumberLocator::counts() const

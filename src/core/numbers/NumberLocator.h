@@ -2,9 +2,14 @@
 
 #include "NumberLocation.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QSqlError;
+class QSqlQuery;
 
 // Read-only look-ups in the number reference data (Communicate.dll): a mobile number's segment to
 // its province, city, area code and card type, and the reverse look-ups by city and area code.
@@ -55,8 +60,16 @@ public:
     Counts counts() const;
 
 private:
-    Answer firstCity(const QString &column, const QString &value) const;
+    Answer firstCity(QSqlQuery *query, const QString &value) const;
+    bool loadNames(const QSqlDatabase &db, QSqlError *error);
+    void close();
 
     QString m_connection;
+    // Prepared once when opened: a look-up is then only a bind and a step.
+    std::unique_ptr<QSqlQuery> m_bySegment;
+    std::unique_ptr<QSqlQuery> m_byCity;
+    std::unique_ptr<QSqlQuery> m_byTelCode;
+    QHash<int, NumberLocation> m_cities; // by City.ID, without card type
+    QHash<int, QString> m_simTypes;
     QString m_error;
 };
