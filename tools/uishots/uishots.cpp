@@ -26,7 +26,9 @@
 #include "gui/contacts/Frm_TXB.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
+#include "core/numbers/NumberLocator.h"
 #include "gui/memo/ctlKalender.h"
+#include "gui/numbers/Frm_Linker_Adress.h"
 #include "gui/shell/AboutBox.h"
 #include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmJDT.h"
@@ -471,6 +473,28 @@ int main(int argc, char *argv[])
         picker.addToRecipients();
         QApplication::processEvents();
         save(&picker, out, QStringLiteral("91_address_book_picker"));
+    }
+
+    {
+        // Number location on the reference data the build generated, and without it.
+        const QString numberData = QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath()))
+                                       .filePath(NumberLocator::FileName);
+        Frm_Linker_Adress locate(numberData, prompt, main);
+        locate.setNumber(QStringLiteral("+86 139-1234-5678"));
+        locate.show();
+        QApplication::processEvents();
+        save(&locate, out, QStringLiteral("120_number_location"));
+        locate.queryNumber();
+        QApplication::processEvents();
+        save(&locate, out, QStringLiteral("121_number_location_found"));
+        locate.findChild<QLineEdit *>(QStringLiteral("TXT_TelCode"))->setText(QStringLiteral("0898"));
+        locate.queryTelCode();
+        QApplication::processEvents();
+        save(&locate, out, QStringLiteral("122_number_location_by_area_code"));
+        Frm_Linker_Adress missing(QDir(home.path()).filePath(NumberLocator::FileName), prompt, main);
+        missing.show();
+        QApplication::processEvents();
+        save(&missing, out, QStringLiteral("123_number_location_no_data"));
     }
 
     main->setExitMark(true);

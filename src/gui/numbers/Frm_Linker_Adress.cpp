@@ -154,7 +154,7 @@ void Frm_Linker_Adress::queryNumber()
         const BusyCursor busy;
         answer = m_locator.byNumber(m_number->text());
     }
-    if (show(answer))
+    if (display(answer))
         m_simType->setText(answer.location.simType);
 }
 
@@ -169,7 +169,7 @@ void Frm_Linker_Adress::queryCity()
         const BusyCursor busy;
         answer = m_locator.byCity(m_city->text());
     }
-    if (show(answer)) {
+    if (display(answer)) {
         m_number->clear();
         m_simType->clear();
     }
@@ -186,13 +186,13 @@ void Frm_Linker_Adress::queryTelCode()
         const BusyCursor busy;
         answer = m_locator.byTelCode(m_telCode->text());
     }
-    if (show(answer)) {
+    if (display(answer)) {
         m_number->clear();
         m_simType->clear();
     }
 }
 
-bool Frm_Linker_Adress::show(const NumberLocator::Answer &answer)
+bool Frm_Linker_Adress::display(const NumberLocator::Answer &answer)
 {
     switch (answer.status) {
     case NumberLocator::Status::Found:

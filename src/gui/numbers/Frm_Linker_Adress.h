@@ -33,7 +33,7 @@ protected:
 private:
     QLineEdit *field(const QString &name, bool readOnly = false);
     // Shows an answer; false (and the operator told why) when there is none.
-    bool show(const NumberLocator::Answer &answer);
+    bool display(const NumberLocator::Answer &answer);
     void warn(const QString &text, QLineEdit *focus);
 
     NumberLocator m_locator;
