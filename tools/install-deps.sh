@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev qt6-multimedia-dev
   libqt6svg6 qt6-qpa-plugins
   libsodium-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev mdbtools-dev mdbtools
-  unicode-data bzip2 python3
+  unicode-data bzip2 python3 libphonenumber8-java
   xvfb xauth fonts-noto-cjk poppler-utils qt6-translations-l10n
 )
 

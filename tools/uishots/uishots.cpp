@@ -8,6 +8,7 @@
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/driver/SmsSDK.h"
 #include "core/memo/MemoTable.h"
+#include "core/numbers/NumberLocator.h"
 #include "core/shell/DatabaseMaintenance.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/OperatorTable.h"
@@ -34,6 +35,7 @@
 #include "gui/memo/Frm_RuChang.h"
 #include "gui/memo/Frm_RuChangSW.h"
 #include "gui/memo/ctlKalender.h"
+#include "gui/numbers/Frm_Linker_Adress.h"
 #include "gui/shell/AboutBox.h"
 #include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmJDT.h"
@@ -575,6 +577,28 @@ int main(int argc, char *argv[])
         save(tray, out, QStringLiteral("142_tray_menu_modal"));
         tray->hide();
         restore.hide();
+    }
+
+    {
+        // Number location on the reference data the build generated, and without it.
+        const QString numberData = QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath()))
+                                       .filePath(NumberLocator::FileName);
+        Frm_Linker_Adress locate(numberData, prompt, main);
+        locate.setNumber(QStringLiteral("+86 139-1234-5678"));
+        locate.show();
+        QApplication::processEvents();
+        save(&locate, out, QStringLiteral("120_number_location"));
+        locate.queryNumber();
+        QApplication::processEvents();
+        save(&locate, out, QStringLiteral("121_number_location_found"));
+        locate.findChild<QLineEdit *>(QStringLiteral("TXT_TelCode"))->setText(QStringLiteral("0898"));
+        locate.queryTelCode();
+        QApplication::processEvents();
+        save(&locate, out, QStringLiteral("122_number_location_by_area_code"));
+        Frm_Linker_Adress missing(QDir(home.path()).filePath(NumberLocator::FileName), prompt, main);
+        missing.show();
+        QApplication::processEvents();
+        save(&missing, out, QStringLiteral("123_number_location_no_data"));
     }
 
     main->setExitMark(true);
