@@ -1,4 +1,6 @@
+#include "core/base/Clock.h"
 #include "core/devices/SendingEngine.h"
+#include "core/memo/MemoReminders.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
 #include "core/shell/StopSignals.h"
@@ -14,11 +16,13 @@
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
 #include "gui/shell/StartupNotices.h"
+#include "gui/shell/TrayIcon.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -79,6 +83,16 @@ int main(int argc, char *argv[])
         context.numbers = &numbers;
         MemoWindows memos(context);
         context.memos = &memos;
+        // A memo's on-screen reminder becomes a desktop notification through the tray icon.
+        MemoReminders reminders(context.db);
+        QObject::connect(&reminders, &MemoReminders::reminderDue, &window, [&window](const Memo &memo) {
+            if (window.tray())
+                window.tray()->notify(MemoReminders::title(), MemoReminders::message(memo));
+        });
+        QTimer reminderTimer;
+        reminderTimer.setInterval(1000);
+        QObject::connect(&reminderTimer, &QTimer::timeout, &reminders, [&reminders] { reminders.tick(Clock::now()); });
+        reminderTimer.start();
         // What the editor saved, sent or deleted shows in the folder on view and in the counts.
         QObject::connect(&editor, &MessageEditor::messagesChanged, &window, [&window] {
             window.Load_SMS(window.shownFolder());
