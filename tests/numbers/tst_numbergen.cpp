@@ -71,6 +71,7 @@ private slots:
     void windowLargeRangeInBackground();
     void windowMarksSegment();
     void filterWindow();
+    void filterLongStoredList();
 };
 
 void TestNumberGen::generates_data()
@@ -463,6 +464,38 @@ void TestNumberGen::filterWindow()
     empty.apply();
     QCOMPARE(list.count(), 1);
     QCOMPARE(f.prompt.count(QStringLiteral("筛选过滤已完成！")), 2);
+}
+
+void TestNumberGen::filterLongStoredList()
+{
+    // A long stored list loses many scattered rows at once: the counts, the number index and the
+    // IDs the next save deletes must all follow, whichever way the rows are taken out.
+    for (const int size : { 10000, 100000 }) {
+        ShellFixture f;
+        RecipientList list;
+        QList<RecipientList::Row> rows;
+        QVector<qint64> ids;
+        for (int i = 0; i < size; ++i) {
+            RecipientList::Row row;
+            row.number = QString::number(13900000000LL + i);
+            row.state = i % 3 == 0 ? RecipientList::Sent : RecipientList::Waiting;
+            rows.append(row);
+            ids.append(i + 1);
+        }
+        list.reset(rows);
+        list.markStored(ids);
+        frmFilter window(f.context, list);
+        window.apply();
+        const int removed = size / 100;
+        QCOMPARE(list.count(), size - removed);
+        QCOMPARE(list.removedIds().size(), removed);
+        QVERIFY(!list.contains(QStringLiteral("13900000044")));
+        QVERIFY(list.contains(QStringLiteral("13900000045")));
+        QCOMPARE(list.at(44).number, QStringLiteral("13900000045"));
+        QCOMPARE(list.counters().total(), qint64(size - removed));
+        for (const RecipientList::Row &row : list.rows())
+            QVERIFY(!row.number.endsWith(QLatin1String("44")));
+    }
 }
 
 QTEST_MAIN(TestNumberGen)
