@@ -199,6 +199,12 @@ void TestNumberGen::refusesBadParameters_data()
     QTest::newRow("random step 2") << "13912340000"
                                    << "13912340009"
                                    << "2" << true << int(Gen::Problem::RandomStepTooSmall);
+    QTest::newRow("too many") << "13000000000"
+                              << "13999999999"
+                              << "1" << false << int(Gen::Problem::TooMany);
+    QTest::newRow("wide range, wide step") << "13000000000"
+                                           << "13999999999"
+                                           << "100" << false << int(Gen::Problem::None);
     QTest::newRow("fine") << " 13912340000 "
                           << "13912340009"
                           << "3" << true << int(Gen::Problem::None);

@@ -38,8 +38,11 @@ NumberGenerator::Problem NumberGenerator::check(const Params &params, Range *ran
     const qint64 endValue = end.toLongLong();
     if (startValue > endValue)
         return Problem::StartAfterEnd;
+    const Range checked { startValue, endValue, stepValue };
+    if (checked.candidates() > MaxCandidates)
+        return Problem::TooMany;
     if (range)
-        *range = { startValue, endValue, stepValue };
+        *range = checked;
     return Problem::None;
 }
 
@@ -60,6 +63,8 @@ QString NumberGenerator::problemText(Problem problem)
         return QStringLiteral("“随机生成”“间隔数”不可少于3");
     case Problem::StartAfterEnd:
         return QStringLiteral("起始号码不可大于结束号码！");
+    case Problem::TooMany:
+        return QStringLiteral("一次最多生成 %1 个号码，请缩小号码范围或加大间隔数。").arg(MaxCandidates);
     }
     return QString();
 }
@@ -77,6 +82,7 @@ QString NumberGenerator::problemTitle(Problem problem)
         return QStringLiteral("间隔数太短");
     case Problem::None:
     case Problem::StartAfterEnd:
+    case Problem::TooMany:
         break;
     }
     return QStringLiteral("提示信息");

@@ -26,10 +26,14 @@ public:
         StepNotPositive,
         RandomStepTooSmall,
         StartAfterEnd,
+        TooMany,
     };
 
     // Above this many candidates the operator is asked first.
     static constexpr qint64 ConfirmAbove = 100000;
+    // A range of more candidates is refused: its numbers would not fit in memory, let alone in a
+    // mailing.
+    static constexpr qint64 MaxCandidates = 10000000;
     static constexpr int Digits = 11;
     static constexpr qint64 RandomStepMinimum = 3;
 
