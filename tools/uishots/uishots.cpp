@@ -2,6 +2,7 @@
 #include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/compose/PhraseTable.h"
+#include "core/compose/RecipientList.h"
 #include "core/contacts/ContactTables.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/SendingEngine.h"
@@ -35,7 +36,11 @@
 #include "gui/memo/Frm_RuChang.h"
 #include "gui/memo/Frm_RuChangSW.h"
 #include "gui/memo/ctlKalender.h"
+#include "gui/numbers/DesktopDialer.h"
+#include "gui/numbers/Frm_Call_Linker.h"
+#include "gui/numbers/Frm_Create_Number.h"
 #include "gui/numbers/Frm_Linker_Adress.h"
+#include "gui/numbers/frmFilter.h"
 #include "gui/shell/AboutBox.h"
 #include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmJDT.h"
@@ -56,8 +61,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -162,6 +169,37 @@ void seedContacts(QSqlDatabase db)
     tables.addCategory(QStringLiteral("朋友"));
     tables.addCategory(QStringLiteral("同事"));
     tables.addCategory(QStringLiteral("VIP客户"));
+}
+
+// A few number segments, for the generator's lists when no reference file has been built.
+void seedSegments(const QString &file)
+{
+    if (QFile::exists(file))
+        return;
+    const QString name = QStringLiteral("uishots-segments");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        for (const char *statement : {
+                 "CREATE TABLE Province (ID INTEGER PRIMARY KEY, Province_NAME TEXT)",
+                 "CREATE TABLE City (ID INTEGER PRIMARY KEY, Province_ID INTEGER, City_NAME TEXT, City_TelCode TEXT, "
+                 "City_PostalCode TEXT)",
+                 "CREATE TABLE SimType (ID INTEGER PRIMARY KEY, SimType_NAME TEXT)",
+                 "CREATE TABLE MoveTel (ID INTEGER PRIMARY KEY, MoveTEL_Code INTEGER, City_ID INTEGER, SimType_ID "
+                 "INTEGER, Employ INTEGER)",
+                 "INSERT INTO Province VALUES (1,'北京市'),(2,'天津市'),(3,'河北省'),(4,'上海市'),(5,'江苏省')",
+                 "INSERT INTO City VALUES (10,5,'常州市','0519',NULL),(11,5,'南京市','025',NULL),"
+                 "(12,5,'苏州市','0512',NULL)",
+                 "INSERT INTO SimType VALUES (1,'全球通'),(2,'如意通')",
+                 "INSERT INTO MoveTel VALUES (1,1301234,10,2,1),(2,1331234,10,2,0),(3,1391234,10,1,0),"
+                 "(4,1391235,10,1,0),(5,1390250,11,1,0),(6,1380512,12,1,0)",
+             })
+            q.exec(QString::fromUtf8(statement));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 void save(QWidget *w, const QString &dir, const QString &name)
@@ -599,6 +637,39 @@ int main(int argc, char *argv[])
         missing.show();
         QApplication::processEvents();
         save(&missing, out, QStringLiteral("123_number_location_no_data"));
+    }
+
+    {
+        // The number tools of the editor: the generator on a city's segments, the filter, the dialler.
+        const QString segments = QDir(home.path()).filePath(QStringLiteral("Communicate.dll"));
+        seedSegments(segments);
+        RecipientList list;
+        Frm_Create_Number generator(ctx, list, segments);
+        generator.show();
+        auto *cities = generator.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        auto *segmentList = generator.findChild<QTreeWidget *>(QStringLiteral("ListView2"));
+        if (cities->topLevelItemCount() > 0) {
+            emit cities->itemClicked(cities->topLevelItem(0), 1);
+            if (segmentList->topLevelItemCount() > 2) {
+                segmentList->setCurrentItem(segmentList->topLevelItem(2));
+                emit segmentList->itemClicked(segmentList->topLevelItem(2), 1);
+            }
+        }
+        generator.findChild<QCheckBox *>(QStringLiteral("scWZ4_4"))->setChecked(false);
+        QApplication::processEvents();
+        save(&generator, out, QStringLiteral("130_number_generator"));
+        frmFilter filter(ctx, list);
+        filter.show();
+        QApplication::processEvents();
+        save(&filter, out, QStringLiteral("131_number_filter"));
+        DesktopDialer desktop(ctx);
+        Frm_Call_Linker dialler(ctx, desktop);
+        dialler.setNumbers(QStringLiteral("张三"),
+            { { QStringLiteral("移动电话"), QStringLiteral("13912345678") },
+                { QStringLiteral("单位电话1"), QStringLiteral("0519-8888123 转801") } });
+        dialler.show();
+        QApplication::processEvents();
+        save(&dialler, out, QStringLiteral("132_dialler"));
     }
 
     main->setExitMark(true);

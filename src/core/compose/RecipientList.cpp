@@ -35,25 +35,30 @@ RecipientList::AddResult RecipientList::add(Row row)
     return AddResult::Added;
 }
 
-int RecipientList::append(const QList<Row> &rows)
+int RecipientList::append(QList<Row> rows)
 {
-    QList<Row> taken;
-    taken.reserve(rows.size());
-    for (Row row : rows) {
+    // Kept rows move down in place: a generated list can hold a million rows, and each copy of it
+    // costs as much as the rest of the work.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        Row &row = rows[i];
         row.number = row.number.trimmed();
         row.id = 0;
         if (m_dedupe && contains(row.number))
             continue;
         countNumber(row.number, 1);
-        taken.append(std::move(row));
+        if (kept != i)
+            rows[kept] = std::move(row);
+        ++kept;
     }
-    if (taken.isEmpty())
+    rows.resize(kept);
+    if (rows.isEmpty())
         return 0;
-    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + taken.size() - 1));
-    m_rows.append(taken);
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows.append(std::move(rows));
     endInsertRows();
     emit countersChanged();
-    return int(taken.size());
+    return int(kept);
 }
 
 void RecipientList::reset(const QList<Row> &rows)
@@ -111,23 +116,43 @@ RecipientList::AddResult RecipientList::change(
 
 void RecipientList::remove(QList<int> rows)
 {
-    // From the last row to the first, so that the remaining indexes stay valid.
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    bool any = false;
-    for (int row : std::as_const(rows)) {
-        if (row < 0 || row >= m_rows.size())
-            continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        const Row r = m_rows.takeAt(row);
-        endRemoveRows();
+    rows.removeIf([this](int row) { return row < 0 || row >= m_rows.size(); });
+    if (rows.isEmpty())
+        return;
+    const auto forget = [this](const Row &r) {
         countNumber(r.number, -1);
         if (r.id > 0)
             m_removed.append(r.id);
-        any = true;
+    };
+    // Many scattered rows (a filter over a long list) go in one pass under a reset: removing them
+    // one at a time moves the rest of the list, and every view's mapping of it, each time.
+    if (rows.size() > ScatteredRemoval) {
+        beginResetModel();
+        QList<Row> kept;
+        kept.reserve(m_rows.size() - rows.size());
+        qsizetype next = 0;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (next < rows.size() && rows.at(next) == i) {
+                ++next;
+                forget(m_rows.at(i));
+            } else {
+                kept.append(std::move(m_rows[i]));
+            }
+        }
+        m_rows = std::move(kept);
+        endResetModel();
+    } else {
+        // From the last row to the first, so that the remaining indexes stay valid.
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+            beginRemoveRows(QModelIndex(), *it, *it);
+            const Row r = m_rows.takeAt(*it);
+            endRemoveRows();
+            forget(r);
+        }
     }
-    if (any)
-        emit countersChanged();
+    emit countersChanged();
 }
 
 void RecipientList::setState(const QList<int> &rows, State state)

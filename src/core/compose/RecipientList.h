@@ -50,7 +50,7 @@ public:
     // Rows brought in by an import or another window: no duplicate check unless silent
     // de-duplication is on, which drops numbers already present without a word. Returns how many
     // rows were added.
-    int append(const QList<Row> &rows);
+    int append(QList<Row> rows);
     // Replaces the list (loading a stored message); nothing counts as removed.
     void reset(const QList<Row> &rows);
     void clear() { reset({}); }
@@ -92,6 +92,9 @@ signals:
     void countersChanged();
 
 private:
+    // Above this many rows a removal resets the model instead of reporting each row.
+    static constexpr qsizetype ScatteredRemoval = 256;
+
     void countNumber(const QString &number, int delta);
 
     QList<Row> m_rows;

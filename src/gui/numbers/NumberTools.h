@@ -3,7 +3,9 @@
 #include "gui/shell/NumbersHook.h"
 
 #include <QObject>
+#include <memory>
 
+class Dialer;
 struct ShellContext;
 
 // The number tools as the rest of the program reaches them: number location, the dialler, and the
@@ -13,6 +15,10 @@ class NumberTools final : public QObject, public NumbersHook
     Q_OBJECT
 public:
     NumberTools(ShellContext &context, QObject *parent = nullptr);
+    ~NumberTools() override;
+
+    // Calls go to the desktop unless another dialler is set (tests).
+    void setDialer(std::unique_ptr<Dialer> dialer);
 
     void locateNumber(QWidget *parent, const QString &number) override;
     void dial(QWidget *parent, const QString &name, const QList<DialEntry> &numbers) override;
@@ -23,4 +29,5 @@ private:
     void notProvided(QWidget *parent);
 
     ShellContext &m_context;
+    std::unique_ptr<Dialer> m_dialer;
 };

@@ -6,23 +6,41 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 bool BackgroundWork::run(
     QWidget *window, const QString &text, const std::function<void(const CancelFlag *)> &work, Cancel offer)
 {
+    return run(window, text, 0, [&work](const CancelFlag *cancel, std::atomic<qint64> &) { work(cancel); });
+}
+
+bool BackgroundWork::run(QWidget *window, const QString &text, qint64 maximum,
+    const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work)
+{
     CancelFlag cancel;
+    std::atomic<qint64> done { 0 };
     FrmJDT progress(window);
     // Modal either way, so that nothing else reaches the program while the work runs.
     progress.setCancellable(true);
     if (offer == Cancel::NotOffered)
         progress.ComCancel()->hide();
     QObject::connect(&progress, &FrmJDT::cancelRequested, &progress, [&cancel] { cancel.cancel(); });
-    progress.start(text, 0);
+    // The bar counts in steps that fit its int range.
+    const qint64 scale = maximum / std::numeric_limits<int>::max() + 1;
+    progress.start(text, int(maximum / scale));
+    QTimer poll;
+    if (maximum > 0) {
+        QObject::connect(&poll, &QTimer::timeout, &progress,
+            [&] { progress.setValue(int(std::min(done.load(), maximum) / scale)); });
+        poll.start(100);
+    }
     // The progress window is modal and the calling window disabled: the only input the loop takes
     // is the cancel button.
     QEventLoop loop;
-    std::unique_ptr<QThread> thread(QThread::create([&work, &cancel] { work(&cancel); }));
+    std::unique_ptr<QThread> thread(QThread::create([&work, &cancel, &done] { work(&cancel, done); }));
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
     loop.exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class CancelFlag;
@@ -20,6 +21,10 @@ public:
     // Returns once the work has ended; false when the operator asked to cancel.
     static bool run(QWidget *window, const QString &text, const std::function<void(const CancelFlag *)> &work,
         Cancel cancel = Cancel::Offered);
+    // The same with the bar filled: the work counts what it has done out of `maximum` in `done`,
+    // which the window reads a few times a second.
+    static bool run(QWidget *window, const QString &text, qint64 maximum,
+        const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work);
 
 private:
     BackgroundWork() = delete;
