@@ -14,11 +14,12 @@
 bool BackgroundWork::run(
     QWidget *window, const QString &text, const std::function<void(const CancelFlag *)> &work, Cancel offer)
 {
-    return run(window, text, 0, [&work](const CancelFlag *cancel, std::atomic<qint64> &) { work(cancel); });
+    return run(
+        window, text, 0, [&work](const CancelFlag *cancel, std::atomic<qint64> &) { work(cancel); }, offer);
 }
 
 bool BackgroundWork::run(QWidget *window, const QString &text, qint64 maximum,
-    const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work)
+    const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work, Cancel offer)
 {
     CancelFlag cancel;
     std::atomic<qint64> done { 0 };

@@ -24,7 +24,8 @@ public:
     // The same with the bar filled: the work counts what it has done out of `maximum` in `done`,
     // which the window reads a few times a second.
     static bool run(QWidget *window, const QString &text, qint64 maximum,
-        const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work);
+        const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work,
+        Cancel cancel = Cancel::Offered);
 
 private:
     BackgroundWork() = delete;
