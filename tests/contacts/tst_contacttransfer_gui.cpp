@@ -26,6 +26,7 @@ public:
     void openAddressBook(QWidget *, bool) override { }
     void pickRecipients(QWidget *, RecipientList &) override { }
     void newContact(QWidget *, const QString &) override { }
+    std::optional<ContactPick> pickContact(QWidget *, PickFor) override { return std::nullopt; }
     void rebuildContactTree() override { ++rebuilds; }
 };
 

@@ -106,9 +106,9 @@ private slots:
     {
         MemoFixture f;
         Frm_RuChangSW editor(f.context, nullptr);
-        editor.setPicker([](Frm_TXB::Mode mode) -> std::optional<Frm_TXB::MemoPick> {
-            return Frm_TXB::MemoPick { 5, QStringLiteral("张三"),
-                mode == Frm_TXB::Mode::MemoNumber ? QStringLiteral("13912345678") : QString() };
+        editor.setPicker([](ContactsHook::PickFor what) -> std::optional<ContactsHook::ContactPick> {
+            return ContactsHook::ContactPick { 5, QStringLiteral("张三"),
+                what == ContactsHook::PickFor::MemoNumber ? QStringLiteral("13912345678") : QString() };
         });
         editor.newMemo();
         fillSubject(editor);

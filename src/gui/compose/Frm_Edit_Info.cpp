@@ -1,6 +1,5 @@
 #include "Frm_Edit_Info.h"
 
-#include "DigitsValidator.h"
 #include "Frm_Com_Use.h"
 #include "Frm_Timing_Send.h"
 #include "Frm_link.h"
@@ -14,6 +13,7 @@
 #include "core/store/DbTime.h"
 #include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
+#include "gui/shell/DigitsValidator.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/NumbersHook.h"
 #include "gui/shell/PrintPreview.h"

@@ -1,7 +1,7 @@
 #include "Frm_link.h"
 
-#include "DigitsValidator.h"
 #include "core/compose/DraftTable.h"
+#include "gui/shell/DigitsValidator.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 

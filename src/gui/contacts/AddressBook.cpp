@@ -51,6 +51,17 @@ void AddressBook::newContact(QWidget *parent, const QString &number)
     editor.exec();
 }
 
+std::optional<ContactsHook::ContactPick> AddressBook::pickContact(QWidget *parent, PickFor what)
+{
+    Frm_TXB book(m_context, what == PickFor::MemoNumber ? Frm_TXB::Mode::MemoNumber : Frm_TXB::Mode::MemoName, parent);
+    if (book.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const std::optional<Frm_TXB::MemoPick> pick = book.memoPick();
+    if (!pick)
+        return std::nullopt;
+    return ContactPick { pick->id, pick->name, pick->number };
+}
+
 void AddressBook::rebuildContactTree()
 {
     if (m_contactTree)

@@ -22,6 +22,7 @@ public:
     void openAddressBook(QWidget *parent, bool withSearch) override;
     void pickRecipients(QWidget *parent, RecipientList &into) override;
     void newContact(QWidget *parent, const QString &number) override;
+    std::optional<ContactPick> pickContact(QWidget *parent, PickFor what) override;
     void rebuildContactTree() override;
 
     // The controller of the main window's contact tree; null without a tree.

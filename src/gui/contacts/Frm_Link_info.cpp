@@ -2,7 +2,6 @@
 
 #include "DirectoryActions.h"
 #include "Frm_Linker_Sort.h"
-#include "TypingLimit.h"
 #include "core/base/Clock.h"
 #include "core/contacts/ContactTables.h"
 #include "core/contacts/MailLink.h"
@@ -13,6 +12,7 @@
 #include "gui/shell/NumbersHook.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
+#include "gui/shell/TypingLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 #include "core/memo/MemoLead.h"
 #include "core/memo/MemoRules.h"
 #include "core/memo/MemoTable.h"
-#include "gui/contacts/TypingLimit.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
+#include "gui/shell/TypingLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,11 +74,12 @@ Frm_RuChangSW::Frm_RuChangSW(ShellContext &context, Frm_RuChang *list, QWidget *
     setWindowTitle(QStringLiteral("备忘事务"));
     setModal(true);
     buildWindow();
-    m_picker = [this](Frm_TXB::Mode mode) -> std::optional<Frm_TXB::MemoPick> {
-        Frm_TXB book(m_context, mode, this);
-        if (book.exec() != QDialog::Accepted)
+    m_picker = [this](ContactsHook::PickFor what) -> std::optional<ContactsHook::ContactPick> {
+        if (!m_context.contacts) {
+            m_context.prompt->information(this, QStringLiteral("该功能尚未提供"));
             return std::nullopt;
-        return book.memoPick();
+        }
+        return m_context.contacts->pickContact(this, what);
     };
     TXT_Clear();
     updateMoveButtons();
@@ -360,7 +361,7 @@ void Frm_RuChangSW::chooseTime(bool start)
 
 void Frm_RuChangSW::pickContact()
 {
-    if (const std::optional<Frm_TXB::MemoPick> pick = m_picker(Frm_TXB::Mode::MemoName)) {
+    if (const std::optional<ContactsHook::ContactPick> pick = m_picker(ContactsHook::PickFor::MemoName)) {
         m_linker->setText(pick->name);
         m_linkerId = QString::number(pick->id);
     }
@@ -368,7 +369,7 @@ void Frm_RuChangSW::pickContact()
 
 void Frm_RuChangSW::pickNumber()
 {
-    if (const std::optional<Frm_TXB::MemoPick> pick = m_picker(Frm_TXB::Mode::MemoNumber))
+    if (const std::optional<ContactsHook::ContactPick> pick = m_picker(ContactsHook::PickFor::MemoNumber))
         m_number->setText(pick->number.trimmed());
 }
 

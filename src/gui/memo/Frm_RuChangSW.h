@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/memo/Memo.h"
-#include "gui/contacts/Frm_TXB.h"
+#include "gui/shell/ContactsHook.h"
 
 #include <QDialog>
 #include <functional>
@@ -24,7 +24,7 @@ class Frm_RuChangSW final : public QDialog
 public:
     static inline const QString SaveQuestion = QStringLiteral("是否保存更改的数据？");
     // How a contact or a number is picked from the address book; tests put a double here.
-    using Picker = std::function<std::optional<Frm_TXB::MemoPick>(Frm_TXB::Mode)>;
+    using Picker = std::function<std::optional<ContactsHook::ContactPick>(ContactsHook::PickFor)>;
 
     // `list` is the memo window it was opened from, or null (from the main window's menu).
     Frm_RuChangSW(ShellContext &context, Frm_RuChang *list, QWidget *parent = nullptr);

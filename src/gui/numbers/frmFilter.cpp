@@ -2,8 +2,8 @@
 
 #include "core/compose/RecipientList.h"
 #include "core/numbers/NumberFilter.h"
-#include "gui/compose/DigitsValidator.h"
 #include "gui/shell/DialogButtons.h"
+#include "gui/shell/DigitsValidator.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 class RecipientList;
@@ -12,6 +13,16 @@ class RecipientList;
 class ContactsHook
 {
 public:
+    // A contact chosen for a memo: its ID, name and mobile number.
+    struct ContactPick
+    {
+        qint64 id = 0;
+        QString name;
+        QString number;
+    };
+    // What the memo editor asks for: a contact's name, or a contact's mobile number.
+    enum class PickFor { MemoName, MemoNumber };
+
     virtual ~ContactsHook() = default;
 
     // The address book window (Frm_TXB) in its normal mode; withSearch shows its search bar first.
@@ -22,6 +33,8 @@ public:
     // The contact editor for a new contact, its mobile number prefilled (may be empty) and no
     // directory preset.
     virtual void newContact(QWidget *parent, const QString &number) = 0;
+    // The address book window in memo-pick mode; nothing when the operator chose no contact.
+    virtual std::optional<ContactPick> pickContact(QWidget *parent, PickFor what) = 0;
     // Refills the main window's contact tree from the tables (after login, after an import).
     virtual void rebuildContactTree() = 0;
 };
