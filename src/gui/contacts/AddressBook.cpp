@@ -4,7 +4,6 @@
 #include "Frm_Link_info.h"
 #include "Frm_TXB.h"
 #include "core/compose/RecipientList.h"
-#include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 
 #include <QTreeWidget>
@@ -66,9 +65,4 @@ void AddressBook::rebuildContactTree()
 {
     if (m_contactTree)
         m_contactTree->rebuild();
-}
-
-void AddressBook::notProvided(QWidget *parent)
-{
-    m_context.prompt->information(parent, QStringLiteral("该功能尚未提供"));
 }

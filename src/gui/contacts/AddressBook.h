@@ -30,8 +30,6 @@ public:
     MessageEditorHook *messageEditor() const { return m_editor; }
 
 private:
-    void notProvided(QWidget *parent);
-
     ShellContext &m_context;
     QTreeWidget *m_tree;
     MessageEditorHook *m_editor;

@@ -1,6 +1,7 @@
 #include "ContactTree.h"
 
 #include "ContactDialling.h"
+#include "ContactIconModel.h"
 #include "Frm_Link_info.h"
 #include "core/contacts/ContactTables.h"
 #include "core/contacts/MailLink.h"
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
-#include <QPainter>
 #include <QSet>
 #include <QStyle>
 #include <QTreeWidget>
@@ -25,26 +25,6 @@
 namespace {
 
 const QString NotProvided = QStringLiteral("该功能尚未提供");
-
-// One small round mark per sex code (男, 女, 未知).
-QIcon sexIcon(int sex)
-{
-    static const QList<QIcon> icons = [] {
-        QList<QIcon> list;
-        for (const QColor &color : { QColor(0x2f, 0x6f, 0xd0), QColor(0xd0, 0x4f, 0x8f), QColor(0x90, 0x90, 0x90) }) {
-            QPixmap pixmap(16, 16);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(color.darker(130));
-            painter.setBrush(color);
-            painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
-            list << QIcon(pixmap);
-        }
-        return list;
-    }();
-    return icons.value(sex >= 0 && sex < icons.size() ? sex : ContactTables::UnknownSex);
-}
 
 } // namespace
 
@@ -190,7 +170,7 @@ void ContactTree::rebuild()
     for (const ContactTables::ContactNode &c : tables.visibleContacts(operatorId())) {
         if (QTreeWidgetItem *item = place(c.id, c.parentId, c.view)) {
             item->setData(0, KindRole, int(NodeKind::Contact));
-            item->setIcon(0, sexIcon(c.sex));
+            item->setIcon(0, ContactIconModel::sexIcon(c.sex));
         }
     }
     for (QTreeWidgetItem *item : std::as_const(directories)) {

@@ -26,8 +26,6 @@ public:
     void filterNumbers(QWidget *parent, RecipientList &list) override;
 
 private:
-    void notProvided(QWidget *parent);
-
     ShellContext &m_context;
     std::unique_ptr<Dialer> m_dialer;
 };
