@@ -23,7 +23,8 @@ inline QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantList &
 }
 
 // Takes a database of the current version back to before the folder sort keys (schema 2): their
-// indexes, triggers and column go, so that opening it again runs that upgrade step.
+// indexes, triggers and column go (and everything later versions added), so that opening it again
+// runs those upgrade steps.
 inline bool dropSortKeys(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -36,8 +37,15 @@ inline bool dropSortKeys(QSqlDatabase db)
     for (const auto &[type, name] : std::as_const(drops))
         if (!q.exec(QStringLiteral("DROP %1 %2").arg(type, name)))
             return false;
-    return drops.size() >= 5 && q.exec(QStringLiteral("ALTER TABLE SJNote DROP COLUMN Party_Shown"))
-        && q.exec(QStringLiteral("PRAGMA user_version=2"));
+    if (drops.size() < 5 || !q.exec(QStringLiteral("ALTER TABLE SJNote DROP COLUMN Party_Shown")))
+        return false;
+    // What later versions added goes too.
+    for (const char *statement : { "DROP TABLE SMS_Report_Ref", "DROP TABLE SMS_OptOut",
+             "ALTER TABLE NUM_INFO DROP COLUMN Report_State", "ALTER TABLE NUM_INFO DROP COLUMN Report_Status",
+             "ALTER TABLE NUM_INFO DROP COLUMN Report_Time", "ALTER TABLE NUM_INFO DROP COLUMN Fail_Cause" })
+        if (!q.exec(QString::fromLatin1(statement)))
+            return false;
+    return q.exec(QStringLiteral("PRAGMA user_version=2"));
 }
 
 // Runs the event loop until the condition holds or the time is up (end-to-end tests only).

@@ -24,6 +24,16 @@ enum ReadState : int {
 // NUM_INFO.SMS_State: delivery state of one number.
 enum SmsState : int { SenderRow = 0, Waiting = 1, SentOk = 2, SendFailed = 3, WithDevice = 88 };
 
+// NUM_INFO.Report_State: what the delivery reports say of a number; SMS_Report_Ref.Ref_State of
+// one part.
+enum DeliveryState : int { NoReport = 0, Awaiting = 1, Delivered = 2, Undelivered = 3 };
+
+// NUM_INFO.Fail_Cause: why a number is recorded failed, when it was not the device.
+enum FailCause : int { NoCause = 0, OptedOut = 1 };
+
+// SMS_OptOut.OptOut_Source: how a number came onto the do-not-send list.
+enum OptOutSource : int { ByMessage = 1, ByOperator = 2 };
+
 // NUM_INFO.NO_Type: network class of a number.
 enum NoType : int { UnicomGsm = 1, UnicomCdma = 2, MobileGsm = 3, ServiceNumber = 4, OtherNumber = 5 };
 

@@ -221,6 +221,36 @@ QStringList sortKeyStatements()
     return s;
 }
 
+// Delivery reports, the do-not-send list, and why a number failed.
+QStringList versionFourStatements()
+{
+    QStringList s;
+    // A number's delivery as its reports tell it (MessageCodes::DeliveryState), the status code
+    // of the last report and when it came; and why the number failed (MessageCodes::FailCause).
+    s << QStringLiteral("ALTER TABLE NUM_INFO ADD COLUMN Report_State SMALLINT NOT NULL DEFAULT 0");
+    s << QStringLiteral("ALTER TABLE NUM_INFO ADD COLUMN Report_Status SMALLINT");
+    s << QStringLiteral("ALTER TABLE NUM_INFO ADD COLUMN Report_Time VARCHAR(19)");
+    s << QStringLiteral("ALTER TABLE NUM_INFO ADD COLUMN Fail_Cause SMALLINT NOT NULL DEFAULT 0");
+    // The message reference a device gave each part it sent with a report requested: a report
+    // names only the device's reference and the number, so this is what finds its recipient row,
+    // also after the program restarted.
+    s << QStringLiteral("CREATE TABLE SMS_Report_Ref (%1, Ref_Port INTEGER NOT NULL, Ref_No INTEGER NOT NULL,"
+                        " Ref_Number VARCHAR(30), NUM_ID INTEGER NOT NULL,"
+                        " Part_No SMALLINT NOT NULL DEFAULT 1, Part_Count SMALLINT NOT NULL DEFAULT 1,"
+                        " Ref_State SMALLINT NOT NULL DEFAULT 1, Ref_Status SMALLINT, Sent_Time VARCHAR(19) NOT NULL,"
+                        " Report_Time VARCHAR(19))")
+             .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
+    s << QStringLiteral("CREATE INDEX SMS_Report_Ref_Key ON SMS_Report_Ref (Ref_Port, Ref_No)");
+    s << QStringLiteral("CREATE INDEX SMS_Report_Ref_Number ON SMS_Report_Ref (NUM_ID)");
+    // Numbers that asked to receive no more messages.
+    s << QStringLiteral("CREATE TABLE SMS_OptOut (%1, OptOut_Number VARCHAR(30) NOT NULL,"
+                        " OptOut_Time VARCHAR(19) NOT NULL, OptOut_Info TEXT,"
+                        " OptOut_Source SMALLINT NOT NULL DEFAULT 1, User_Name VARCHAR(50))")
+             .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
+    s << QStringLiteral("CREATE UNIQUE INDEX SMS_OptOut_Number ON SMS_OptOut (OptOut_Number)");
+    return s;
+}
+
 // The tables a database of the given version has.
 QStringList tablesOf(int version)
 {
@@ -231,6 +261,8 @@ QStringList tablesOf(int version)
         QStringLiteral("BeiWang_Info") };
     if (version >= 2)
         tables << QStringLiteral("SMS_Part");
+    if (version >= 4)
+        tables << QStringLiteral("SMS_Report_Ref") << QStringLiteral("SMS_OptOut");
     return tables;
 }
 
@@ -289,6 +321,8 @@ bool Schema::ensure(QSqlDatabase db, QString *error)
         statements << versionTwoStatements();
     if (current < 3)
         statements << sortKeyStatements();
+    if (current < 4)
+        statements << versionFourStatements();
     statements << SqlDialect::writeSchemaVersion(Version);
     for (const QString &statement : statements) {
         if (!q.exec(statement)) {

@@ -8,7 +8,7 @@
 class Schema final
 {
 public:
-    static constexpr int Version = 3;
+    static constexpr int Version = 4;
     static inline const QString SuperUserName = QStringLiteral("系统管理员");
 
     // Brings the database to the current version inside one transaction. False with a reason when
