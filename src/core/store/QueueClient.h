@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The store as another program sees it while the desktop program runs on the same data folder: it
+// opens the database without creating or upgrading anything and waits a chosen time for a lock,
+// and it reads back where one queued message stands.
+class QueueClient final
+{
+public:
+    enum class Problem { None, NotOurs, Unavailable };
+
+    struct Opened
+    {
+        QSqlDatabase db;
+        Problem problem = Problem::None;
+        QString error;
+    };
+
+    // Opens `file` on its own connection. NotOurs: missing, not SQLite, not this program's schema
+    // or one this program cannot use without changing it. Unavailable: it exists and is ours, but
+    // cannot be opened for writing (read-only, locked past the wait).
+    static Opened open(const QString &file, int busyWaitMs, const QString &connectionName);
+
+    // The operator of that name (trimmed), or nothing.
+    static std::optional<qint64> operatorId(QSqlDatabase db, const QString &name);
+
+    struct RecipientState
+    {
+        QString number;
+        QString name;
+        int state = 0; // MessageCodes::SmsState
+        QString sendTime;
+        int reportState = 0; // MessageCodes::DeliveryState
+        QVariant reportStatus; // null until a report came
+        QString reportTime;
+        int failCause = 0; // MessageCodes::FailCause
+    };
+
+    struct MessageState
+    {
+        qint64 id = 0;
+        int folder = 0; // MessageCodes::InfoSort
+        bool deleted = false;
+        int readState = 0;
+        QString timing;
+        qint64 waiting = 0;
+        qint64 sent = 0;
+        qint64 failed = 0;
+        QList<RecipientState> recipients;
+    };
+
+    // The message's counters and every recipient row; nothing when there is no such outgoing
+    // message. `error` is set when the database could not be read.
+    static std::optional<MessageState> messageState(QSqlDatabase db, qint64 id, QString *error = nullptr);
+
+private:
+    QueueClient() = delete;
+};

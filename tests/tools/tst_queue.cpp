@@ -1,0 +1,238 @@
+#include "core/devices/Scheduler.h"
+#include "core/store/Database.h"
+#include "core/store/Schema.h"
+
+#include "DispatchRig.h"
+#include "TestDataFolder.h"
+#include "TestSql.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+// morvica-queue as a script runs it, against a data folder that the sending engine works on in the
+// same test.
+class TestQueue : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int code = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+
+    static Run run(const QStringList &arguments, const QByteArray &input = {})
+    {
+        QProcess p;
+        p.start(QStringLiteral(QUEUE_PROGRAM), arguments);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return {};
+        }
+        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError() };
+    }
+
+    static QList<QJsonObject> jsonLines(const QByteArray &out)
+    {
+        QList<QJsonObject> lines;
+        for (const QByteArray &line : out.split('\n'))
+            if (!line.isEmpty())
+                lines << QJsonDocument::fromJson(line).object();
+        return lines;
+    }
+
+private slots:
+    void queuedMessageIsSentByTheRunningEngine()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        Scheduler scheduler(rig.db, &rig.settings, QString());
+        scheduler.tick(QDateTime::currentDateTime());
+        const QString home = QFileInfo(rig.databasePath()).absolutePath();
+
+        const Run r = run({ QStringLiteral("--home"), home, QStringLiteral("--text"), QStringLiteral("订单 42 已发货"),
+            QStringLiteral("--priority"), QStringLiteral("紧急"), QStringLiteral("--to"), QStringLiteral("13912345678"),
+            QStringLiteral("--to"), QStringLiteral("+86 130-0000-0001") });
+        QVERIFY2(r.code == 0, r.err.constData());
+        const qint64 id = r.out.trimmed().toLongLong();
+        QVERIFY(id > 0);
+
+        // The next second's tick of the program: the folder list learns of it, the dispatcher sends it.
+        QSignalSpy counts(&scheduler, &Scheduler::countsChanged);
+        scheduler.tick(QDateTime::currentDateTime());
+        QCOMPARE(counts.size(), 1);
+        QVERIFY(counts.first().at(2).toBool());
+        QCOMPARE(scheduler.counts()->queue, 1);
+        rig.dispatcher->tick();
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, MessageCodes::SentOk) == 2; }));
+        QCOMPARE(rig.sentNumbers(), QStringList({ QStringLiteral("13912345678"), QStringLiteral("13000000001") }));
+        QCOMPARE(rig.scalar(QStringLiteral("select User_Name from SJNote where ID=?"), { id }).toString(),
+            Schema::SuperUserName);
+        QCOMPARE(rig.scalar(QStringLiteral("select Send_Oder from SJNote where ID=?"), { id }).toInt(),
+            int(MessageCodes::Emergency));
+        rig.dispatcher->tick(); // writes the counters of the message it sent
+
+        const Run s = run({ QStringLiteral("--home"), home, QStringLiteral("--status"), QString::number(id) });
+        QVERIFY2(s.code == 0, s.err.constData());
+        const QList<QJsonObject> lines = jsonLines(s.out);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].value(QStringLiteral("id")).toInteger(), id);
+        QCOMPARE(lines[0].value(QStringLiteral("sent")).toInt(), 2);
+        QCOMPARE(lines[0].value(QStringLiteral("waiting")).toInt(), 0);
+        QCOMPARE(lines[1].value(QStringLiteral("number")).toString(), QStringLiteral("13912345678"));
+        for (const QJsonObject &line : lines.mid(1)) {
+            QCOMPARE(line.value(QStringLiteral("state")).toString(), QStringLiteral("sent"));
+            QVERIFY(!line.value(QStringLiteral("send_time")).toString().isEmpty());
+            QCOMPARE(line.value(QStringLiteral("report_state")).toString(), QStringLiteral("none"));
+            QVERIFY(line.value(QStringLiteral("report_status")).isNull());
+            QVERIFY(line.contains(QStringLiteral("fail_cause")));
+        }
+    }
+
+    void fileAndTimedMessageAreStoredAsTheEditorStoresThem()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        const QByteArray file = "# export of today\n13912345678,张三\n\n  13312345678\t李四 \nnot a number\n"
+                                "13912345678,again\n106575000\n12345678901234567890123\n";
+        const Run r = run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--text"), QStringLiteral("提醒"),
+                              QStringLiteral("--at"), QStringLiteral("2031-05-06 07:08"), QStringLiteral("-") },
+            file);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.err.contains("skipped 2 line(s) without a valid number (the first: line 5)"), r.err.constData());
+        QVERIFY2(r.err.contains("1 repeated"), r.err.constData());
+        const qint64 id = r.out.trimmed().toLongLong();
+
+        QSqlQuery q(db);
+        QVERIFY(
+            q.exec(QStringLiteral("select Info_Sort, Info_Read_State, Timming_Send, Send_Oder, SEND_WF from SJNote")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), int(MessageCodes::Pending));
+        QCOMPARE(q.value(1).toInt(), int(MessageCodes::TimedOnce));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("2031-05-06 07:08:00"));
+        QCOMPARE(q.value(3).toInt(), int(MessageCodes::Urgent));
+        QCOMPARE(q.value(4).toInt(), 3);
+        QVERIFY(q.exec(QStringLiteral("select HandSet_NO, Client_Name, NO_Type, SMS_State from NUM_INFO order by ID")));
+        const QList<QVariantList> expected = { { "13912345678", "张三", int(MessageCodes::MobileGsm) },
+            { "13312345678", "李四", int(MessageCodes::UnicomCdma) },
+            { "106575000", "", int(MessageCodes::ServiceNumber) } };
+        for (const QVariantList &row : expected) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), row[0].toString());
+            QCOMPARE(q.value(1).toString(), row[1].toString());
+            QCOMPARE(q.value(2).toInt(), row[2].toInt());
+            QCOMPARE(q.value(3).toInt(), int(MessageCodes::Waiting));
+        }
+        QVERIFY(!q.next());
+
+        // The scheduler queues it when its time comes.
+        SystemSettings settings(dir.filePath(QStringLiteral("SYSTEM_SET.ini")));
+        Scheduler scheduler(db, &settings, QString());
+        scheduler.tick(QDateTime(QDate(2031, 5, 6), QTime(7, 8)));
+        QCOMPARE(TestSql::scalar(db, QStringLiteral("select Info_Sort from SJNote where ID=?"), { id }).toInt(),
+            int(MessageCodes::Queue));
+    }
+
+    void badInputIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("says");
+        const QStringList text = { QStringLiteral("--text"), QStringLiteral("hi") };
+        const QStringList to = { QStringLiteral("--to"), QStringLiteral("13912345678") };
+        QTest::newRow("unknown option") << text + to + QStringList { "--bogus" }
+                                        << QByteArray("Unknown option 'bogus'");
+        QTest::newRow("no text") << to << QByteArray("--text is empty");
+        QTest::newRow("blank text") << QStringList { "--text", "  " } + to << QByteArray("--text is empty");
+        QTest::newRow("no numbers") << text << QByteArray("give the recipients one way");
+        QTest::newRow("two ways") << text + to + QStringList { "-" } << QByteArray("give the recipients one way");
+        QTest::newRow("invalid number") << text + QStringList { "--to", "139abc" }
+                                        << QByteArray("--to must be a telephone number, not \"139abc\"");
+        QTest::newRow("file without numbers")
+            << text + QStringList { "--from-file", "@nonumbers" } << QByteArray("no valid recipient number");
+        QTest::newRow("unreadable file") << text + QStringList { "--from-file", "@missing" }
+                                         << QByteArray("cannot read");
+        QTest::newRow("unknown operator") << text + to + QStringList { "--operator", "nobody" }
+                                          << QByteArray("there is no operator named \"nobody\"");
+        QTest::newRow("bad date") << text + to + QStringList { "--at", "2031-02-30 10:00" }
+                                  << QByteArray("--at must be a time");
+        QTest::newRow("bad priority") << text + to + QStringList { "--priority", "快" }
+                                      << QByteArray("--priority must be");
+        QTest::newRow("bad validity") << text + to + QStringList { "--validity", "16" }
+                                      << QByteArray("--validity must be");
+        QTest::newRow("not our folder") << QStringList { "--home", "@empty" } + text + to
+                                        << QByteArray("is not a data folder of the program");
+        QTest::newRow("not our database")
+            << QStringList { "--home", "@foreign" } + text + to << QByteArray("is not a data folder of the program");
+        QTest::newRow("status of nothing")
+            << QStringList { "--status", "999" } << QByteArray("there is no outgoing message with ID 999");
+        QTest::newRow("status with text")
+            << QStringList { "--status", "1" } + text << QByteArray("--status takes no message");
+    }
+
+    void badInputIsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, says);
+        TestDataFolder dir;
+        dir.openDatabase();
+        dir.closeDatabase();
+        QTemporaryDir other;
+        QFile junk(other.filePath(QStringLiteral("junk")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("no number here\n");
+        junk.close();
+        QFile foreign(other.filePath(QStringLiteral("SMSdb.mdb")));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("not a database at all");
+        foreign.close();
+        QTemporaryDir empty;
+        const QHash<QString, QString> places = { { QStringLiteral("@nonumbers"), junk.fileName() },
+            { QStringLiteral("@missing"), other.filePath(QStringLiteral("missing")) },
+            { QStringLiteral("@foreign"), other.path() }, { QStringLiteral("@empty"), empty.path() } };
+        for (QString &a : arguments)
+            a = places.value(a, a);
+        const QStringList all = arguments.first() == QLatin1String("--home")
+            ? arguments
+            : QStringList { QStringLiteral("--home"), dir.path() } + arguments;
+        const Run r = run(all);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(says), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(r.out.isEmpty());
+        QSqlDatabase db = dir.openDatabase();
+        QCOMPARE(TestSql::scalar(db, QStringLiteral("select count(*) from SJNote")).toInt(), 0);
+    }
+
+    void lockedDatabaseEndsWithCodeThree()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const QStringList args = { QStringLiteral("--home"), dir.path(), QStringLiteral("--busy-timeout"),
+            QStringLiteral("100"), QStringLiteral("--text"), QStringLiteral("hi"), QStringLiteral("--to"),
+            QStringLiteral("13912345678") };
+        const Run busy = run(args);
+        QCOMPARE(busy.code, 3);
+        QCOMPARE(busy.err.count('\n'), 1);
+        QVERIFY(busy.out.isEmpty());
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+
+        const Run free = run(args);
+        QVERIFY2(free.code == 0, free.err.constData());
+        QCOMPARE(TestSql::scalar(db, QStringLiteral("select count(*) from NUM_INFO")).toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQueue)
+#include "tst_queue.moc"

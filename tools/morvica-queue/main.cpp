@@ -1,0 +1,348 @@
+// morvica-queue: hands a message to the program's queue from a script, an order system or cron.
+//   morvica-queue --home DIR [--priority 普通|加急|紧急] [--validity CODE] [--flash]
+//                 [--at "YYYY-MM-DD HH:MM"] [--operator NAME] [--busy-timeout MS]
+//                 --text TEXT (--to NUMBER... | --from-file FILE | -)
+//   morvica-queue --home DIR --status ID
+// Prints the new message's ID. With --status: one JSON line for the message, then one per
+// recipient. Exit status: 0 done, 2 bad input, 3 database busy or unwritable.
+//
+// A file (or standard input) holds one recipient a line, "NUMBER" or "NUMBER,NAME" (a tab works
+// as well as the comma). Blank lines and lines starting with "#" are passed over. Lines whose
+// number is not a telephone number are skipped and counted on standard error, so that one typo in
+// an export of thousands does not hold up the rest; a repeated number is queued once.
+#include "core/base/AppFolder.h"
+#include "core/base/PhoneNumber.h"
+#include "core/base/ToolInput.h"
+#include "core/compose/MessageContent.h"
+#include "core/store/Database.h"
+#include "core/store/MessageCodes.h"
+#include "core/store/MessageStore.h"
+#include "core/store/QueueClient.h"
+#include "core/store/Schema.h"
+#include "core/store/SqlDialect.h"
+#include "core/store/StoreFailure.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <cstdio>
+#include <optional>
+
+using namespace MessageCodes;
+
+namespace {
+
+enum ExitCode : int { Queued = 0, BadInput = 2, StoreUnavailable = 3 };
+
+const QString Connection = QStringLiteral("morvica-queue");
+// The longest number an address field of a message can carry.
+constexpr qsizetype MaxNumberDigits = 20;
+constexpr int MaxBusyTimeoutMs = 600000;
+
+void out(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+}
+
+void note(const QString &line)
+{
+    std::fprintf(stderr, "morvica-queue: %s\n", qPrintable(line));
+}
+
+int fail(const QString &why, int code = BadInput)
+{
+    note(why);
+    return code;
+}
+
+QString number(const QString &text)
+{
+    const QString n = PhoneNumber::normalised(text);
+    return n.size() <= MaxNumberDigits ? n : QString();
+}
+
+std::optional<int> priorityNamed(const QString &name)
+{
+    for (int p : { Normal, Urgent, Emergency })
+        if (name == PriorityLabel(p) || name == QString::number(p))
+            return p;
+    return std::nullopt;
+}
+
+struct RecipientInput
+{
+    QList<MessageStore::Recipient> recipients;
+    int skipped = 0;
+    int firstSkippedLine = 0;
+    int repeated = 0;
+};
+
+// One recipient a line; see the head of this file.
+RecipientInput readRecipients(const QByteArray &bytes)
+{
+    RecipientInput input;
+    QSet<QString> seen;
+    int lineNo = 0;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QString line = QString::fromUtf8(QByteArrayView(bytes).sliced(start, end - start)).trimmed();
+        start = end + 1;
+        ++lineNo;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        qsizetype cut = line.indexOf(QLatin1Char(','));
+        if (const qsizetype tab = line.indexOf(QLatin1Char('\t')); tab >= 0 && (cut < 0 || tab < cut))
+            cut = tab;
+        const QString n = number(cut < 0 ? line : line.left(cut));
+        if (n.isEmpty()) {
+            if (input.skipped++ == 0)
+                input.firstSkippedLine = lineNo;
+            continue;
+        }
+        if (seen.contains(n)) {
+            ++input.repeated;
+            continue;
+        }
+        seen.insert(n);
+        input.recipients.append({ cut < 0 ? QString() : line.mid(cut + 1).trimmed(), n, {} });
+    }
+    return input;
+}
+
+QString stateName(int state)
+{
+    switch (state) {
+    case Waiting:
+        return QStringLiteral("waiting");
+    case WithDevice:
+        return QStringLiteral("sending");
+    case SentOk:
+        return QStringLiteral("sent");
+    case SendFailed:
+        return QStringLiteral("failed");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+QString deliveryName(int state)
+{
+    switch (state) {
+    case Awaiting:
+        return QStringLiteral("awaiting");
+    case Delivered:
+        return QStringLiteral("delivered");
+    case Undelivered:
+        return QStringLiteral("undelivered");
+    default:
+        return QStringLiteral("none");
+    }
+}
+
+QString folderName(int sort, bool deleted)
+{
+    if (deleted)
+        return QStringLiteral("deleted");
+    switch (sort) {
+    case Pending:
+        return QStringLiteral("pending");
+    case Queue:
+        return QStringLiteral("queue");
+    case Sent:
+        return QStringLiteral("sent");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+QString jsonLine(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+int printStatus(QSqlDatabase db, const QString &idText)
+{
+    bool ok = false;
+    const qint64 id = idText.toLongLong(&ok);
+    if (!ok || id < 1)
+        return fail(QStringLiteral("--status needs a message ID, not \"%1\"").arg(idText));
+    QString error;
+    const std::optional<QueueClient::MessageState> s = QueueClient::messageState(db, id, &error);
+    if (!error.isEmpty())
+        return fail(QStringLiteral("cannot read the database: %1").arg(error), StoreUnavailable);
+    if (!s)
+        return fail(QStringLiteral("there is no outgoing message with ID %1").arg(id));
+    QJsonObject head { { QStringLiteral("id"), s->id }, { QStringLiteral("folder"), folderName(s->folder, s->deleted) },
+        { QStringLiteral("waiting"), s->waiting }, { QStringLiteral("sent"), s->sent },
+        { QStringLiteral("failed"), s->failed }, { QStringLiteral("recipients"), s->recipients.size() } };
+    if (s->readState == TimedOnce || s->readState == TimedDaily)
+        head.insert(QStringLiteral("at"), s->timing);
+    out(jsonLine(head));
+    for (const QueueClient::RecipientState &r : s->recipients) {
+        out(jsonLine({ { QStringLiteral("number"), r.number }, { QStringLiteral("name"), r.name },
+            { QStringLiteral("state"), stateName(r.state) },
+            { QStringLiteral("send_time"), r.sendTime.isEmpty() ? QJsonValue() : QJsonValue(r.sendTime) },
+            { QStringLiteral("report_state"), deliveryName(r.reportState) },
+            { QStringLiteral("report_status"), r.reportStatus.isNull() ? QJsonValue() : r.reportStatus.toInt() },
+            { QStringLiteral("report_time"), r.reportTime.isEmpty() ? QJsonValue() : QJsonValue(r.reportTime) },
+            { QStringLiteral("fail_cause"), r.failCause == OptedOut ? QStringLiteral("opted_out") : QString() } }));
+    }
+    return Queued;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (const QString bad = ToolInput::invalidUtf8Argument(argc, argv); !bad.isEmpty())
+        return fail(QStringLiteral("%1 is not valid UTF-8 text").arg(bad));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Put a message into the sending queue of a data folder."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("-"), QStringLiteral("Read the recipients from standard input."));
+    parser.addOptions({
+        { QStringLiteral("home"), QStringLiteral("The data folder (holding SMSdb.mdb)."), QStringLiteral("dir") },
+        { QStringLiteral("text"), QStringLiteral("The message text."), QStringLiteral("text") },
+        { QStringLiteral("to"), QStringLiteral("A recipient number (repeat for more)."), QStringLiteral("number") },
+        { QStringLiteral("from-file"), QStringLiteral("Recipients, one \"NUMBER[,NAME]\" a line."),
+            QStringLiteral("file") },
+        { QStringLiteral("priority"), QStringLiteral("普通, 加急 or 紧急 (default 普通; 加急 for --at)."),
+            QStringLiteral("priority") },
+        { QStringLiteral("validity"), QStringLiteral("Validity code 0-15 (15: the longest)."), QStringLiteral("code"),
+            QString::number(MaxValidity) },
+        { QStringLiteral("flash"), QStringLiteral("Send as a flash message.") },
+        { QStringLiteral("at"), QStringLiteral("Send once at this time, \"YYYY-MM-DD HH:MM\"."),
+            QStringLiteral("time") },
+        { QStringLiteral("operator"),
+            QStringLiteral("The operator the message is saved for (default: %1).").arg(Schema::SuperUserName),
+            QStringLiteral("name") },
+        { QStringLiteral("busy-timeout"), QStringLiteral("How long to wait for the database, in milliseconds."),
+            QStringLiteral("ms"), QString::number(SqlDialect::BusyWaitMs) },
+        { QStringLiteral("status"), QStringLiteral("Print where message ID stands, as JSON lines."),
+            QStringLiteral("id") },
+    });
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        out(parser.helpText());
+        return Queued;
+    }
+
+    // Everything about the input is checked before the database is touched.
+    const QString home = parser.value(QStringLiteral("home"));
+    if (home.isEmpty())
+        return fail(QStringLiteral("--home needs the data folder"));
+    const std::optional<int> busyMs
+        = ToolInput::integer(parser.value(QStringLiteral("busy-timeout")), 0, MaxBusyTimeoutMs);
+    if (!busyMs)
+        return fail(QStringLiteral("--busy-timeout must be from 0 to %1 milliseconds").arg(MaxBusyTimeoutMs));
+    const bool status = parser.isSet(QStringLiteral("status"));
+    const QStringList positional = parser.positionalArguments();
+    const bool fromStdin = positional == QStringList { QStringLiteral("-") };
+    if (!positional.isEmpty() && !fromStdin)
+        return fail(QStringLiteral("unexpected argument \"%1\"").arg(positional.first()));
+
+    MessageStore::NewMessage message;
+    RecipientInput input;
+    QString operatorName = Schema::SuperUserName;
+    if (!status) {
+        message.sort = Queue;
+        message.text = parser.value(QStringLiteral("text"));
+        if (!parser.isSet(QStringLiteral("text")) || message.text.trimmed().isEmpty())
+            return fail(QStringLiteral("--text is empty"));
+        if (const QString problem = MessageContent { false, message.text, {} }.problem(); !problem.isEmpty())
+            return fail(QStringLiteral("--text cannot be queued: %1").arg(problem));
+        if (parser.isSet(QStringLiteral("at"))) {
+            const QString at = parser.value(QStringLiteral("at"));
+            message.timing = QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd HH:mm"));
+            if (!message.timing.isValid())
+                return fail(QStringLiteral("--at must be a time \"YYYY-MM-DD HH:MM\", not \"%1\"").arg(at));
+            // Stored as the editor stores a message sent once at a set time: it waits in the
+            // pending folder until the scheduler queues it, and goes out urgent.
+            message.sort = Pending;
+            message.readState = TimedOnce;
+            message.priority = Urgent;
+        }
+        if (parser.isSet(QStringLiteral("priority"))) {
+            const std::optional<int> p = priorityNamed(parser.value(QStringLiteral("priority")));
+            if (!p)
+                return fail(QStringLiteral("--priority must be 普通, 加急 or 紧急, not \"%1\"")
+                                .arg(parser.value(QStringLiteral("priority"))));
+            message.priority = *p;
+        }
+        const std::optional<int> validity
+            = ToolInput::integer(parser.value(QStringLiteral("validity")), 0, MaxValidity);
+        if (!validity)
+            return fail(QStringLiteral("--validity must be a code from 0 to %1").arg(MaxValidity));
+        message.validity = *validity;
+        message.flash = parser.isSet(QStringLiteral("flash"));
+        if (parser.isSet(QStringLiteral("operator")))
+            operatorName = parser.value(QStringLiteral("operator")).trimmed();
+
+        const QStringList to = parser.values(QStringLiteral("to"));
+        const bool fromFile = parser.isSet(QStringLiteral("from-file"));
+        if (int(!to.isEmpty()) + int(fromFile) + int(fromStdin) != 1)
+            return fail(QStringLiteral("give the recipients one way: --to NUMBER..., --from-file FILE or -"));
+        if (!to.isEmpty()) {
+            QByteArray lines;
+            for (const QString &n : to) {
+                if (number(n).isEmpty())
+                    return fail(QStringLiteral("--to must be a telephone number, not \"%1\"").arg(n));
+                lines += number(n).toUtf8() + '\n';
+            }
+            input = readRecipients(lines);
+        } else {
+            QFile file;
+            if (fromFile)
+                file.setFileName(parser.value(QStringLiteral("from-file")));
+            const bool opened = fromFile ? file.open(QIODevice::ReadOnly) : file.open(stdin, QIODevice::ReadOnly);
+            if (!opened)
+                return fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+            input = readRecipients(file.readAll());
+            if (file.error() != QFileDevice::NoError)
+                return fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        }
+        if (input.recipients.isEmpty())
+            return fail(QStringLiteral("no valid recipient number was given"));
+    } else if (parser.isSet(QStringLiteral("text")) || parser.isSet(QStringLiteral("to"))
+        || parser.isSet(QStringLiteral("from-file")) || fromStdin) {
+        return fail(QStringLiteral("--status takes no message to queue"));
+    }
+
+    const QueueClient::Opened opened
+        = QueueClient::open(AppFolder(home).filePath(Database::FileName), *busyMs, Connection);
+    if (opened.problem == QueueClient::Problem::NotOurs)
+        return fail(QStringLiteral("%1 is not a data folder of the program: %2").arg(home, opened.error));
+    if (opened.problem != QueueClient::Problem::None)
+        return fail(opened.error, StoreUnavailable);
+    if (status)
+        return printStatus(opened.db, parser.value(QStringLiteral("status")));
+
+    const std::optional<qint64> userId = QueueClient::operatorId(opened.db, operatorName);
+    if (!userId)
+        return fail(QStringLiteral("there is no operator named \"%1\"").arg(operatorName));
+    message.userId = *userId;
+    message.userName = operatorName;
+
+    MessageStore store(opened.db);
+    const qint64 id = store.insertMessage(message, input.recipients);
+    if (id < 0)
+        return fail(QStringLiteral("nothing was queued: %1 (%2)")
+                        .arg(StoreFailure::describe(store.lastSqlError()), store.lastError()),
+            StoreUnavailable);
+    if (input.skipped > 0)
+        note(QStringLiteral("skipped %1 line(s) without a valid number (the first: line %2)")
+                 .arg(input.skipped)
+                 .arg(input.firstSkippedLine));
+    if (input.repeated > 0)
+        note(QStringLiteral("queued %1 repeated number(s) once").arg(input.repeated));
+    out(QString::number(id));
+    return Queued;
+}
