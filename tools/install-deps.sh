@@ -10,6 +10,7 @@ PACKAGES=(
   libsodium-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev mdbtools-dev mdbtools
   unicode-data bzip2 python3 libphonenumber8-java
   xvfb xauth fonts-noto-cjk poppler-utils qt6-translations-l10n
+  gammu
 )
 
 missing=()

@@ -162,6 +162,8 @@ void ModemSimulator::handleCommand(const QString &command)
     const QString rawBody = command.mid(2);
     if (refusedBySim(body))
         return;
+    if (answerStandard(body, rawBody))
+        return;
     if (body.isEmpty() || body == QLatin1String("Z") || body == QLatin1String("&F") || body == QLatin1String("I")) {
         ok();
     } else if (body == QLatin1String("E") || body == QLatin1String("E0")) {
@@ -510,4 +512,68 @@ void ModemSimulator::control(const QJsonObject &command)
     } else if (cmd == QLatin1String("escape")) {
         m_escapeAnswers = command.value(QStringLiteral("answer")).toBool(true);
     }
+}
+
+bool ModemSimulator::answerStandard(const QString &body, const QString &rawBody)
+{
+    static const QStringList charsets
+        = { QStringLiteral("GSM"), QStringLiteral("IRA"), QStringLiteral("UCS2"), QStringLiteral("HEX") };
+    auto answer = [this](const QString &line) {
+        reply(line);
+        ok();
+        return true;
+    };
+    if (body == QLatin1String("I"))
+        return answer(QStringLiteral("MODEMSIM %1")
+                          .arg(m_kind == 1 ? QLatin1String("SIM-CDMA800") : QLatin1String("SIM-GSM900")));
+    if (body == QLatin1String("+CIMI"))
+        return answer(QStringLiteral("46001123456789%1").arg(m_kind));
+    if (body == QLatin1String("+CSCS?"))
+        return answer(QStringLiteral("+CSCS: \"%1\"").arg(m_charset));
+    if (body == QLatin1String("+CSCS=?"))
+        return answer(QStringLiteral("+CSCS: (\"%1\")").arg(charsets.join(QLatin1String("\",\""))));
+    if (body.startsWith(QLatin1String("+CSCS="))) {
+        const QString wanted = rawBody.mid(6).remove(QLatin1Char('"')).toUpper();
+        if (!charsets.contains(wanted)) {
+            error();
+            return true;
+        }
+        m_charset = wanted;
+        ok();
+        return true;
+    }
+    if (body == QLatin1String("+CFUN?"))
+        return answer(QStringLiteral("+CFUN: %1").arg(m_power));
+    if (body == QLatin1String("+CFUN=?"))
+        return answer(QStringLiteral("+CFUN: (0,1,4),(0-1)"));
+    if (body.startsWith(QLatin1String("+CFUN="))) {
+        const int mode = body.mid(6).section(QLatin1Char(','), 0, 0).toInt();
+        if (mode != 0 && mode != 1 && mode != 4) {
+            error();
+            return true;
+        }
+        m_power = mode;
+        ok();
+        return true;
+    }
+    // Only the message storage of the SIM: the driver's own "AT+CPMS=..." keeps its answer.
+    if (body == QLatin1String("+CPMS=?"))
+        return answer(QStringLiteral("+CPMS: (\"SM\"),(\"SM\"),(\"SM\")"));
+    if (body == QLatin1String("+CPMS?"))
+        return answer(QStringLiteral("+CPMS: \"SM\",%1,30,\"SM\",%1,30,\"SM\",%1,30").arg(m_store.size()));
+    if (body == QLatin1String("+CMGF=?"))
+        return answer(QStringLiteral("+CMGF: (0,1)"));
+    if (body == QLatin1String("+CNUM"))
+        return answer(QStringLiteral("+CNUM: \"\",\"%1\",129").arg(QStringLiteral("13800000000")));
+    if (body == QLatin1String("+CREG=?"))
+        return answer(QStringLiteral("+CREG: (0-2)"));
+    if (body.startsWith(QLatin1String("+CREG="))) {
+        ok();
+        return true;
+    }
+    if (body == QLatin1String("+CHUP=?")) {
+        ok();
+        return true;
+    }
+    return false;
 }

@@ -90,6 +90,9 @@ private:
 
     void handleLine(const QByteArray &line);
     void handleCommand(const QString &command);
+    // The identification, character set, power and storage queries every GSM client sends at
+    // start, answered as a typical module does; false for anything else.
+    bool answerStandard(const QString &body, const QString &rawBody);
     void finishSubmit(const QByteArray &body);
     void reply(const QString &text);
     void ok() { reply(QStringLiteral("OK")); }
@@ -151,4 +154,6 @@ private:
     QList<QJsonObject> m_deliverDuringSend;
     static constexpr int DuringSendWaitMs = 5000;
     bool m_gone = false;
+    QString m_charset = QStringLiteral("GSM");
+    int m_power = 1;
 };
