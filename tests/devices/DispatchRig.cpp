@@ -17,7 +17,7 @@ DispatchRig::~DispatchRig()
     db = QSqlDatabase();
 }
 
-DispatchRig::Device &DispatchRig::addDevice(int n, const QString &network)
+DispatchRig::Device &DispatchRig::addDevice(int n, const QString &network, bool statusReports)
 {
     Device &d = devices[n];
     auto port = std::make_unique<ScriptedSerialPort>();
@@ -30,6 +30,7 @@ DispatchRig::Device &DispatchRig::addDevice(int n, const QString &network)
     p->setResponder([sim](const QByteArray &b) { sim->feed(b); });
     d.sdk->S_SmsC = QStringLiteral("+8613800100500");
     d.sdk->Send_NET = network;
+    d.sdk->setStatusReports(statusReports);
     QObject::connect(d.sdk.get(), &SmsSDK::ComFettle, [this, n, &d](LinkState lamp, const QString &text) {
         d.fettles << text;
         if (lamp == LinkState::Disconnected)

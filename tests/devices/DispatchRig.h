@@ -39,7 +39,8 @@ public:
     static QStringList numbers(const QString &prefix, int count);
 
     // Connects device n serving `network` and hands it to the dispatcher.
-    Device &addDevice(int n, const QString &network);
+    // With statusReports the driver asks for a report of every piece.
+    Device &addDevice(int n, const QString &network, bool statusReports = false);
     void drop(int n);
 
     qint64 queue(

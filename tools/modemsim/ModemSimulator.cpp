@@ -217,6 +217,9 @@ void ModemSimulator::handleCommand(const QString &command)
         }
         if (m_statusAfterPrompt)
             unsolicited();
+    } else if (body.startsWith(QLatin1String("+CNMI="))) {
+        m_reportRouting = body.mid(6).section(QLatin1Char(','), 3, 3).toInt();
+        ok();
     } else if (body.startsWith(QLatin1String("+CNMI")) || body.startsWith(QLatin1String("+CNMA"))
         || body.startsWith(QLatin1String("+WSCL")) || body.startsWith(QLatin1String("+CMEE"))) {
         ok();
@@ -373,6 +376,81 @@ void ModemSimulator::finishSubmit(const QByteArray &body)
     statusBeforeAnswer();
     reply(QStringLiteral("+CMGS: %1").arg(m_messageReference));
     ok();
+    if (m_kind != 1 && m_cdmaTo.isEmpty()) {
+        // TP-SRR, bit 5 of the first octet after the service centre field.
+        const QString pdu = record.value(QStringLiteral("pdu")).toString();
+        bool ok = false;
+        const int centre = pdu.left(2).toInt(&ok, 16);
+        const int first = ok ? pdu.mid(2 + 2 * centre, 2).toInt(&ok, 16) : 0;
+        if (ok && (first & 0x20))
+            reportSubmit(
+                m_messageReference, record.value(QStringLiteral("to")).toString(), QDateTime::currentDateTime());
+    }
+}
+
+bool ModemSimulator::setReports(const QString &mode)
+{
+    const QString name = mode.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+    const QString value = mode.section(QLatin1Char(':'), 1).trimmed();
+    bool ok = true;
+    if (name == QLatin1String("never")) {
+        m_reports = Reports::Never;
+    } else if (name == QLatin1String("delivered")) {
+        m_reports = Reports::Delivered;
+    } else if (name == QLatin1String("failed")) {
+        const int code = value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? value.mid(2).toInt(&ok, 16)
+                                                                                    : value.toInt(&ok);
+        if (!ok || code < 0 || code > 255)
+            return false;
+        m_reports = Reports::Failed;
+        m_reportStatus = code;
+    } else if (name == QLatin1String("late")) {
+        const int seconds = value.toInt(&ok);
+        if (!ok || seconds < 0)
+            return false;
+        m_reports = Reports::Late;
+        m_reportLateMs = seconds * 1000;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ModemSimulator::reportSubmit(int reference, const QString &recipient, const QDateTime &sent)
+{
+    switch (m_reports) {
+    case Reports::Never:
+        return;
+    case Reports::Delivered:
+        sendStatusReport(reference, recipient, 0x00, sent);
+        return;
+    case Reports::Failed:
+        sendStatusReport(reference, recipient, m_reportStatus, sent);
+        return;
+    case Reports::Late:
+        QTimer::singleShot(m_reportLateMs, this,
+            [this, reference, recipient, sent] { sendStatusReport(reference, recipient, 0x00, sent); });
+        return;
+    }
+}
+
+void ModemSimulator::sendStatusReport(int reference, const QString &recipient, int status, const QDateTime &sent)
+{
+    if (m_reportRouting != 1 && m_reportRouting != 2)
+        return;
+    const QString pdu = SimPdu::statusReport(m_smsc, reference, recipient, status, sent, QDateTime::currentDateTime());
+    if (m_reportRouting == 1) {
+        emitOutput(QStringLiteral("\r\n+CDS: %1\r\n%2\r\n").arg(tpduLength(pdu)).arg(pdu).toUtf8());
+        return;
+    }
+    int index = 1;
+    while (m_store.contains(index))
+        ++index;
+    Stored m;
+    m.pdu = pdu;
+    m.time = QDateTime::currentDateTime();
+    m_store.insert(index, m);
+    emitOutput(QStringLiteral("\r\n+CDSI: \"SR\",%1\r\n").arg(index).toUtf8());
 }
 
 int ModemSimulator::addToStore(const QJsonObject &command)
@@ -509,6 +587,8 @@ void ModemSimulator::control(const QJsonObject &command)
         vanish(command.value(QStringLiteral("back")).toInt(0));
     } else if (cmd == QLatin1String("back")) {
         comeBack();
+    } else if (cmd == QLatin1String("reports")) {
+        setReports(command.value(QStringLiteral("mode")).toString());
     } else if (cmd == QLatin1String("escape")) {
         m_escapeAnswers = command.value(QStringLiteral("answer")).toBool(true);
     }

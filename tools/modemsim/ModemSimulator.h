@@ -62,7 +62,16 @@ public:
     //   {"cmd":"back"}                                           the line is there again
     //   {"cmd":"escape","answer":false}                          ESC in a text says nothing (the
     //                                                            default answers OK)
+    //   {"cmd":"reports","mode":"delivered"}                     status reports for sends that ask
+    //                                                            for one (TP-SRR), as AT+CNMI's ds
+    //                                                            says ("+CDS" or "+CDSI"): see
+    //                                                            setReports()
     void control(const QJsonObject &command);
+
+    // What the network says of the sends that ask for a status report: "delivered", "failed:CODE"
+    // (TP-ST, decimal or 0x hex), "late:SECONDS" (delivered that much later) or "never" (the
+    // default). False for anything else (the mode stays).
+    bool setReports(const QString &mode);
 
     int storedCount() const { return int(m_store.size()); }
     int delayMs() const { return m_delayMs; }
@@ -111,6 +120,9 @@ private:
     void setUnsolicited(const QJsonObject &command);
     void vanish(int backAfterMs);
     void comeBack();
+    // Sends (or, with ds=2, stores and announces) the status report of one accepted send.
+    void reportSubmit(int reference, const QString &recipient, const QDateTime &sent);
+    void sendStatusReport(int reference, const QString &recipient, int status, const QDateTime &sent);
 
     int m_kind;
     bool m_echo = true;
@@ -156,4 +168,9 @@ private:
     bool m_gone = false;
     QString m_charset = QStringLiteral("GSM");
     int m_power = 1;
+
+    enum class Reports { Never, Delivered, Failed, Late } m_reports = Reports::Never;
+    int m_reportStatus = 0;
+    int m_reportLateMs = 0;
+    int m_reportRouting = 0; // AT+CNMI's ds: 0 none, 1 "+CDS" in the line, 2 stored with "+CDSI"
 };

@@ -174,6 +174,16 @@ QJsonObject readSubmit(const QString &pduText)
     return o;
 }
 
+QString statusReport(const QString &centre, int reference, const QString &recipient, int status, const QDateTime &sent,
+    const QDateTime &done)
+{
+    const QString centreField = address(centre).mid(2);
+    auto octet = [](int value) { return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); };
+    // First octet 06: a status report (TP-MTI 10) with TP-SRQ set, as a report of a SUBMIT.
+    return octet(int(centreField.size() / 2)) + centreField + QLatin1String("06") + octet(reference)
+        + address(recipient) + timestamp(sent) + timestamp(done) + octet(status);
+}
+
 QByteArray cdmaBody(const QString &text)
 {
     return ucs2(text);

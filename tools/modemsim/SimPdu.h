@@ -18,6 +18,12 @@ QStringList deliver(const QString &sender, const QString &text, const QDateTime 
 // decoded; 8-bit data left as hex in "data").
 QJsonObject readSubmit(const QString &pdu);
 
+// An SMS-STATUS-REPORT PDU (hex, with the service centre address) for the message with
+// `reference` sent to `recipient`: taken by the centre at `sent`, finished at `done` with TP-ST
+// `status`.
+QString statusReport(const QString &centre, int reference, const QString &recipient, int status,
+    const QDateTime &sent, const QDateTime &done);
+
 // A CDMA text-mode body: the text as UTF-16 big-endian bytes.
 QByteArray cdmaBody(const QString &text);
 QString cdmaText(const QByteArray &body);

@@ -105,6 +105,10 @@ int main(int argc, char *argv[])
             QStringLiteral("The line goes away after MS milliseconds, and comes back after BACK more (MS[:BACK])."),
             QStringLiteral("ms[:back]") },
         { QStringLiteral("esc-silent"), QStringLiteral("Answer nothing to ESC in a text (default: OK).") },
+        { QStringLiteral("reports"),
+            QStringLiteral("Status reports for sends that ask for one: delivered, failed:CODE, late:SECONDS or "
+                           "never (default)."),
+            QStringLiteral("mode"), QStringLiteral("never") },
     });
     parser.process(app);
 
@@ -193,6 +197,10 @@ int main(int argc, char *argv[])
         modem.control({ { QStringLiteral("cmd"), QStringLiteral("sim") },
             { QStringLiteral("state"), state.section(QLatin1Char('-'), 0, 0) },
             { QStringLiteral("cme"), state == QLatin1String("absent-cme") } });
+    }
+    if (!modem.setReports(parser.value(QStringLiteral("reports")))) {
+        std::fprintf(stderr, "modemsim: --reports takes delivered, failed:CODE, late:SECONDS or never\n");
+        return 2;
     }
     if (parser.isSet(QStringLiteral("esc-silent")))
         modem.control({ { QStringLiteral("cmd"), QStringLiteral("escape") }, { QStringLiteral("answer"), false } });

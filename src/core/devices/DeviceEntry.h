@@ -25,6 +25,8 @@ struct DeviceEntry
     int pause = 0; // the driver's S_SendSpeed: 100 ms ticks between two send commands, 0 = no limit
     QString resendText = QStringLiteral("0");
     QString reconnectText = QStringLiteral("0");
+    // Kept in the options file beside the list (DeviceOptions), not in the list itself.
+    bool statusReports = false; // ask the network for a status report of every message
 
     // Run-time state of the row.
     QString state = NotConnectedText;

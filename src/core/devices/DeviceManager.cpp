@@ -1,6 +1,7 @@
 #include "DeviceManager.h"
 
 #include "DeviceList.h"
+#include "DeviceOptions.h"
 #include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/driver/SerialPort.h"
@@ -16,6 +17,7 @@ DeviceManager::DeviceManager(
     , m_portFactory(std::move(portFactory))
     , m_dispatcher(std::make_unique<SendDispatcher>(db, settings))
     , m_incoming(std::make_unique<IncomingMessages>(db, settings))
+    , m_deliveries(std::make_unique<DeliveryTracker>(db))
 {
     m_reconnectTimer.setInterval(100);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &DeviceManager::tick);
@@ -101,6 +103,7 @@ void DeviceManager::load()
     m_entries = std::move(contents.entries);
     m_listProblems = std::move(contents.problems);
     m_unreadLines = std::move(contents.unreadLines);
+    DeviceOptions::read(DeviceOptions::fileBeside(m_listFile), m_entries);
     emit entriesReset();
     emit listProblemsChanged();
     // The device window may be hidden: the main window says it too.
@@ -227,6 +230,8 @@ void DeviceManager::startConnection(int n, const QString &stateText)
     sdk->S_SendSpeed = qint16(e->pause);
     sdk->S_AutoTautologySend = qint16(e->resendCount());
     sdk->Send_NET = e->network;
+    sdk->setStatusReports(e->statusReports);
+    m_deliveries->watch(sdk, e->comNumber());
     m_dispatcher->addDevice(n, sdk);
     sdk->setEnabled(true);
 }
@@ -334,6 +339,8 @@ void DeviceManager::onInceptSms(int n, const QString &number, const QString &tex
 bool DeviceManager::SAVE_JointEquipment(QString *error)
 {
     if (!DeviceList::write(m_listFile, m_entries, error, m_unreadLines))
+        return false;
+    if (!DeviceOptions::write(DeviceOptions::fileBeside(m_listFile), m_entries, error))
         return false;
     // The lines move in the saved file, and a UTF-8 file is now GBK.
     m_listProblems = DeviceList::read(m_listFile).problems;

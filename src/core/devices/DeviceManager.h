@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeliveryTracker.h"
 #include "DeviceEntry.h"
 #include "DeviceList.h"
 #include "IncomingMessages.h"
@@ -40,6 +41,7 @@ public:
     SendDispatcher &dispatcher() { return *m_dispatcher; }
     const SendDispatcher &dispatcher() const { return *m_dispatcher; }
     IncomingMessages &incoming() { return *m_incoming; }
+    DeliveryTracker &deliveries() { return *m_deliveries; }
 
     // Reads the list, resets the counters and the dispatcher, and connects every device when
     // "AutoJoint" is on.
@@ -135,4 +137,5 @@ private:
     QTimer m_reconnectTimer;
     std::unique_ptr<SendDispatcher> m_dispatcher;
     std::unique_ptr<IncomingMessages> m_incoming;
+    std::unique_ptr<DeliveryTracker> m_deliveries;
 };

@@ -146,3 +146,17 @@ BuildError PduCodec::BuildTextPdu(SmsMessage &message, DeviceKind S_Equipment)
     message.PduLengthText = lengthText(message.PduText);
     return BuildError::None;
 }
+
+void PduCodec::requestStatusReport(QString &pdu)
+{
+    constexpr int StatusReportRequest = 0x20;
+    if (pdu.size() < 4 || !pdu.startsWith(QLatin1String("00")))
+        return;
+    const int high = HexDigits::value(pdu[2].unicode());
+    const int low = HexDigits::value(pdu[3].unicode());
+    if (high < 0 || low < 0)
+        return;
+    const int first = high << 4 | low;
+    char16_t *out = reinterpret_cast<char16_t *>(pdu.data()) + 2;
+    HexDigits::putOctet(out, static_cast<unsigned>(first | StatusReportRequest));
+}

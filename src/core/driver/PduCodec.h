@@ -30,6 +30,10 @@ public:
     // piece of MessageText.
     static BuildError BuildTextPdu(SmsMessage &message, DeviceKind S_Equipment);
 
+    // Sets TP-SRR in the first octet of a built SUBMIT PDU (one that starts with an empty service
+    // centre field), so that the network sends a status report for it.
+    static void requestStatusReport(QString &pdu);
+
     static constexpr char16_t ZheSubstitute = 0x0436; // "ж" stands for the code 0x0001
 
 private:

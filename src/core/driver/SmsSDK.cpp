@@ -3,10 +3,13 @@
 #include "AtArgument.h"
 #include "CmsError.h"
 #include "HexDigits.h"
+#include "PduCodec.h"
 #include "PduDecoder.h"
+#include "StatusReport.h"
 #include "core/base/Clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -150,8 +153,32 @@ bool SmsSDK::AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Inf
     m_resendCount = 0;
     m_textWritten = false;
     m_message.clearParts();
+    m_pieceNo = 0;
+    m_pieceCount = m_statusReports ? countPieces() : 0;
     m_workReady = true;
     return true;
+}
+
+int SmsSDK::countPieces() const
+{
+    // A dry run of the builder on a copy, so the count is always what the send loop will do.
+    SmsMessage copy = m_message;
+    constexpr int MostPieces = 1000;
+    int count = 0;
+    while (count < MostPieces) {
+        if (copy.buildPiece(S_Equipment) != BuildError::None)
+            break;
+        ++count;
+        if (!copy.pieceAccepted())
+            break;
+    }
+    return std::max(count, 1);
+}
+
+void SmsSDK::traceNote(const QString &text)
+{
+    if (m_trace.isOn())
+        m_trace.note(text);
 }
 
 void SmsSDK::CutJoint(const QString &Result, DropCause cause)
@@ -212,6 +239,7 @@ void SmsSDK::openPort()
     m_rxBuffer.clear();
     m_answerFrom = 0;
     m_skipRecordLine = false;
+    m_statusRecordNext = false;
     m_reinitialising = false;
     m_simProblem = AtLine::SimProblem::None;
     m_pieceAnswer = PieceAnswer::None;
@@ -345,7 +373,11 @@ QString SmsSDK::commandFor(Step step)
     case Step::AckNew:
         return QStringLiteral("AT+CNMA");
     case Step::Indications:
-        return cdma || nokia ? QStringLiteral("AT+CNMI=2,1,0,1") : QStringLiteral("AT+CNMI=1,1,0,2,1");
+        if (cdma || nokia)
+            return QStringLiteral("AT+CNMI=2,1,0,1");
+        // Reports asked for come straight in the line ("+CDS"); a module that stores them anyway
+        // announces them with "+CDSI" and they are read like received messages.
+        return m_statusReports ? QStringLiteral("AT+CNMI=1,1,0,1,1") : QStringLiteral("AT+CNMI=1,1,0,2,1");
     case Step::ReadNew:
         return QStringLiteral("AT+CMGR=") + m_readList.value(0);
     case Step::DeleteStored:
@@ -410,6 +442,8 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
                     finish(SendResult::Failed, resultText(QStringLiteral("短信息（发送失败）")));
                 return;
             }
+            if (m_statusReports && S_Equipment != DeviceKind::CdmaModem)
+                PduCodec::requestStatusReport(m_message.PduText);
         }
         writePort(commandFor(step).toLatin1() + '\r');
         if (S_SendSpeed > 0)
@@ -420,6 +454,7 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
         m_textWritten = true;
         m_entryOpen = true;
         m_pieceAnswer = PieceAnswer::None;
+        m_pieceReference = -1;
         if (S_Equipment == DeviceKind::CdmaModem)
             writePort(m_message.CdmaBytes);
         else
@@ -505,8 +540,12 @@ void SmsSDK::handleLine(QStringView line, bool fresh)
     const AtLine kind = AtLine::classify(line);
     if (m_skipRecordLine) {
         m_skipRecordLine = false;
-        if (kind.kind == AtLine::Kind::Data && isHexRecord(line))
+        const bool statusRecord = std::exchange(m_statusRecordNext, false);
+        if (kind.kind == AtLine::Kind::Data && isHexRecord(line)) {
+            if (statusRecord)
+                handleStatusRecord(line);
             return; // the record of a direct delivery: in the trace, not an answer
+        }
     }
     if (kind.isUnsolicited()) {
         unsolicited(kind, line);
@@ -554,6 +593,9 @@ void SmsSDK::unsolicited(const AtLine &kind, QStringView line)
         return;
     case AtLine::Kind::SimPinNeeded:
         m_simProblem = AtLine::SimProblem::PinNeeded;
+        break;
+    case AtLine::Kind::StatusReport:
+        m_statusRecordNext = kind.carriesRecord;
         break;
     default:
         break;
@@ -819,6 +861,11 @@ void SmsSDK::listingLine(const QString &line)
 }
 void SmsSDK::ParseReceived(const QString &record)
 {
+    // A stored status report is listed and read like a message; it is no message for the inbox.
+    if (S_Equipment != DeviceKind::CdmaModem && StatusReport::isStatusReport(record)) {
+        handleStatusRecord(record);
+        return;
+    }
     const ReceivedSms sms
         = S_Equipment == DeviceKind::CdmaModem ? PduDecoder::decodeCdmaRecord(record) : PduDecoder::decodePdu(record);
     // A record that cannot be read is still reported, raw, so that deleting it loses nothing.
@@ -837,6 +884,23 @@ void SmsSDK::ParseReceived(const QString &record)
         return; // the host dropped the device from inside the event
     emit ComFettle(LinkState::Connected, QStringLiteral("收到来自“%1”的短信").arg(sms.sender));
 }
+void SmsSDK::handleStatusRecord(QStringView record)
+{
+    const StatusReport report = StatusReport::decode(record);
+    if (report.reference < 0 || report.status < 0) {
+        traceNote(QStringLiteral("unreadable status report (%1): %2").arg(report.error, record.trimmed()));
+        return;
+    }
+    traceNote(QStringLiteral("status report: reference %1, number %2, status 0x%3")
+                  .arg(report.reference)
+                  .arg(report.recipient)
+                  .arg(report.status, 2, 16, QLatin1Char('0')));
+    QDateTime when = report.dischargeTime.isValid() ? report.dischargeTime : report.serviceTime;
+    if (!when.isValid())
+        when = Clock::now();
+    emit statusReport(report.reference, report.recipient, report.status, when);
+}
+
 void SmsSDK::queueDelete(const QString &index)
 {
     if (!m_keptIndexes.contains(index))
@@ -850,6 +914,9 @@ void SmsSDK::sendAnswer(const AtLine &kind, QStringView line)
         if (line.startsWith(QLatin1String("+CMGS"))) {
             const bool refused = S_Equipment == DeviceKind::CdmaModem && line.trimmed() == QLatin1String("+CMGS:0");
             m_pieceAnswer = refused ? PieceAnswer::Refused : PieceAnswer::Accepted;
+            bool isNumber = false;
+            const int reference = line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed().toInt(&isNumber);
+            m_pieceReference = isNumber ? reference : -1;
         }
         return;
     }
@@ -865,6 +932,10 @@ void SmsSDK::sendAnswer(const AtLine &kind, QStringView line)
 void SmsSDK::pieceAccepted()
 {
     m_pieceAnswer = PieceAnswer::None;
+    ++m_pieceNo;
+    if (m_statusReports && S_Equipment != DeviceKind::CdmaModem && m_pieceReference >= 0)
+        emit pieceReference(
+            m_id, m_message.InceptCode, m_pieceReference, m_pieceNo, std::max(m_pieceCount, m_pieceNo));
     const bool wap = m_message.kind() != MessageKind::Text;
     const qint16 parts = m_message.PartCount;
     if (m_message.pieceAccepted()) {

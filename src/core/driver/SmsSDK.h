@@ -37,6 +37,10 @@ public:
     QString S_SmsC; // service centre for AT+CSCA
     qint16 S_SendSpeed = 0; // minimum 100 ms ticks between two send commands; 0 = no limit
     qint16 S_AutoTautologySend = 0; // automatic resends after a failed send
+    // Ask the network for a status report of every piece sent (GSM modules and phones in PDU
+    // mode); off keeps the commands and PDUs as they are without it. Set before connecting.
+    void setStatusReports(bool on) { m_statusReports = on; }
+    bool statusReports() const { return m_statusReports; }
     void setEnabled(bool enabled);
     bool Enabled() const { return m_timer.isActive(); }
     QString Send_NET; // kept for the host
@@ -70,6 +74,8 @@ public:
     // Every line sent and received, time-stamped, into a file; empty name: off (the default).
     bool setTraceFile(const QString &fileName);
     QString traceFile() const { return m_trace.isOn() ? m_trace.fileName() : QString(); }
+    // A line into the AT trace (when it is on), for the host's notes on this device's events.
+    void traceNote(const QString &text);
 
     // Read-only views of the session, for the device window and tests.
     bool isStartingUp() const { return m_timerStop.isActive(); }
@@ -105,6 +111,12 @@ signals:
     void linkReady();
     // The modem reported its signal strength (0-31; -1: it does not know).
     void signalQualityChanged(int quality);
+    // With status reports on: piece `part` of `count` of message ID went to `number` and the modem
+    // gave it `reference` ("+CMGS: <mr>"); its report will name that reference.
+    void pieceReference(qint64 ID, const QString &number, int reference, int part, int count);
+    // A status report came ("+CDS", or a stored one read after "+CDSI" or in the start-up listing).
+    // `status` is TP-ST; `when` the discharge time (the centre's time stamp when that is missing).
+    void statusReport(int reference, const QString &number, int status, const QDateTime &when);
 
 private:
     enum class Step {
@@ -155,6 +167,8 @@ private:
     // Writes to the modem; everything received before it can no longer be its answer.
     void writePort(const QByteArray &bytes);
     void ParseReceived(const QString &record);
+    void handleStatusRecord(QStringView record);
+    int countPieces() const;
     void setBinaryInput(bool on);
 
     QString who() const;
@@ -214,4 +228,12 @@ private:
     bool m_entryOpen = false;
     PieceAnswer m_pieceAnswer = PieceAnswer::None;
     SmsMessage m_message;
+
+    // Status reports: asked for, the reference and number of the piece in hand, and whether the
+    // record line after "+CDS:" is due.
+    bool m_statusReports = false;
+    int m_pieceReference = -1;
+    int m_pieceNo = 0;
+    int m_pieceCount = 0;
+    bool m_statusRecordNext = false;
 };

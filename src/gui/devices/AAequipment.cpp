@@ -113,6 +113,9 @@ AAequipment::AAequipment(Prompt &prompt, QString iniFile, QWidget *parent)
     m_reconnectOn->setObjectName(QStringLiteral("Check_Reconnect"));
     m_reconnect = bracketRow(rows, m_reconnectOn, 2, QStringLiteral("]"));
     m_reconnect->setObjectName(QStringLiteral("Text_Reconnect"));
+    m_statusReports = new QCheckBox(QStringLiteral("请求状态报告"), options);
+    m_statusReports->setObjectName(QStringLiteral("Check_StatusReport"));
+    rows->addWidget(m_statusReports);
     layout->addWidget(options);
     m_connectNow = new QCheckBox(QStringLiteral("立刻连接(&J)"), this);
     m_connectNow->setObjectName(QStringLiteral("Check_Connect"));
@@ -201,6 +204,8 @@ void AAequipment::setEntry(const DeviceEntry &e, bool editing)
     m_reconnectOn->setChecked(e.reconnectLimit() > 0);
     m_reconnect->setEnabled(e.reconnectLimit() > 0);
     m_reconnect->setText(e.reconnectText.isEmpty() ? QStringLiteral("0") : e.reconnectText);
+    // CDMA modems send in text mode, which has no way to ask for a report.
+    m_statusReports->setChecked(e.statusReports && !cdma);
     m_connectNow->setChecked(false);
 }
 
@@ -230,6 +235,7 @@ DeviceEntry AAequipment::entry() const
     e.setHourlyLimit(m_limitOn->isChecked() ? m_limit->text().toInt() : 0);
     e.resendText = m_resendOn->isChecked() ? m_resend->text() : QStringLiteral("0");
     e.reconnectText = m_reconnectOn->isChecked() ? m_reconnect->text() : QStringLiteral("0");
+    e.statusReports = m_statusReports->isChecked() && e.typeCode != DeviceKind::CdmaModem;
     return e;
 }
 

@@ -64,4 +64,5 @@ private:
     QCheckBox *m_reconnectOn = nullptr;
     QLineEdit *m_reconnect = nullptr;
     QCheckBox *m_connectNow = nullptr;
+    QCheckBox *m_statusReports = nullptr;
 };
