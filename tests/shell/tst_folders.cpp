@@ -1,5 +1,7 @@
 #include "FixedClock.h"
 #include "TestDataFolder.h"
+#include "core/compose/DraftTable.h"
+#include "core/compose/RecipientList.h"
 #include "core/shell/ShellTexts.h"
 #include "core/store/FolderModel.h"
 #include "core/store/MessageStore.h"
@@ -191,6 +193,52 @@ private slots:
         model.sort(model.sectionOf(Column::TimeColumn), Qt::DescendingOrder);
         for (int r = 0; r < 4; ++r)
             QCOMPARE(model.idAt(r), expected[r]);
+    }
+
+    // The sent folder counts delivered recipients of those a report was asked for; the editor's
+    // list shows each recipient's report, and a number on the do-not-send list as such.
+    void deliveryReportsShown()
+    {
+        const qint64 reported = outgoing(4, 4, QStringLiteral("有报告"), 1, 4);
+        const qint64 plain = outgoing(4, 4, QStringLiteral("无报告"), 2, 2);
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE NUM_INFO SET Report_State=1 WHERE NO_Relation=%1").arg(reported)));
+        QVERIFY(q.exec(QStringLiteral("UPDATE NUM_INFO SET Report_State=2, Report_Status=0,"
+                                      " Report_Time='2005-03-12 08:05:00' WHERE ID=(SELECT MIN(ID) FROM NUM_INFO"
+                                      " WHERE NO_Relation=%1)")
+                           .arg(reported)));
+        QVERIFY(q.exec(QStringLiteral("UPDATE NUM_INFO SET Report_State=3, Report_Status=65 WHERE ID=(SELECT MAX(ID)"
+                                      " FROM NUM_INFO WHERE NO_Relation=%1)")
+                           .arg(reported)));
+        QVERIFY(q.exec(QStringLiteral("UPDATE NUM_INFO SET Report_State=0, Fail_Cause=1, SMS_State=3 WHERE ID=(SELECT"
+                                      " MIN(ID) + 1 FROM NUM_INFO WHERE NO_Relation=%1)")
+                           .arg(reported)));
+
+        FolderModel model(m_db);
+        model.load(4, ListFilter::none());
+        QCOMPARE(model.headerData(model.sectionOf(Column::DeliveryColumn), Qt::Horizontal).toString(),
+            QStringLiteral("送达"));
+        QCOMPARE(model.idAt(0), plain);
+        QCOMPARE(cell(model, 0, Column::DeliveryColumn), QString());
+        QCOMPARE(cell(model, 1, Column::DeliveryColumn), QStringLiteral("1/3"));
+        // Not sortable: a click keeps the order.
+        model.sort(model.sectionOf(Column::DeliveryColumn), Qt::AscendingOrder);
+        QCOMPARE(model.idAt(0), plain);
+        // Other folders have no such column.
+        model.load(2, ListFilter::none());
+        QCOMPARE(model.sectionOf(Column::DeliveryColumn), -1);
+
+        RecipientList list;
+        list.reset(DraftTable(m_db).recipients(reported));
+        QVERIFY(list.hasReports());
+        auto report = [&](int row) { return list.data(list.index(row, RecipientList::Report)).toString(); };
+        QVERIFY2(report(0).startsWith(QStringLiteral("已送达")), qPrintable(report(0)));
+        QCOMPARE(report(1), QStringLiteral("已退订"));
+        QCOMPARE(report(2), QStringLiteral("等待中"));
+        QVERIFY2(report(3).startsWith(QStringLiteral("未送达（")), qPrintable(report(3)));
+        list.reset(DraftTable(m_db).recipients(plain));
+        QVERIFY(!list.hasReports());
+        QCOMPARE(list.data(list.index(0, RecipientList::Report)).toString(), QString());
     }
 
     void deletedFolderMixesBothKinds()

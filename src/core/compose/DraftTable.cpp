@@ -42,7 +42,8 @@ QList<RecipientList::Row> DraftTable::recipients(qint64 messageId) const
     QList<RecipientList::Row> rows;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID, Client_Name, HandSet_NO, SMS_State, Send_DateTime, Kidney_SMS FROM NUM_INFO"
+    q.prepare(QStringLiteral("SELECT ID, Client_Name, HandSet_NO, SMS_State, Send_DateTime, Kidney_SMS,"
+                             " Report_State, Report_Status, Report_Time, Fail_Cause FROM NUM_INFO"
                              " WHERE NO_Relation=? ORDER BY ID"));
     q.addBindValue(messageId);
     if (!q.exec())
@@ -57,6 +58,10 @@ QList<RecipientList::Row> DraftTable::recipients(qint64 messageId) const
         if (r.state != Waiting)
             r.sendTime = q.value(4).toString();
         r.personal = q.value(5).toString();
+        r.reportState = q.value(6).toInt();
+        r.reportStatus = q.value(7).toInt();
+        r.reportTime = q.value(8).toString();
+        r.failCause = q.value(9).toInt();
         rows.append(r);
     }
     return rows;

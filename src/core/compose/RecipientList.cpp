@@ -1,5 +1,9 @@
 #include "RecipientList.h"
 
+#include "core/store/DbTime.h"
+#include "core/store/DeliveryStatusText.h"
+#include "core/store/MessageCodes.h"
+
 #include <algorithm>
 
 RecipientList::RecipientList(QObject *parent)
@@ -256,6 +260,8 @@ QVariant RecipientList::data(const QModelIndex &index, int role) const
             return r.replyTime;
         case ReplyText:
             return r.replyText;
+        case Report:
+            return DeliveryStatusText::cell(r.reportState, r.reportStatus, DbTime::fromText(r.reportTime), r.failCause);
         default:
             return {};
         }
@@ -265,12 +271,18 @@ QVariant RecipientList::data(const QModelIndex &index, int role) const
     return {};
 }
 
+bool RecipientList::hasReports() const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
+        [](const Row &r) { return r.reportState != MessageCodes::NoReport || r.failCause != MessageCodes::NoCause; });
+}
+
 QVariant RecipientList::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList captions
-        = { QStringLiteral("称呼"), QStringLiteral("号码"), QStringLiteral("状态"), QStringLiteral("发送时间"),
-              QStringLiteral("个性内容"), QStringLiteral("回复时间"), QStringLiteral("回复内容") };
+    static const QStringList captions = { QStringLiteral("称呼"), QStringLiteral("号码"), QStringLiteral("状态"),
+        QStringLiteral("发送时间"), QStringLiteral("个性内容"), QStringLiteral("回复时间"), QStringLiteral("回复内容"),
+        QStringLiteral("状态报告") };
     return captions.value(section);
 }

@@ -13,7 +13,7 @@ class RecipientList final : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column : int { Name, Number, Status, SendTime, Personal, ReplyTime, ReplyText, ColumnCount };
+    enum Column : int { Name, Number, Status, SendTime, Personal, ReplyTime, ReplyText, Report, ColumnCount };
 
     // Status codes of a row as the editor shows them; the stored NUM_INFO.SMS_State otherwise.
     enum State : int { Waiting = 1, Sent = 2, Failed = 3, Invalid = 4 };
@@ -28,6 +28,12 @@ public:
         QString personal;
         QString replyTime;
         QString replyText;
+        // As stored: what the delivery reports say (MessageCodes::DeliveryState, the status code,
+        // when) and why the number failed when it was not the device (MessageCodes::FailCause).
+        int reportState = 0;
+        int reportStatus = 0;
+        QString reportTime;
+        int failCause = 0;
         bool changed = false; // a stored row whose columns differ from the table
     };
 
@@ -79,6 +85,8 @@ public:
     QList<qint64> removedIds() const { return m_removed; }
     Counters counters() const;
     bool hasWaiting() const { return counters().waiting > 0; }
+    // Whether any row has a delivery report asked for, or a failure cause, to show.
+    bool hasReports() const;
 
     static QString stateText(int state);
     static int stateFromText(const QString &text);

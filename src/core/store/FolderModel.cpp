@@ -16,6 +16,8 @@ const QVector<FolderModel::Column> kInboxColumns = { FolderModel::IconColumn, Fo
 const QVector<FolderModel::Column> kOutgoingColumns = { FolderModel::IconColumn, FolderModel::PartyColumn,
     FolderModel::ContentColumn, FolderModel::TimeColumn, FolderModel::PriorityColumn, FolderModel::ValidityColumn,
     FolderModel::FreeColumn, FolderModel::UserColumn, FolderModel::RatioColumn };
+const QVector<FolderModel::Column> kSentColumns
+    = kOutgoingColumns + QVector<FolderModel::Column> { FolderModel::DeliveryColumn };
 
 bool isOutgoingFolder(int folder)
 {
@@ -63,7 +65,10 @@ void FolderModel::load(int folder, const ListFilter &filter)
     m_folder = folder >= FolderQuery::Inbox && folder <= FolderQuery::Deleted ? folder : 0;
     m_filter = filter;
     m_cache.clear();
-    m_columns = m_folder == 0 ? QVector<Column>() : isOutgoingFolder(m_folder) ? kOutgoingColumns : kInboxColumns;
+    m_columns = m_folder == 0           ? QVector<Column>()
+        : m_folder == FolderQuery::Sent ? kSentColumns
+        : isOutgoingFolder(m_folder)    ? kOutgoingColumns
+                                        : kInboxColumns;
     // The query gives the folder's own order: the queue's, or newest first.
     m_ids = m_folder == 0 ? QVector<qint64>() : m_query.ids(m_folder, filter, Qt::DescendingOrder);
     m_sortColumn = isSortable() ? sectionOf(TimeColumn) : -1;
@@ -115,6 +120,8 @@ QString FolderModel::title(int folder, Column column)
         return QStringLiteral("用户");
     case RatioColumn:
         return QStringLiteral("比率");
+    case DeliveryColumn:
+        return QStringLiteral("送达");
     }
     return QString();
 }
@@ -148,6 +155,8 @@ QString FolderModel::cellText(int folder, Column column, const FolderRow &row)
         return folder == FolderQuery::Inbox ? QString() : row.userName;
     case RatioColumn:
         return Percent_Print(row.sendWf, row.sendYf, row.sendErr);
+    case DeliveryColumn:
+        return row.reportsAsked > 0 ? QStringLiteral("%1/%2").arg(row.delivered).arg(row.reportsAsked) : QString();
     }
     return QString();
 }
@@ -223,7 +232,10 @@ const FolderRow *FolderModel::cached(int row) const
         if (!m_cache.contains(m_ids.at(r)))
             wanted.append(m_ids.at(r));
     }
-    for (FolderRow &fetched : m_query.rows(wanted))
+    QList<FolderRow> page = m_query.rows(wanted);
+    if (m_folder == FolderQuery::Sent)
+        m_query.addDeliveries(page);
+    for (FolderRow &fetched : page)
         m_cache.insert(fetched.id, std::move(fetched));
     // A message that vanished meanwhile shows empty cells rather than being read again and again.
     for (qint64 missing : wanted) {
@@ -342,6 +354,7 @@ FolderQuery::SortField FolderModel::sortField(Column column)
         return FolderQuery::SortField::User;
     case RatioColumn:
         return FolderQuery::SortField::Ratio;
+    case DeliveryColumn:
     case IconColumn:
     case TimeColumn:
         break;
@@ -351,7 +364,7 @@ FolderQuery::SortField FolderModel::sortField(Column column)
 
 void FolderModel::sort(int column, Qt::SortOrder order)
 {
-    if (!isSortable() || column < 0 || column >= m_columns.size())
+    if (!isSortable() || column < 0 || column >= m_columns.size() || !sortsBy(m_columns.at(column)))
         return;
     // The view makes persistent indexes of its selection when it hears of the change, so they
     // are only collected after that.

@@ -30,7 +30,8 @@ public:
         ValidityColumn,
         FreeColumn,
         UserColumn,
-        RatioColumn
+        RatioColumn,
+        DeliveryColumn // sent messages: recipients delivered of those a report was asked for
     };
     Q_ENUM(Column)
 
@@ -58,6 +59,8 @@ public:
 
     // The queue keeps the dispatcher's order; header clicks do not reorder it.
     bool isSortable() const { return m_folder != FolderQuery::Queue && m_folder != 0; }
+    // The delivery counts are added up per page from the recipients, so no index can sort them.
+    static bool sortsBy(Column column) { return column != DeliveryColumn; }
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }

@@ -5,6 +5,7 @@
 #include "SqlDialect.h"
 #include "TextOrder.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUtf8StringView>
@@ -95,6 +96,33 @@ QString FolderQuery::timeOf(qint64 id) const
     if (!q.exec() || !q.next())
         return QString();
     return q.value(0).toString();
+}
+
+void FolderQuery::addDeliveries(QList<FolderRow> &rows) const
+{
+    if (rows.isEmpty())
+        return;
+    QHash<qint64, qsizetype> at;
+    QStringList marks;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        at.insert(rows.at(i).id, i);
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT NO_Relation, SUM(CASE WHEN Report_State = %1 THEN 1 ELSE 0 END), COUNT(*)"
+                             " FROM NUM_INFO WHERE NO_Relation IN (%2) AND Report_State <> %3 GROUP BY NO_Relation")
+                  .arg(QString::number(MessageCodes::Delivered), marks.join(QLatin1Char(',')),
+                      QString::number(MessageCodes::NoReport)));
+    for (const FolderRow &row : std::as_const(rows))
+        q.addBindValue(row.id);
+    if (!q.exec())
+        return;
+    while (q.next()) {
+        FolderRow &row = rows[at.value(q.value(0).toLongLong())];
+        row.delivered = q.value(1).toLongLong();
+        row.reportsAsked = q.value(2).toLongLong();
+    }
 }
 
 QList<FolderRow> FolderQuery::rows(const QVector<qint64> &ids) const

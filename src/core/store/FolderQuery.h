@@ -34,6 +34,9 @@ public:
 
     // The shown columns of the given messages, in any order; IDs without a row are left out.
     QList<FolderRow> rows(const QVector<qint64> &ids) const;
+    // Fills the delivery counts of the rows (FolderRow::delivered and reportsAsked) from their
+    // recipients' reports: one query for all of them.
+    void addDeliveries(QList<FolderRow> &rows) const;
 
     // The rank of each shown row (rows knows which message each row shows) in a sort by one
     // column, comparing as the list compares its cells: numbers by value, texts as

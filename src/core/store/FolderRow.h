@@ -22,6 +22,10 @@ struct FolderRow
     QString userName;
     QString firstName; // NUM_INFO.Client_Name of the first number row
     QString firstNumber; // NUM_INFO.HandSet_NO of the first number row
+    // Sent messages only: recipients whose delivery reports say delivered, and recipients a
+    // report was asked for.
+    qint64 delivered = 0;
+    qint64 reportsAsked = 0;
 
     qint64 total() const { return sendWf + sendYf + sendErr; }
 };

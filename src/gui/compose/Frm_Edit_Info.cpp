@@ -263,6 +263,8 @@ void Frm_Edit_Info::buildWindow()
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setStretchLastSection(true);
+    // Delivery reports read best beside the send time.
+    m_list->horizontalHeader()->moveSection(RecipientList::Report, RecipientList::Personal);
     m_list->installEventFilter(this);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTableView::doubleClicked, this, &Frm_Edit_Info::changeRecipient);
@@ -419,6 +421,7 @@ void Frm_Edit_Info::showDraft()
     m_delete->setEnabled(!m_draft.isNew() && editable);
     m_list->setColumnHidden(RecipientList::ReplyTime, true);
     m_list->setColumnHidden(RecipientList::ReplyText, true);
+    m_list->setColumnHidden(RecipientList::Report, !m_draft.recipients().hasReports());
     m_loading = false;
     m_draft.DataUpdate = false;
     updateCounter();

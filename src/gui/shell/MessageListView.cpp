@@ -39,6 +39,8 @@ QStringList widestTexts(FolderModel::Column column)
         return { Schema::SuperUserName };
     case FolderModel::RatioColumn:
         return { MessageCodes::Percent_Print(0, 1, 0) };
+    case FolderModel::DeliveryColumn:
+        return { QStringLiteral("8888/8888") };
     case FolderModel::IconColumn:
     case FolderModel::FreeColumn:
     case FolderModel::ContentColumn:
@@ -162,6 +164,11 @@ void MessageListView::headerClicked(int section)
 {
     if (!m_model || !m_model->isSortable())
         return;
+    if (!FolderModel::sortsBy(m_model->columnKind(section))) {
+        // The header moved its mark on the click; the order shown has not changed.
+        horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+        return;
+    }
     // A header that was never clicked starts newest or largest first.
     const Qt::SortOrder order = m_directions.value(section, Qt::AscendingOrder) == Qt::AscendingOrder
         ? Qt::DescendingOrder
