@@ -6,6 +6,8 @@
 #include "PduDecoder.h"
 #include "core/base/Clock.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 
 namespace {
@@ -67,6 +69,7 @@ QString withoutQuotes(QString text)
 SmsSDK::SmsSDK(std::unique_ptr<SerialPort> port, QObject *parent)
     : QObject(parent)
     , m_port(std::move(port))
+    , m_concatReference(int(QRandomGenerator::global()->bounded(256)))
 {
     m_timer.setInterval(100);
     m_timerStop.setInterval(500);
@@ -150,8 +153,15 @@ bool SmsSDK::AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Inf
     m_resendCount = 0;
     m_textWritten = false;
     m_message.clearParts();
+    joinLongText();
     m_workReady = true;
     return true;
+}
+
+void SmsSDK::joinLongText()
+{
+    if (S_LongAsOne && m_message.startConcatenation(m_concatReference, S_Equipment))
+        m_concatReference = (m_concatReference + 1) & 0xFF;
 }
 
 void SmsSDK::CutJoint(const QString &Result, DropCause cause)

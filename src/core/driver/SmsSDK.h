@@ -37,6 +37,9 @@ public:
     QString S_SmsC; // service centre for AT+CSCA
     qint16 S_SendSpeed = 0; // minimum 100 ms ticks between two send commands; 0 = no limit
     qint16 S_AutoTautologySend = 0; // automatic resends after a failed send
+    // A text longer than one message goes as one concatenated message (parts with a header, which
+    // the phone joins) instead of independent pieces. Not for CDMA modems: their text mode has no header.
+    bool S_LongAsOne = false;
     void setEnabled(bool enabled);
     bool Enabled() const { return m_timer.isActive(); }
     QString Send_NET; // kept for the host
@@ -156,6 +159,8 @@ private:
     void writePort(const QByteArray &bytes);
     void ParseReceived(const QString &record);
     void setBinaryInput(bool on);
+    // Gives the message in hand the next concatenation reference when it goes as one long message.
+    void joinLongText();
 
     QString who() const;
     QString sendingText(bool second) const;
@@ -214,4 +219,7 @@ private:
     bool m_entryOpen = false;
     PieceAnswer m_pieceAnswer = PieceAnswer::None;
     SmsMessage m_message;
+    // The reference of the next long message: one more for each, starting anywhere, so that a phone
+    // does not join the parts of two messages from one device after a restart.
+    int m_concatReference = 0;
 };
