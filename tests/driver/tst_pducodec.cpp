@@ -279,8 +279,8 @@ void TestPduCodec::longTextAsOneMessage_data()
     QTest::newRow("134") << QString(134, u'中') << QList<int> { 67, 67 };
     QTest::newRow("135") << QString(135, u'中') << QList<int> { 67, 67, 1 };
     QTest::newRow("150") << QString(150, u'中') << QList<int> { 67, 67, 16 };
-    QTest::newRow("pair across the first boundary") << QString(66, u'a') + pair + QString(10, u'b')
-                                                    << QList<int> { 66, 12 };
+    QTest::newRow("pair across the first boundary")
+        << QString(66, u'a') + pair + QString(10, u'b') << QList<int> { 66, 12 };
     QTest::newRow("pair ends the first part") << QString(65, u'a') + pair + QString(10, u'b') << QList<int> { 67, 10 };
     QTest::newRow("line breaks") << QStringLiteral("a\r\n") + QString(70, u'b') << QList<int> { 67, 6 };
 }
@@ -307,7 +307,8 @@ void TestPduCodec::longTextAsOneMessage()
         QCOMPARE(part.sender, Mobile);
         QCOMPARE(part.dcs, 0x08);
         if (joined) {
-            QCOMPARE(part.udh.toHex(), QByteArray("050003a7") + QByteArray::number(parts.size(), 16).rightJustified(2, '0')
+            QCOMPARE(part.udh.toHex(),
+                QByteArray("050003a7") + QByteArray::number(parts.size(), 16).rightJustified(2, '0')
                     + QByteArray::number(sent.size() + 1, 16).rightJustified(2, '0'));
         } else {
             QVERIFY(part.udh.isNull());
