@@ -642,8 +642,8 @@ int main(int argc, char *argv[])
 
     {
         // Number location on the reference data the build generated, and without it.
-        const QString numberData
-            = QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath())).filePath(NumberLocator::FileName);
+        const QString numberData = QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath()))
+                                       .filePath(NumberLocator::FileName);
         Frm_Linker_Adress locate(numberData, prompt, main);
         locate.setNumber(QStringLiteral("+86 139-1234-5678"));
         locate.show();
