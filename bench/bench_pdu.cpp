@@ -54,6 +54,16 @@ int main()
         sink += message.PduText.size();
     }),
         true);
+    // The first of three parts of one long message: the header, and the part number counted from
+    // what is left of the text.
+    SmsMessage joined = message;
+    joined.MessageText = text + text + text.left(10);
+    joined.startConcatenation(1, DeviceKind::GsmPhone);
+    report("encode concatenated part (GSM, 67 of 150 chars)", perSecond([&] {
+        joined.buildPiece(DeviceKind::GsmPhone);
+        sink += joined.PduText.size();
+    }),
+        false);
     report("encode CDMA bytes (70 Chinese chars)", perSecond([&] {
         message.buildPiece(DeviceKind::CdmaModem);
         sink += message.CdmaBytes.size();

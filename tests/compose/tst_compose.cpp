@@ -119,17 +119,26 @@ void TestCompose::lengthCounter_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("wap");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("empty") << QString() << QString() << false << QStringLiteral("字符数：0");
-    QTest::newRow("70") << QString(70, u'好') << QString() << false << QStringLiteral("字符数：70");
-    QTest::newRow("71") << QString(71, u'a') << QString() << false << QStringLiteral("字符数：71 （分 2 条发送）");
-    QTest::newRow("140") << QString(140, u'a') << QString() << false << QStringLiteral("字符数：140 （分 2 条发送）");
-    QTest::newRow("141") << QString(141, u'a') << QString() << false << QStringLiteral("字符数：141 （分 3 条发送）");
-    QTest::newRow("surrogate pair is one") << QStringLiteral("😀") << QString() << false << QStringLiteral("字符数：1");
+    QTest::addColumn<QString>("joinedShown"); // long texts sent as one message; empty: the same
+    QTest::newRow("empty") << QString() << QString() << false << QStringLiteral("字符数：0") << QString();
+    QTest::newRow("70") << QString(70, u'好') << QString() << false << QStringLiteral("字符数：70") << QString();
+    QTest::newRow("71") << QString(71, u'a') << QString() << false << QStringLiteral("字符数：71 （分 2 条发送）")
+                        << QString();
+    QTest::newRow("140") << QString(140, u'a') << QString() << false << QStringLiteral("字符数：140 （分 2 条发送）")
+                         << QStringLiteral("字符数：140 （分 3 条发送）");
+    QTest::newRow("134") << QString(134, u'a') << QString() << false << QStringLiteral("字符数：134 （分 2 条发送）")
+                         << QStringLiteral("字符数：134 （分 2 条发送）");
+    QTest::newRow("135") << QString(135, u'a') << QString() << false << QStringLiteral("字符数：135 （分 2 条发送）")
+                         << QStringLiteral("字符数：135 （分 3 条发送）");
+    QTest::newRow("141") << QString(141, u'a') << QString() << false << QStringLiteral("字符数：141 （分 3 条发送）")
+                         << QString();
+    QTest::newRow("surrogate pair is one")
+        << QStringLiteral("😀") << QString() << false << QStringLiteral("字符数：1") << QString();
     QTest::newRow("wap 41") << QStringLiteral("新闻") << QStringLiteral("wap.abc.com") << true
-                            << QStringLiteral("字节数：41");
-    QTest::newRow("wap 128") << QString(104, u'a') << QString() << true << QStringLiteral("字节数：128");
-    QTest::newRow("wap 129") << QString(105, u'a') << QString() << true
-                             << QStringLiteral("字节数：129 （分 2 条发送）");
+                            << QStringLiteral("字节数：41") << QString();
+    QTest::newRow("wap 128") << QString(104, u'a') << QString() << true << QStringLiteral("字节数：128") << QString();
+    QTest::newRow("wap 129") << QString(105, u'a') << QString() << true << QStringLiteral("字节数：129 （分 2 条发送）")
+                             << QString();
 }
 
 void TestCompose::lengthCounter()
@@ -138,7 +147,10 @@ void TestCompose::lengthCounter()
     QFETCH(QString, url);
     QFETCH(bool, wap);
     QFETCH(QString, shown);
+    QFETCH(QString, joinedShown);
     QCOMPARE(wap ? LengthCounter::wapCounter(url, text) : LengthCounter::textCounter(text), shown);
+    if (!wap)
+        QCOMPARE(LengthCounter::textCounter(text, true), joinedShown.isEmpty() ? shown : joinedShown);
 }
 
 void TestCompose::contentRoundTrip_data()

@@ -7,6 +7,8 @@
 #include "core/devices/IncomingMessages.h"
 #include "core/devices/PartAssembler.h"
 #include "core/driver/ConcatHeader.h"
+#include "core/driver/PduDecoder.h"
+#include "core/driver/SmsMessage.h"
 #include "core/store/Schema.h"
 
 #include <QTest>
@@ -124,6 +126,33 @@ private slots:
         QCOMPARE(scalar(db, "select count(*) from SMS_Part").toInt(), 0);
         QCOMPARE(scalar(db, "select SA_DateTime from SJNote where Info_Sort = 1 order by ID limit 1").toString(),
             QStringLiteral("2026-12-13 09:59:00"));
+    }
+
+    // What this program sends as one long message arrives as one: the parts it builds, read by its
+    // own decoder and handed over out of order, are filed as the whole text.
+    void ourOwnPartsJoinAsOneMessage()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        QSqlDatabase db = dir.openDatabase();
+        FixedClock clock(QStringLiteral("2026-12-13T10:00:00"));
+        IncomingMessages incoming(db, &settings);
+        QString text;
+        for (int i = 0; i < 150; ++i)
+            text.append(QChar(u'一' + i));
+        SmsMessage m;
+        m.InceptCode = QStringLiteral("13800138000");
+        m.MessageText = text;
+        QVERIFY(m.startConcatenation(77, DeviceKind::GsmPhone));
+        QList<ReceivedSms> parts;
+        do {
+            QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
+            parts.append(PduDecoder::decodeSubmit(m.PduText));
+        } while (m.pieceAccepted());
+        QCOMPARE(parts.size(), 3);
+        for (const int i : { 2, 0, 1 })
+            QVERIFY(incoming.receive(1, parts[i].sender, parts[i].text, Clock::now(), parts[i].udh).stored());
+        QCOMPARE(inbox(db), QStringList({ QStringLiteral("13800138000:") + text }));
     }
 
     // Parts wait in the database: a restart between parts still joins them; a message whose parts

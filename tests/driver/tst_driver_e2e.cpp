@@ -69,6 +69,42 @@ private slots:
         QVERIFY(TestSql::waitFor([&] { return !sdk->isRunning(); }, 8000));
         QCOMPARE(texts.last(), SmsSDK::PortMissingText);
     }
+
+    // A long text as one message: three parts with one reference, recorded in order, one result.
+    void longTextAsOneMessage()
+    {
+        SimulatedModem modem(QStringLiteral(MODEMSIM_PROGRAM), m_dir.path(), QStringLiteral("COM4"), 0);
+        QVERIFY(modem.start());
+        auto sdk = makeDriver(modem, 4);
+        sdk->S_LongAsOne = true;
+        QStringList texts;
+        QList<QPair<qint64, SendResult>> results;
+        connect(sdk.get(), &SmsSDK::ComFettle, this, [&](LinkState, const QString &t) { texts << t; });
+        connect(sdk.get(), &SmsSDK::SmsSendResult, this, [&](qint64 id, SendResult r) {
+            if (id != 0)
+                results.append({ id, r });
+        });
+        sdk->setEnabled(true);
+        QVERIFY2(TestSql::waitFor([&] { return texts.contains(SmsSDK::ConnectedText); }, 10000),
+            qPrintable(texts.join('\n')));
+        QString text;
+        for (int i = 0; i < 150; ++i)
+            text.append(QChar(u'一' + i));
+        QVERIFY(sdk->AddSMSsend(11, QStringLiteral("13912345678"), text, QString(), QString(), 15, 0));
+        QVERIFY(TestSql::waitFor([&] { return !results.isEmpty(); }, 8000));
+        QCOMPARE(results, (QList<QPair<qint64, SendResult>> { { 11, SendResult::Sent } }));
+        const QList<QJsonObject> records = modem.records();
+        QCOMPARE(records.size(), 3);
+        QString joined;
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(records[i]["part"].toInt(), i + 1);
+            QCOMPARE(records[i]["parts"].toInt(), 3);
+            QCOMPARE(records[i]["ref"].toInt(), records[0]["ref"].toInt());
+            joined += records[i]["text"].toString();
+        }
+        QCOMPARE(joined, text);
+        sdk->CutJoint(SmsSDK::DisconnectedText);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDriverEndToEnd)

@@ -54,6 +54,8 @@ private slots:
     void longTextIsSentInPieces_data();
     void longTextIsSentInPieces();
     void surrogatePairIsNotSplit();
+    void longTextAsOneMessage_data();
+    void longTextAsOneMessage();
     void cdmaBytes();
     void invalidNumberIsRefused_data();
     void invalidNumberIsRefused();
@@ -265,6 +267,62 @@ void TestPduCodec::surrogatePairIsNotSplit()
     QCOMPARE(m.MessageText, QStringLiteral("😀b"));
     QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
     QVERIFY(m.PduText.endsWith(u"D83DDE000062"));
+}
+
+void TestPduCodec::longTextAsOneMessage_data()
+{
+    const QString pair = QStringLiteral("😀");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("parts"); // code units of each part; one: sent as an ordinary message
+    QTest::newRow("70 fits one message") << QString(70, u'中') << QList<int> { 70 };
+    QTest::newRow("71") << QString(71, u'中') << QList<int> { 67, 4 };
+    QTest::newRow("134") << QString(134, u'中') << QList<int> { 67, 67 };
+    QTest::newRow("135") << QString(135, u'中') << QList<int> { 67, 67, 1 };
+    QTest::newRow("150") << QString(150, u'中') << QList<int> { 67, 67, 16 };
+    QTest::newRow("pair across the first boundary")
+        << QString(66, u'a') + pair + QString(10, u'b') << QList<int> { 66, 12 };
+    QTest::newRow("pair ends the first part") << QString(65, u'a') + pair + QString(10, u'b') << QList<int> { 67, 10 };
+    QTest::newRow("line breaks") << QStringLiteral("a\r\n") + QString(70, u'b') << QList<int> { 67, 6 };
+}
+
+// Each part is a SUBMIT with a header (reference, count, number) that the decoder reads back; the
+// parts carry the whole text in order; a text that fits one message goes exactly as before.
+void TestPduCodec::longTextAsOneMessage()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, parts);
+    SmsMessage plain = message(text);
+    QCOMPARE(plain.buildPiece(DeviceKind::GsmPhone), BuildError::None);
+
+    SmsMessage m = message(text);
+    const bool joined = parts.size() > 1;
+    QCOMPARE(m.startConcatenation(0x1A7, DeviceKind::GsmPhone), joined);
+    QList<int> sent;
+    QString received;
+    do {
+        QCOMPARE(m.buildPiece(DeviceKind::GsmPhone), BuildError::None);
+        QCOMPARE(m.PduLengthText.toInt(), m.PduText.size() / 2 - 1);
+        const ReceivedSms part = PduDecoder::decodeSubmit(m.PduText);
+        QVERIFY2(part.complete(), qPrintable(part.error));
+        QCOMPARE(part.sender, Mobile);
+        QCOMPARE(part.dcs, 0x08);
+        if (joined) {
+            QCOMPARE(part.udh.toHex(),
+                QByteArray("050003a7") + QByteArray::number(parts.size(), 16).rightJustified(2, '0')
+                    + QByteArray::number(sent.size() + 1, 16).rightJustified(2, '0'));
+        } else {
+            QVERIFY(part.udh.isNull());
+            QCOMPARE(m.PduText, plain.PduText);
+        }
+        sent.append(int(part.text.size()));
+        received += part.text;
+    } while (m.pieceAccepted());
+    QCOMPARE(sent, parts);
+    QCOMPARE(received, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("  ")));
+
+    // A CDMA modem has no header to send: its pieces stay as they are.
+    SmsMessage cdma = message(text);
+    QVERIFY(!cdma.startConcatenation(1, DeviceKind::CdmaModem));
 }
 
 void TestPduCodec::cdmaBytes()

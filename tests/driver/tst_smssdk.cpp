@@ -367,6 +367,91 @@ private slots:
         QCOMPARE(h.texts().last(), QStringLiteral("“13912345678”短信息（成功发送）"));
     }
 
+    void longTextAsOneMessage_data()
+    {
+        QTest::addColumn<int>("resends");
+        QTest::addColumn<bool>("refuseSecond");
+        QTest::addColumn<QList<int>>("partsSent"); // the part number of every text written
+        QTest::addColumn<int>("result");
+        QTest::newRow("all parts accepted") << 0 << false << QList<int> { 1, 2, 3 } << int(SendResult::Sent);
+        QTest::newRow("second part refused") << 0 << true << QList<int> { 1, 2 } << int(SendResult::Failed);
+        QTest::newRow("second part sent again") << 1 << true << QList<int> { 1, 2, 2, 3 } << int(SendResult::Sent);
+    }
+    // 150 characters go as three parts of one message, each its own AT+CMGS; the message counts as
+    // sent only when every part was accepted, and a refused part is resent as a piece would be.
+    void longTextAsOneMessage()
+    {
+        QFETCH(int, resends);
+        QFETCH(bool, refuseSecond);
+        QFETCH(QList<int>, partsSent);
+        Harness h;
+        h.useSimulator();
+        h.sdk->S_LongAsOne = true;
+        h.sdk->S_AutoTautologySend = qint16(resends);
+        QVERIFY(h.connectNow());
+        QList<QJsonObject> records;
+        QObject::connect(h.sim.get(), &ModemSimulator::recorded, [&](const QJsonObject &r) {
+            records.append(r);
+            if (refuseSecond && r["part"].toInt() == 1 && r["parts"].toInt() == 3)
+                h.sim->control({ { "cmd", "error" }, { "code", 500 }, { "count", 1 } });
+        });
+        const QString text = QString(150, QChar(u'长'));
+        QVERIFY(h.sdk->AddSMSsend(8, "13912345678", text, "", "", 15, 0));
+        h.run(120);
+        const QList<Event> results = h.take("result");
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].a, 8);
+        QFETCH(int, result);
+        QCOMPARE(results[0].b, result);
+        QList<int> parts;
+        QString joined;
+        for (const QJsonObject &r : std::as_const(records)) {
+            parts << r["part"].toInt();
+            QCOMPARE(r["parts"].toInt(), 3);
+            QCOMPARE(r["ref"].toInt(), records[0]["ref"].toInt());
+            if (r["result"].toString() == QLatin1String("ok"))
+                joined += r["text"].toString();
+        }
+        QCOMPARE(parts, partsSent);
+        if (result == int(SendResult::Sent))
+            QCOMPARE(joined, text);
+
+        // The next long message has the next reference; a short one has none and goes as before.
+        const int firstReference = records[0]["ref"].toInt();
+        records.clear();
+        QVERIFY(h.sdk->AddSMSsend(9, "13912345678", QString(71, QChar(u'长')), "", "", 15, 0));
+        h.run(60);
+        QVERIFY(h.sdk->AddSMSsend(10, "13912345678", "Hi", "", "", 15, 0));
+        h.run(30);
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0]["ref"].toInt(), (firstReference + 1) & 0xFF);
+        QCOMPARE(records[2]["udh"].type(), QJsonValue::Null);
+    }
+
+    // The speed limit counts parts: each part waits its turn as a piece does.
+    void speedLimitCountsParts()
+    {
+        constexpr int pause = 25;
+        Harness h;
+        h.useSimulator();
+        h.sdk->S_LongAsOne = true;
+        h.sdk->S_SendSpeed = qint16(pause);
+        QVERIFY(h.connectNow());
+        h.commands();
+        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", QString(150, QChar(u'长')), "", "", 15, 0));
+        QList<int> sendTicks;
+        for (int tick = 1; tick <= 4 * pause && h.take("result").isEmpty(); ++tick) {
+            h.run(1);
+            for (const QString &command : h.commands())
+                if (command.startsWith(QLatin1String("AT+CMGS=")))
+                    sendTicks << tick;
+        }
+        QCOMPARE(h.take("result").size(), 1);
+        QCOMPARE(sendTicks.size(), 3);
+        QCOMPARE(sendTicks[1] - sendTicks[0], pause);
+        QCOMPARE(sendTicks[2] - sendTicks[1], pause);
+    }
+
     void speedLimitWaitsAndSaysHowLong()
     {
         Harness h;

@@ -418,6 +418,9 @@ private slots:
         QVERIFY(!dialog.Check4()->isChecked());
         QCOMPARE(dialog.Check3()->text(), QStringLiteral("最小化时只显示托盘(&T)"));
 
+        QVERIFY(!dialog.longSmsBox()->isChecked()); // off unless turned on
+        QCOMPARE(dialog.longSmsBox()->objectName(), QStringLiteral("CheckLongSms"));
+        dialog.longSmsBox()->setChecked(autoStart);
         dialog.Check1()->setChecked(autoStart);
         dialog.Check4()->setChecked(true);
         dialog.Check5()->setChecked(false);
@@ -432,6 +435,8 @@ private slots:
         QCOMPARE(key("AUTO_PLAY_WAVE"), QStringLiteral("True"));
         QCOMPARE(key("AUTO_DAYNIGHT"), QStringLiteral("False"));
         QCOMPARE(key("AUTO_SEND_TO_FRIEND"), QStringLiteral("False"));
+        QCOMPARE(key("AUTO_LONG_SMS"), autoStart ? QStringLiteral("True") : QStringLiteral("False"));
+        QCOMPARE(f.settings.AUTO_LONG_SMS, autoStart);
         QVERIFY(f.settings.AUTO_PLAY_WAVE);
         QVERIFY(!f.settings.AUTO_DAYNIGHT);
         // The entry is written either way; unticked it stays, disabled.

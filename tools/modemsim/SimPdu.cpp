@@ -88,6 +88,27 @@ QString unpack7(const QByteArray &bytes, int septets, int skipBits)
     return out;
 }
 
+// The concatenation element of a header (8- or 16-bit reference), as "ref", "parts" and "part", so
+// that the record shows which long message a part belongs to.
+void readConcatenation(const QByteArray &udh, QJsonObject &o)
+{
+    for (int i = 1; i + 1 < udh.size();) {
+        const int iei = uchar(udh[i]);
+        const int length = uchar(udh[i + 1]);
+        const int data = i + 2;
+        if (data + length > udh.size())
+            return;
+        auto octet = [&](int k) { return int(uchar(udh[data + k])); };
+        if ((iei == 0x00 && length == 3) || (iei == 0x08 && length == 4)) {
+            const int wide = iei == 0x08 ? 1 : 0;
+            o[QStringLiteral("ref")] = wide ? (octet(0) << 8 | octet(1)) : octet(0);
+            o[QStringLiteral("parts")] = octet(1 + wide);
+            o[QStringLiteral("part")] = octet(2 + wide);
+        }
+        i = data + length;
+    }
+}
+
 } // namespace
 
 namespace SimPdu {
@@ -159,6 +180,7 @@ QJsonObject readSubmit(const QString &pduText)
     if ((first & 0x40) && !ud.isEmpty()) {
         headerBytes = 1 + uchar(ud[0]);
         o[QStringLiteral("udh")] = hex(ud.left(headerBytes));
+        readConcatenation(ud.left(headerBytes), o);
     } else {
         o[QStringLiteral("udh")] = QJsonValue::Null;
     }

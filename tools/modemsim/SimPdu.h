@@ -15,7 +15,8 @@ namespace SimPdu {
 QStringList deliver(const QString &sender, const QString &text, const QDateTime &sent, int reference = 1);
 
 // What a SUBMIT PDU says: destination, data coding, user data header and text (UCS2 and 7-bit
-// decoded; 8-bit data left as hex in "data").
+// decoded; 8-bit data left as hex in "data"); a part of a long message also gives its reference,
+// part count and number ("ref", "parts", "part").
 QJsonObject readSubmit(const QString &pdu);
 
 // An SMS-STATUS-REPORT PDU (hex, with the service centre address) for the message with

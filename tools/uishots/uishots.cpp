@@ -69,6 +69,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
@@ -345,6 +346,28 @@ int main(int argc, char *argv[])
         recipient.startChange();
         QApplication::processEvents();
         save(&recipient, out, QStringLiteral("83_recipient_change"));
+        recipient.hide();
+        // Long messages as one: the switch in the settings, then the editor's counter for the same
+        // 140 characters without it (two pieces of 70) and with it (three parts of 67).
+        {
+            Frm_SYSTEM longSms(ctx, main);
+            longSms.longSmsBox()->setChecked(true);
+            longSms.show();
+            QApplication::processEvents();
+            save(&longSms, out, QStringLiteral("155_settings_long_sms"));
+        }
+        const QString longText = QStringLiteral("尊敬的客户：").repeated(24).left(140);
+        auto *textBox = editor.findChild<QPlainTextEdit *>(QStringLiteral("TextDX"));
+        textBox->setPlainText(longText);
+        editor.show();
+        QApplication::processEvents();
+        save(&editor, out, QStringLiteral("156_editor_counter_pieces"));
+        ctx.settings->AUTO_LONG_SMS = true;
+        textBox->setPlainText(longText);
+        QApplication::processEvents();
+        save(&editor, out, QStringLiteral("157_editor_counter_long_sms"));
+        ctx.settings->AUTO_LONG_SMS = false;
+        editor.hide();
         AboutBox about(main);
         about.show();
         QApplication::processEvents();

@@ -38,6 +38,7 @@ void SystemSettings::load()
         else if (key == QLatin1String("AUTO_SEND_TO_FRIEND"))
             AUTO_SEND_TO_FRIEND = IniFile::toFlag(value);
     }
+    AUTO_LONG_SMS = IniFile::toFlag(readText(LongSmsKey));
 }
 
 bool SystemSettings::save(const QList<IniFile::KeyValue> &values, QString *error)

@@ -26,6 +26,9 @@ public:
     bool AUTO_PLAY_WAVE = false;
     bool AUTO_DAYNIGHT = false;
     bool AUTO_SEND_TO_FRIEND = false;
+    // A text longer than one message goes as one concatenated message; off: independent pieces.
+    bool AUTO_LONG_SMS = false;
+    static inline const QString LongSmsKey = QStringLiteral("AUTO_LONG_SMS");
 
     // The nine keys in the order start-up reads them.
     static QStringList keysInReadOrder();

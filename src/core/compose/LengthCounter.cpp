@@ -6,11 +6,11 @@ namespace LengthCounter {
 
 namespace {
 
-QString shown(const QString &label, int length, int size)
+QString shown(const QString &label, int length, int count)
 {
-    if (length <= size)
+    if (count <= 1)
         return label + QString::number(length);
-    return QStringLiteral("%1%2 （分 %3 条发送）").arg(label).arg(length).arg(pieces(length, size));
+    return QStringLiteral("%1%2 （分 %3 条发送）").arg(label).arg(length).arg(count);
 }
 
 } // namespace
@@ -34,14 +34,21 @@ int pieces(int length, int size)
     return length <= 0 ? 0 : (length + size - 1) / size;
 }
 
-QString textCounter(const QString &text)
+int textPieces(const QString &text, bool joined)
 {
-    return shown(QStringLiteral("字符数："), characters(text), TextSize);
+    const int length = characters(text);
+    return pieces(length, joined && length > TextSize ? JoinedPartSize : TextSize);
+}
+
+QString textCounter(const QString &text, bool joined)
+{
+    return shown(QStringLiteral("字符数："), characters(text), textPieces(text, joined));
 }
 
 QString wapCounter(const QString &url, const QString &title)
 {
-    return shown(QStringLiteral("字节数："), wapBytes(url, title), WapSize);
+    const int bytes = wapBytes(url, title);
+    return shown(QStringLiteral("字节数："), bytes, pieces(bytes, WapSize));
 }
 
 } // namespace LengthCounter

@@ -748,6 +748,8 @@ void SendDispatcher::handOver(const Handover &h)
     QString content = s.Send_Info;
     if (m_settings && m_settings->AUTO_SEND_TO_FRIEND && !content.isEmpty())
         content += RecommendationSignature;
+    if (d.sdk)
+        d.sdk->S_LongAsOne = m_settings && m_settings->AUTO_LONG_SMS;
     if (d.sdk
         && d.sdk->AddSMSsend(h.row.id, withoutLineBreaks(h.row.number), content, withoutLineBreaks(h.row.name),
             withoutLineBreaks(h.row.personal), qint16(s.YX_Days), qint16(s.Free_Info))) {

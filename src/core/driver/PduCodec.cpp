@@ -54,6 +54,29 @@ void writeAddressField(char16_t *&out, QStringView number)
     }
 }
 
+// Characters of the text the next piece carries: at most `limit`, one less when the last would
+// split a surrogate pair.
+int splitLength(QStringView text, int limit)
+{
+    if (text.size() <= limit)
+        return static_cast<int>(text.size());
+    // A character outside the basic plane is two code units; splitting them would send half a
+    // character in each piece.
+    const bool splitsPair = text[limit - 1].isHighSurrogate() && text[limit].isLowSurrogate();
+    return limit - (splitsPair ? 1 : 0);
+}
+
+// The concatenation element: 05 header length, 00 element with an 8-bit reference, 03 its length,
+// then reference, part count and the number of this part.
+constexpr int ConcatHeaderOctets = 6;
+
+void writeConcatHeader(char16_t *&out, const SmsMessage &message)
+{
+    const int sequence = message.ConcatCount - PduCodec::partCount(message.MessageText) + 1;
+    for (const int o : { 0x05, 0x00, 0x03, message.ConcatReference, message.ConcatCount, sequence })
+        HexDigits::putOctet(out, static_cast<unsigned>(o));
+}
+
 char16_t ucs2Code(char16_t c)
 {
     if (c == u'\r' || c == u'\n')
@@ -86,13 +109,20 @@ quint8 PduCodec::validityOctet(int Life)
 
 int PduCodec::pieceLength(QStringView text)
 {
-    if (text.size() <= SmsMessage::PieceChars)
-        return static_cast<int>(text.size());
-    // A character outside the basic plane is two code units; splitting them would send half a
-    // character in each piece.
-    const bool splitsPair
-        = text[SmsMessage::PieceChars - 1].isHighSurrogate() && text[SmsMessage::PieceChars].isLowSurrogate();
-    return SmsMessage::PieceChars - (splitsPair ? 1 : 0);
+    return splitLength(text, SmsMessage::PieceChars);
+}
+
+int PduCodec::partLength(QStringView text)
+{
+    return splitLength(text, SmsMessage::PartChars);
+}
+
+int PduCodec::partCount(QStringView text)
+{
+    int count = 0;
+    for (qsizetype at = 0; at < text.size(); ++count)
+        at += partLength(text.sliced(at));
+    return count;
 }
 
 QString PduCodec::lengthText(QStringView pdu)
@@ -108,7 +138,8 @@ BuildError PduCodec::BuildTextPdu(SmsMessage &message, DeviceKind S_Equipment)
     if (!isValidNumber(number))
         return BuildError::InvalidNumber;
 
-    const int chars = pieceLength(message.MessageText);
+    const bool joined = message.ConcatReference >= 0 && S_Equipment != DeviceKind::CdmaModem;
+    const int chars = joined ? partLength(message.MessageText) : pieceLength(message.MessageText);
     const QStringView piece = QStringView(message.MessageText).first(chars);
     message.PieceLength = chars;
 
@@ -129,17 +160,20 @@ BuildError PduCodec::BuildTextPdu(SmsMessage &message, DeviceKind S_Equipment)
     }
 
     // 00 SMSC, 11 first octet, 00 TP-MR, address, 00 TP-PID, TP-DCS, TP-VP, TP-UDL, then the text.
-    const qsizetype size = 6 + addressFieldSize(number) + 8 + chars * 4;
+    const int headerOctets = joined ? ConcatHeaderOctets : 0;
+    const qsizetype size = 6 + addressFieldSize(number) + 8 + headerOctets * 2 + chars * 4;
     QString pdu(size, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(pdu.data());
     HexDigits::putOctet(out, 0x00);
-    HexDigits::putOctet(out, 0x11);
+    HexDigits::putOctet(out, joined ? 0x51 : 0x11); // 0x40: the user data begins with a header
     HexDigits::putOctet(out, 0x00);
     writeAddressField(out, number);
     HexDigits::putOctet(out, 0x00);
     HexDigits::putOctet(out, message.FlashFlag ? DcsUcs2Flash : DcsUcs2);
     HexDigits::putOctet(out, validityOctet(message.Life));
-    HexDigits::putOctet(out, static_cast<unsigned>(chars * 2));
+    HexDigits::putOctet(out, static_cast<unsigned>(headerOctets + chars * 2));
+    if (joined)
+        writeConcatHeader(out, message);
     for (const QChar c : piece)
         HexDigits::putWord(out, ucs2Code(c.unicode()));
     message.PduText = std::move(pdu);

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringView>
 
-// SMS-SUBMIT encoding of ordinary text: UCS2 pieces of at most 70 characters, no concatenation
-// header (each piece is an independent message), and the CDMA text-mode byte form.
+// SMS-SUBMIT encoding of ordinary text: UCS2 pieces of at most 70 characters, each an independent
+// message, or (for a message that asks for it) parts of at most 67 characters that carry a
+// concatenation header; and the CDMA text-mode byte form.
 class PduCodec final
 {
 public:
@@ -23,11 +24,17 @@ public:
     // split a surrogate pair.
     static int pieceLength(QStringView text);
 
+    // The same for a part of a concatenated text: at most 67 characters.
+    static int partLength(QStringView text);
+    // How many such parts the text makes.
+    static int partCount(QStringView text);
+
     // The "AT+CMGS=" argument of a hex PDU: octets after the SMSC length octet, in decimal.
     static QString lengthText(QStringView pdu);
 
     // Fills PduText, PduLengthText and PieceLength (and CdmaBytes for a CDMA modem) for the first
-    // piece of MessageText.
+    // piece of MessageText; for a concatenated message (ConcatReference set, not CDMA) the piece is
+    // the next part, numbered by how much of the text is left.
     static BuildError BuildTextPdu(SmsMessage &message, DeviceKind S_Equipment);
 
     // Sets TP-SRR in the first octet of a built SUBMIT PDU (one that starts with an empty service

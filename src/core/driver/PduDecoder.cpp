@@ -129,6 +129,16 @@ QString ucs2Text(const quint8 *octets, qsizetype count)
 
 ReceivedSms PduDecoder::decodePdu(QStringView pdu)
 {
+    return decode(pdu, false);
+}
+
+ReceivedSms PduDecoder::decodeSubmit(QStringView pdu)
+{
+    return decode(pdu, true);
+}
+
+ReceivedSms PduDecoder::decode(QStringView pdu, bool submit)
+{
     ReceivedSms sms;
     OctetReader in(pdu.trimmed(), sms.error);
 
@@ -138,6 +148,8 @@ ReceivedSms PduDecoder::decodePdu(QStringView pdu)
     const int firstOctet = in.next();
     if (firstOctet < 0)
         return truncated(sms, "the first octet");
+    if (submit && !in.skip(1))
+        return truncated(sms, "the message reference");
 
     const int senderLength = in.next(); // in semi-octets
     const int senderType = in.next();
@@ -162,14 +174,22 @@ ReceivedSms PduDecoder::decodePdu(QStringView pdu)
         return truncated(sms, "the protocol and coding octets");
     }
 
-    qsizetype stampOctets = 7;
-    const quint8 *stamp = in.take(stampOctets);
-    if (stampOctets < 7)
-        return truncated(sms, "the time stamp");
-    const int yy = swappedDecimal(stamp[0]);
-    if (yy >= 0)
-        sms.date = QDate(2000 + yy, swappedDecimal(stamp[1]), swappedDecimal(stamp[2]));
-    sms.time = QTime(swappedDecimal(stamp[3]), swappedDecimal(stamp[4]), swappedDecimal(stamp[5]));
+    if (submit) {
+        // A SUBMIT carries a validity period where a DELIVER has its time stamp: none, one octet
+        // (relative) or seven.
+        const int vpf = (firstOctet >> 3) & 3;
+        if (!in.skip(vpf == 0 ? 0 : vpf == 2 ? 1 : 7))
+            return truncated(sms, "the validity period");
+    } else {
+        qsizetype stampOctets = 7;
+        const quint8 *stamp = in.take(stampOctets);
+        if (stampOctets < 7)
+            return truncated(sms, "the time stamp");
+        const int yy = swappedDecimal(stamp[0]);
+        if (yy >= 0)
+            sms.date = QDate(2000 + yy, swappedDecimal(stamp[1]), swappedDecimal(stamp[2]));
+        sms.time = QTime(swappedDecimal(stamp[3]), swappedDecimal(stamp[4]), swappedDecimal(stamp[5]));
+    }
 
     const int udl = in.next();
     if (udl < 0)

@@ -97,4 +97,20 @@ void SmsMessage::clearParts()
     PartTable.clear();
     PartCount = 0;
     PartsSent = 0;
+    ConcatReference = -1;
+    ConcatCount = 0;
+}
+
+bool SmsMessage::startConcatenation(int reference, DeviceKind S_Equipment)
+{
+    ConcatReference = -1;
+    ConcatCount = 0;
+    if (S_Equipment == DeviceKind::CdmaModem || kind() != MessageKind::Text || MessageText.size() <= PieceChars)
+        return false;
+    const int count = PduCodec::partCount(MessageText);
+    if (count > MaxParts)
+        return false;
+    ConcatReference = reference & 0xFF;
+    ConcatCount = count;
+    return true;
 }

@@ -29,6 +29,9 @@ enum class BuildError {
 struct SmsMessage
 {
     static constexpr int PieceChars = 70;
+    // A part of a concatenated text: the six octets of its header leave room for 67 characters.
+    static constexpr int PartChars = 67;
+    static constexpr int MaxParts = 255; // the header counts parts in one octet
 
     // Set when the message is handed over.
     QString InceptCode; // recipient number, digits only
@@ -46,6 +49,11 @@ struct SmsMessage
     QStringList PartTable;
     qint16 PartCount = 0;
     qint16 PartsSent = 0;
+
+    // A long text sent as one concatenated message: its reference (0-255) and how many parts it
+    // has; a reference of -1 sends the text in independent pieces.
+    int ConcatReference = -1;
+    int ConcatCount = 0;
 
     static MessageKind kindOf(QStringView text);
     // "WAP PUSH", "WAP书签", "WAP主页", or empty for ordinary text.
@@ -65,4 +73,9 @@ struct SmsMessage
 
     void clearPiece();
     void clearParts();
+
+    // Makes an ordinary text longer than one message into one concatenated message with this
+    // reference. False (and independent pieces) for a short text, a WAP message, a CDMA modem
+    // (its text mode has no header) or a text of more parts than the header counts.
+    bool startConcatenation(int reference, DeviceKind S_Equipment);
 };

@@ -8,6 +8,8 @@
 #include "StatusReport.h"
 #include "core/base/Clock.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <utility>
 
@@ -70,6 +72,7 @@ QString withoutQuotes(QString text)
 SmsSDK::SmsSDK(std::unique_ptr<SerialPort> port, QObject *parent)
     : QObject(parent)
     , m_port(std::move(port))
+    , m_concatReference(int(QRandomGenerator::global()->bounded(256)))
 {
     m_timer.setInterval(100);
     m_timerStop.setInterval(500);
@@ -153,6 +156,7 @@ bool SmsSDK::AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Inf
     m_resendCount = 0;
     m_textWritten = false;
     m_message.clearParts();
+    joinLongText();
     m_pieceNo = 0;
     m_pieceCount = m_statusReports ? countPieces() : 0;
     m_workReady = true;
@@ -179,6 +183,12 @@ void SmsSDK::traceNote(const QString &text)
 {
     if (m_trace.isOn())
         m_trace.note(text);
+}
+
+void SmsSDK::joinLongText()
+{
+    if (S_LongAsOne && m_message.startConcatenation(m_concatReference, S_Equipment))
+        m_concatReference = (m_concatReference + 1) & 0xFF;
 }
 
 void SmsSDK::CutJoint(const QString &Result, DropCause cause)

@@ -41,6 +41,9 @@ public:
     // mode); off keeps the commands and PDUs as they are without it. Set before connecting.
     void setStatusReports(bool on) { m_statusReports = on; }
     bool statusReports() const { return m_statusReports; }
+    // A text longer than one message goes as one concatenated message (parts with a header, which
+    // the phone joins) instead of independent pieces. Not for CDMA modems: their text mode has no header.
+    bool S_LongAsOne = false;
     void setEnabled(bool enabled);
     bool Enabled() const { return m_timer.isActive(); }
     QString Send_NET; // kept for the host
@@ -170,6 +173,8 @@ private:
     void handleStatusRecord(QStringView record);
     int countPieces() const;
     void setBinaryInput(bool on);
+    // Gives the message in hand the next concatenation reference when it goes as one long message.
+    void joinLongText();
 
     QString who() const;
     QString sendingText(bool second) const;
@@ -236,4 +241,7 @@ private:
     int m_pieceNo = 0;
     int m_pieceCount = 0;
     bool m_statusRecordNext = false;
+    // The reference of the next long message: one more for each, starting anywhere, so that a phone
+    // does not join the parts of two messages from one device after a restart.
+    int m_concatReference = 0;
 };

@@ -457,7 +457,12 @@ void Frm_Edit_Info::updateCounter()
 QString Frm_Edit_Info::counterText() const
 {
     return m_draft.content.wap ? LengthCounter::wapCounter(m_url->text(), m_text->toPlainText())
-                               : LengthCounter::textCounter(m_text->toPlainText());
+                               : LengthCounter::textCounter(m_text->toPlainText(), longAsOne());
+}
+
+bool Frm_Edit_Info::longAsOne() const
+{
+    return m_context.settings && m_context.settings->AUTO_LONG_SMS;
 }
 
 QString Frm_Edit_Info::recipientsText() const
@@ -715,7 +720,7 @@ void Frm_Edit_Info::sendNowClicked()
     const int pieces = m_draft.content.wap
         ? LengthCounter::pieces(
             LengthCounter::wapBytes(m_draft.content.url, m_draft.content.text), LengthCounter::WapSize)
-        : LengthCounter::pieces(LengthCounter::characters(m_draft.content.text), LengthCounter::TextSize);
+        : LengthCounter::textPieces(m_draft.content.text, longAsOne());
     const qint64 waiting = m_draft.recipients().counters().waiting;
     if (pieces > 0
         && !m_context.prompt->ask(this,

@@ -80,6 +80,8 @@ public:
     void reject() override;
 
     QString counterText() const;
+    // Long texts go as one concatenated message (the system setting), which changes how many they count as.
+    bool longAsOne() const;
     QString recipientsText() const;
 
 signals:

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 struct Switch
 {
@@ -22,12 +24,13 @@ struct Switch
     const char *key;
 };
 
-constexpr Switch kSwitches[5] = {
+constexpr Switch kSwitches[] = {
     { "Check1", "电脑启动时自动运行本软件(&A)", "AUTO_SOFT" },
     { "Check3", "最小化时只显示托盘(&T)", "AUTO_MINIMIZE_VIEW" },
     { "Check4", "播放音效提示(&S)", "AUTO_PLAY_WAVE" },
     { "Check5", "自动避开夜间发送（22:00-08:00）(&V)", "AUTO_DAYNIGHT" },
     { "Check6", "将本软件推荐给您的收件人(&C)", "AUTO_SEND_TO_FRIEND" },
+    { "CheckLongSms", "长短信合并发送(&L)", "AUTO_LONG_SMS" },
 };
 } // namespace
 
@@ -38,13 +41,14 @@ Frm_SYSTEM::Frm_SYSTEM(ShellContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Frm_SYSTEM"));
     setWindowTitle(QStringLiteral("系统设置"));
     const SystemSettings &s = *m_context.settings;
-    const bool values[5]
-        = { s.AUTO_SOFT, s.AUTO_MINIMIZE_VIEW, s.AUTO_PLAY_WAVE, s.AUTO_DAYNIGHT, s.AUTO_SEND_TO_FRIEND };
+    const bool values[] = { s.AUTO_SOFT, s.AUTO_MINIMIZE_VIEW, s.AUTO_PLAY_WAVE, s.AUTO_DAYNIGHT, s.AUTO_SEND_TO_FRIEND,
+        s.AUTO_LONG_SMS };
+    static_assert(std::size(values) == SwitchCount && std::size(kSwitches) == SwitchCount);
 
     auto *group = new QGroupBox(this);
     auto *boxes = new QVBoxLayout(group);
     boxes->setSpacing(10);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < SwitchCount; ++i) {
         m_boxes[i] = new QCheckBox(QString::fromUtf8(kSwitches[i].caption), group);
         m_boxes[i]->setObjectName(QString::fromLatin1(kSwitches[i].name));
         m_boxes[i]->setChecked(values[i]);
@@ -71,9 +75,9 @@ void Frm_SYSTEM::confirm()
         m_context.prompt->error(this, QStringLiteral("无法写入自动运行设置：%1").arg(error));
     }
     QList<IniFile::KeyValue> values;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < SwitchCount; ++i)
         values.append({ QString::fromLatin1(kSwitches[i].key), IniFile::fromFlag(m_boxes[i]->isChecked()) });
-    // The five keys go into the file together and are read back either way, so the program never
+    // The keys go into the file together and are read back either way, so the program never
     // runs on switches the file does not hold.
     if (!m_context.settings->save(values, &error)) {
         m_context.prompt->error(this, QStringLiteral("无法保存设置：%1").arg(error));

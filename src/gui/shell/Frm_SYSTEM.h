@@ -5,7 +5,7 @@
 class QCheckBox;
 struct ShellContext;
 
-// "系统设置": the five switches of SYSTEM_SET.ini and the auto-start entry.
+// "系统设置": the switches of SYSTEM_SET.ini and the auto-start entry.
 class Frm_SYSTEM final : public QDialog
 {
     Q_OBJECT
@@ -17,11 +17,13 @@ public:
     QCheckBox *Check4() const { return m_boxes[2]; }
     QCheckBox *Check5() const { return m_boxes[3]; }
     QCheckBox *Check6() const { return m_boxes[4]; }
+    QCheckBox *longSmsBox() const { return m_boxes[5]; }
 
-    // "确定(&Y)": writes the auto-start entry and the five keys, reads them back, closes.
+    // "确定(&Y)": writes the auto-start entry and the keys, reads them back, closes.
     void confirm();
 
 private:
+    static constexpr int SwitchCount = 6;
     ShellContext &m_context;
-    QCheckBox *m_boxes[5];
+    QCheckBox *m_boxes[SwitchCount];
 };
