@@ -1,13 +1,16 @@
 // Dispatch cost: one message of 100,000 recipients of mixed networks sent through 16 and through
 // 64 in-process drivers on instantly answering ports, ticks driven as fast as possible with the
 // dispatcher's one-second work between them; and the cost of 64 connected idle devices with an
-// empty queue on real 100 ms timers.
+// empty queue on real 100 ms timers. Once more with a do-not-send list of 100,000 numbers that
+// holds every tenth recipient, which the dispatcher looks up for every number it hands out.
 #include "core/base/SystemSettings.h"
 #include "core/devices/SendDispatcher.h"
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/driver/SmsSDK.h"
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
+#include "core/store/OptOutStore.h"
+#include "core/store/SqlTransaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,7 +54,25 @@ std::vector<std::unique_ptr<SmsSDK>> connectDrivers(int count, SendDispatcher &d
     return drivers;
 }
 
-void dispatchRun(int deviceCount, int recipients)
+// `count` listed numbers, every tenth recipient among them, the rest numbers nobody is sent.
+// Returns how many recipients are listed.
+int listOptOuts(QSqlDatabase db, const QList<MessageStore::Recipient> &recipients, int count)
+{
+    SqlTransaction work(db);
+    OptOutStore list(db);
+    const QDateTime now = QDateTime::currentDateTime();
+    int listed = 0;
+    for (qsizetype i = 0; i < recipients.size() && listed < count; i += 10, ++listed)
+        list.add(recipients[i].number, now, QStringLiteral("TD"), MessageCodes::ByMessage, QString());
+    const int recipientsListed = listed;
+    for (int i = 0; listed < count; ++i, ++listed)
+        list.add(QStringLiteral("150%1").arg(i, 8, 10, QLatin1Char('0')), now, QStringLiteral("TD"),
+            MessageCodes::ByMessage, QString());
+    work.commit();
+    return recipientsListed;
+}
+
+void dispatchRun(int deviceCount, int recipients, int optOuts = 0)
 {
     QTemporaryDir dir;
     QString error;
@@ -71,6 +92,7 @@ void dispatchRun(int deviceCount, int recipients)
         m.sort = MessageCodes::Queue;
         m.text = QStringLiteral("尊敬的#N#，您好！本店新品上市，全场八折，欢迎光临。");
         const qint64 id = store.insertMessage(m, list);
+        const int recipientsListed = optOuts > 0 ? listOptOuts(db, list, optOuts) : 0;
         auto drivers = connectDrivers(deviceCount, dispatcher);
         dispatcher.refreshQueueCount();
 
@@ -94,9 +116,13 @@ void dispatchRun(int deviceCount, int recipients)
         }
         const double seconds = wall.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - cpu0;
-        std::printf(
-            "%d devices: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= 5000/s)%s\n",
-            deviceCount, recipients, seconds, recipients / seconds, cpu * 1e6 / recipients,
+        const QString listed = optOuts > 0 ? QStringLiteral(", do-not-send list of %1 with %2 of the recipients on it")
+                                                 .arg(optOuts)
+                                                 .arg(recipientsListed)
+                                           : QString();
+        std::printf("%d devices%s: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= "
+                    "5000/s)%s\n",
+            deviceCount, qPrintable(listed), recipients, seconds, recipients / seconds, cpu * 1e6 / recipients,
             finished == id ? "" : " [NOT FINISHED]");
         drivers.clear();
     }
@@ -133,6 +159,7 @@ int main(int argc, char *argv[])
     const int recipients = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     dispatchRun(16, recipients);
     dispatchRun(64, recipients);
+    dispatchRun(16, recipients, 100000);
     idleRun(64, argc > 2 ? QByteArray(argv[2]).toInt() : 10);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -94,6 +96,32 @@ private slots:
         dialog = open(kind, f.context);
         QVERIFY(!dialog->Check1()->isChecked());
         QCOMPARE(dialog->Sms_MSG()->toPlainText(), QStringLiteral("第一行 第二行 第三行"));
+    }
+
+    // The do-not-send rules of the automatic reply dialog: defaults shown on a new file, and what
+    // the operator types is what the program then works with.
+    void optOutRules()
+    {
+        ShellFixture f;
+        auto dialog = open(Kind::AutoReply, f.context);
+        auto *words = dialog->findChild<QLineEdit *>(QStringLiteral("Txt_OptOutWords"));
+        auto *cap = dialog->findChild<QSpinBox *>(QStringLiteral("Spin_ReplyCap"));
+        auto *sign = dialog->findChild<QCheckBox *>(QStringLiteral("Check_OptOutSign"));
+        QVERIFY(words && cap && sign);
+        QCOMPARE(words->text(), QStringLiteral("T,TD,退订,退定,取消,N"));
+        QCOMPARE(cap->value(), 3);
+        QVERIFY(!sign->isChecked());
+        words->setText(QStringLiteral("退订，STOP"));
+        cap->setValue(5);
+        sign->setChecked(true);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Txt_OptOutSign"))->setText(QStringLiteral("拒收请回复R"));
+        dialog->confirm();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(f.settings.OptOutWords, (QStringList { QStringLiteral("退订"), QStringLiteral("STOP") }));
+        QCOMPARE(f.settings.ReplyCap, 5);
+        QVERIFY(f.settings.OptOutSign);
+        QCOMPARE(f.settings.OptOutSignInfo, QStringLiteral("拒收请回复R"));
+        QCOMPARE(f.settings.OptOutReply, SystemSettings::DefaultOptOutReply);
     }
 
     // A text the file cannot hold is named, nothing is written, and the dialog stays open; the

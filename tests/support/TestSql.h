@@ -40,7 +40,8 @@ inline bool dropSortKeys(QSqlDatabase db)
     if (drops.size() < 5 || !q.exec(QStringLiteral("ALTER TABLE SJNote DROP COLUMN Party_Shown")))
         return false;
     // What later versions added goes too.
-    for (const char *statement : { "DROP TABLE SMS_Report_Ref", "DROP TABLE SMS_OptOut",
+    for (const char *statement : { "DROP TABLE SMS_Report_Ref", "DROP TABLE SMS_OptOut", "DROP INDEX SJNote_Origin",
+             "ALTER TABLE SJNote DROP COLUMN Info_Origin",
              "ALTER TABLE NUM_INFO DROP COLUMN Report_State", "ALTER TABLE NUM_INFO DROP COLUMN Report_Status",
              "ALTER TABLE NUM_INFO DROP COLUMN Report_Time", "ALTER TABLE NUM_INFO DROP COLUMN Fail_Cause" })
         if (!q.exec(QString::fromLatin1(statement)))

@@ -50,3 +50,14 @@ QString PhoneNumber::normalised(const QString &text)
         digits.remove(0, 4);
     return digits;
 }
+
+QString PhoneNumber::listKey(const QString &text)
+{
+    QString key = normalised(text);
+    if (key.isEmpty())
+        return text.normalized(QString::NormalizationForm_KC).trimmed();
+    // China's mobile numbers have eleven digits and begin with 1.
+    if (key.size() == 13 && key.startsWith(QStringLiteral("861")))
+        key.remove(0, 2);
+    return key;
+}

@@ -39,6 +39,20 @@ void SystemSettings::load()
             AUTO_SEND_TO_FRIEND = IniFile::toFlag(value);
     }
     AUTO_LONG_SMS = IniFile::toFlag(readText(LongSmsKey));
+    loadOptOut();
+}
+
+void SystemSettings::loadOptOut()
+{
+    OptOutWords = UnsubscribeWords::fromLine(readText(OptOutWordsKey));
+    const QString reply = readText(OptOutReplyKey).trimmed();
+    OptOutReply = reply.isEmpty() ? DefaultOptOutReply : reply;
+    bool ok = false;
+    const int cap = readText(ReplyCapKey).toInt(&ok);
+    ReplyCap = ok && cap >= 1 && cap <= MaxReplyCap ? cap : DefaultReplyCap;
+    OptOutSign = IniFile::toFlag(readText(SignatureKey));
+    const QString sign = readText(SignatureInfoKey).trimmed();
+    OptOutSignInfo = sign.isEmpty() ? DefaultSignature : sign;
 }
 
 bool SystemSettings::save(const QList<IniFile::KeyValue> &values, QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IniFile.h"
+#include "UnsubscribeWords.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,22 @@ public:
     bool AUTO_LONG_SMS = false;
     static inline const QString LongSmsKey = QStringLiteral("AUTO_LONG_SMS");
 
+    // The do-not-send list and the limits of automatic replies, read with the keys above.
+    static inline const QString OptOutWordsKey = QStringLiteral("OPTOUT_WORDS");
+    static inline const QString OptOutReplyKey = QStringLiteral("OPTOUT_REPLY_INFO");
+    static inline const QString ReplyCapKey = QStringLiteral("AUTO_Restore_HOUR_LIMIT");
+    static inline const QString SignatureKey = QStringLiteral("OPTOUT_SIGN");
+    static inline const QString SignatureInfoKey = QStringLiteral("OPTOUT_SIGN_INFO");
+    static inline const QString DefaultOptOutReply = QStringLiteral("您已成功退订。");
+    static inline const QString DefaultSignature = QStringLiteral("回T退订");
+    static constexpr int DefaultReplyCap = 3;
+    static constexpr int MaxReplyCap = 99;
+    QStringList OptOutWords = UnsubscribeWords::defaults(); // never empty
+    QString OptOutReply = DefaultOptOutReply;
+    int ReplyCap = DefaultReplyCap; // automatic replies to one number within an hour
+    bool OptOutSign = false;
+    QString OptOutSignInfo = DefaultSignature;
+
     // The nine keys in the order start-up reads them.
     static QStringList keysInReadOrder();
 
@@ -51,5 +68,7 @@ public:
     bool setGeneralFlag(const QString &key, bool value, QString *error = nullptr) const;
 
 private:
+    void loadOptOut();
+
     QString m_iniFile;
 };

@@ -3,6 +3,7 @@
 #include "Scheduler.h"
 #include "core/base/IniFile.h"
 #include "core/base/SystemSettings.h"
+#include "core/base/UnsubscribeWords.h"
 #include "core/store/ScheduleStore.h"
 
 #include <QRegularExpression>
@@ -36,7 +37,30 @@ AutomationSettings::Choice AutomationSettings::current(Kind kind) const
     return c;
 }
 
+AutomationSettings::OptOutChoice AutomationSettings::currentOptOut() const
+{
+    return { UnsubscribeWords::toLine(m_settings->OptOutWords), m_settings->OptOutReply, m_settings->ReplyCap,
+        m_settings->OptOutSign, m_settings->OptOutSignInfo };
+}
+
+bool AutomationSettings::save(const Choice &reply, const OptOutChoice &optOut, qint64 operatorId, QString *error)
+{
+    const QList<IniFile::KeyValue> more = { { SystemSettings::OptOutWordsKey,
+                                                UnsubscribeWords::toLine(UnsubscribeWords::fromLine(optOut.words)) },
+        { SystemSettings::OptOutReplyKey, oneLine(optOut.confirmation) },
+        { SystemSettings::ReplyCapKey, QString::number(qBound(1, optOut.hourlyCap, SystemSettings::MaxReplyCap)) },
+        { SystemSettings::SignatureKey, IniFile::fromFlag(optOut.sign) },
+        { SystemSettings::SignatureInfoKey, oneLine(optOut.signText) } };
+    return save(Kind::AutoReply, reply, more, operatorId, error);
+}
+
 bool AutomationSettings::save(Kind kind, const Choice &choice, qint64 operatorId, QString *error)
+{
+    return save(kind, choice, {}, operatorId, error);
+}
+
+bool AutomationSettings::save(
+    Kind kind, const Choice &choice, const QList<IniFile::KeyValue> &more, qint64 operatorId, QString *error)
 {
     const QString text = oneLine(choice.text);
     QList<IniFile::KeyValue> values;
@@ -46,6 +70,7 @@ bool AutomationSettings::save(Kind kind, const Choice &choice, qint64 operatorId
         values = { { Scheduler::AdvanceKey, QString::number(qBound(0, choice.advanceDays, Scheduler::MaxAdvanceDays)) },
             { BirthdayKey, IniFile::fromFlag(choice.on) }, { BirthdayInfoKey, text } };
     }
+    values += more;
     if (!m_settings->save(values, error))
         return false;
     // Kept for the record only: a failure here changes nothing the program does.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/IniFile.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -21,6 +23,18 @@ public:
         int advanceDays = 0;
     };
 
+    // What the automatic reply dialog also sets: the words that ask for no more messages, the
+    // confirmation sent instead of the automatic reply, the hourly limit of automatic replies per
+    // number, and the signature on the operators' messages.
+    struct OptOutChoice
+    {
+        QString words; // comma separated
+        QString confirmation;
+        int hourlyCap = 0;
+        bool sign = false;
+        QString signText;
+    };
+
     AutomationSettings(SystemSettings *settings, QSqlDatabase db);
 
     Choice current(Kind kind) const;
@@ -28,11 +42,17 @@ public:
     // then records the choice under the operator. False with the reason when the file refused.
     bool save(Kind kind, const Choice &choice, qint64 operatorId, QString *error = nullptr);
 
+    OptOutChoice currentOptOut() const;
+    // The automatic reply together with the opt-out keys, in one write of the file.
+    bool save(const Choice &reply, const OptOutChoice &optOut, qint64 operatorId, QString *error = nullptr);
+
     // A text typed over several lines is kept on one (an INI value is one line), at most
     // MaxTextLength characters.
     static QString oneLine(const QString &text);
 
 private:
+    bool save(Kind kind, const Choice &choice, const QList<IniFile::KeyValue> &more, qint64 operatorId, QString *error);
+
     SystemSettings *m_settings;
     QSqlDatabase m_db;
 };

@@ -2,9 +2,11 @@
 
 #include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
+#include "core/base/UnsubscribeWords.h"
 #include "core/contacts/ContactTables.h"
 #include "core/store/MessageCodes.h"
 #include "core/store/MessageStore.h"
+#include "core/store/OptOutStore.h"
 #include "core/store/SqlTransaction.h"
 #include "core/store/StoreFailure.h"
 
@@ -56,21 +58,71 @@ IncomingMessages::Filed IncomingMessages::insert(const QString &number, const QS
     if (messageId < 0)
         return notStored(store.lastSqlError());
     // A record that came without a sender (filed unread) has nobody to answer.
-    if (m_settings && m_settings->AUTO_Restore && !senderNumber.trimmed().isEmpty()) {
-        MessageStore::NewMessage reply;
-        reply.sort = MessageCodes::Queue;
-        reply.readState = MessageCodes::Reply;
-        reply.text = m_settings->AUTO_Restore_INFO;
-        reply.priority = MessageCodes::GeneratedPriority;
-        reply.validity = MessageCodes::GeneratedValidity;
-        reply.userId = m_userId;
-        reply.userName = m_userName;
-        filed.replyId = store.insertMessage(reply, { { name, senderNumber, QString() } });
-        if (filed.replyId < 0)
-            return notStored(store.lastSqlError());
+    if (!senderNumber.trimmed().isEmpty()) {
+        if (!takeOptOut(senderNumber, text, &filed) || !queueReply(name, senderNumber, &filed))
+            return filed;
     }
     filed.messageId = messageId;
     return filed;
+}
+
+bool IncomingMessages::takeOptOut(const QString &number, const QString &text, Filed *filed)
+{
+    if (!m_settings || !UnsubscribeWords::matches(text, m_settings->OptOutWords))
+        return true;
+    OptOutStore list(m_db);
+    switch (list.add(number, Clock::now(), text, MessageCodes::ByMessage, m_userName)) {
+    case OptOutStore::Added::Added:
+        filed->optedOut = true;
+        return true;
+    case OptOutStore::Added::AlreadyListed:
+    case OptOutStore::Added::NoNumber:
+        return true;
+    case OptOutStore::Added::Failed:
+        break;
+    }
+    *filed = notStored(list.lastSqlError());
+    return false;
+}
+
+bool IncomingMessages::queueReply(const QString &name, const QString &number, Filed *filed)
+{
+    if (!m_settings || !m_settings->AUTO_Restore)
+        return true;
+    MessageStore store(m_db);
+    MessageStore::NewMessage reply;
+    if (filed->optedOut) {
+        // The one message a number still gets once it asked for none.
+        reply.origin = MessageCodes::OptOutConfirmation;
+        reply.text = m_settings->OptOutReply;
+    } else {
+        OptOutStore list(m_db);
+        if (list.contains(number))
+            return true;
+        reply.origin = MessageCodes::AutoReplyMessage;
+        reply.text = m_settings->AUTO_Restore_INFO;
+    }
+    // Two programs answering each other automatically would go on for ever: each number gets only
+    // so many automatic replies an hour. Counted from the table, so a restart does not reset it.
+    const qint64 recent = store.autoRepliesSince(number, Clock::now().addSecs(-3600));
+    if (recent < 0) {
+        *filed = notStored(store.lastSqlError());
+        return false;
+    }
+    if (recent >= m_settings->ReplyCap)
+        return true;
+    reply.sort = MessageCodes::Queue;
+    reply.readState = MessageCodes::Reply;
+    reply.priority = MessageCodes::GeneratedPriority;
+    reply.validity = MessageCodes::GeneratedValidity;
+    reply.userId = m_userId;
+    reply.userName = m_userName;
+    filed->replyId = store.insertMessage(reply, { { name, number, QString() } });
+    if (filed->replyId < 0) {
+        *filed = notStored(store.lastSqlError());
+        return false;
+    }
+    return true;
 }
 
 void IncomingMessages::announce(const Filed &filed, const QString &number)

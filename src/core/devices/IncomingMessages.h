@@ -30,6 +30,8 @@ public:
         StoreFailure::Kind failureKind = StoreFailure::Kind::Other;
         // It had been filed before (the device reported it again): nothing new was stored.
         bool duplicate = false;
+        // Its text asked for no more messages and put the sender on the do-not-send list.
+        bool optedOut = false;
 
         // Stored (filed, or kept as a part): the device may delete it.
         bool stored() const { return failure.isEmpty(); }
@@ -60,6 +62,12 @@ private:
     Filed notStored(const QSqlError &error);
     // Writes the message and its reply inside the caller's transaction; tells nobody.
     Filed insert(const QString &number, const QString &text, const QDateTime &time);
+    // A text that asks for no more messages lists its sender; false (with `filed` saying why)
+    // when the list could not be written.
+    bool takeOptOut(const QString &number, const QString &text, Filed *filed);
+    // The automatic reply, when it is on: the confirmation to a number that just asked for no more
+    // messages, nothing to a listed one, and nothing past the hourly limit.
+    bool queueReply(const QString &name, const QString &number, Filed *filed);
     // Once the transaction is committed: the inbox, the sound and the dispatcher learn of it.
     void announce(const Filed &filed, const QString &number);
 

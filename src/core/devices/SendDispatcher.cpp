@@ -226,8 +226,9 @@ int SendDispatcher::piecesInFlight() const
 
 SendDispatcher::SendDispatcher(QSqlDatabase db, const SystemSettings *settings, QObject *parent)
     : QObject(parent)
-    , m_store(std::move(db))
+    , m_store(db)
     , m_settings(settings)
+    , m_optOut(db)
 {
     reset();
 }
@@ -321,6 +322,7 @@ void SendDispatcher::tick()
         return;
     }
     refreshQueueCount();
+    m_optOut.checkTable();
     QList<int> unsaved;
     for (int i = 0; i < m_slots.size(); ++i)
         if (m_slots[i].unsavedSent != 0 || m_slots[i].unsavedFailed != 0)
@@ -376,6 +378,7 @@ int SendDispatcher::createSlot(const DispatchStore::QueuedMessage &message, bool
     slot.Send_Info = message.text;
     slot.YX_Days = message.validity;
     slot.Free_Info = message.flash;
+    slot.origin = message.origin;
     slot.SEND_WF = message.unsent;
     slot.SEND_YF = message.sent;
     slot.SEND_Err = message.failed;
@@ -569,18 +572,7 @@ void SendDispatcher::recordResult(int n, SendSlot *s, qint64 messageId, qint64 n
             // Nobody sends the message any more (its devices dropped while the database refused).
             m_store.addCounts(messageId, sent ? 1 : 0, sent ? 0 : 1);
         } else {
-            --s->SEND_WF;
-            if (sent) {
-                ++s->SEND_YF;
-                ++s->unsavedSent;
-            } else {
-                ++s->SEND_Err;
-                ++s->unsavedFailed;
-            }
-            // Written with the result when the last write is a second old: a slow run keeps its row
-            // exact, a fast one writes it once a second instead of once per number.
-            if (Clock::secsSinceEpoch() != s->savedSecond)
-                saveCounts(*s);
+            countResult(*s, sent);
         }
     }
     notify([this, n, sent] {
@@ -591,6 +583,40 @@ void SendDispatcher::recordResult(int n, SendSlot *s, qint64 messageId, qint64 n
             emit playSound(QStringLiteral("muff.wav"));
         }
     });
+}
+
+void SendDispatcher::countResult(SendSlot &s, bool sent)
+{
+    --s.SEND_WF;
+    if (sent) {
+        ++s.SEND_YF;
+        ++s.unsavedSent;
+    } else {
+        ++s.SEND_Err;
+        ++s.unsavedFailed;
+    }
+    // Written with the result when the last write is a second old: a slow run keeps its row
+    // exact, a fast one writes it once a second instead of once per number.
+    if (Clock::secsSinceEpoch() != s.savedSecond)
+        saveCounts(s);
+}
+
+bool SendDispatcher::refuseOptedOut(SendSlot &s, const NumberCursor::Row &row)
+{
+    // The confirmation of an unsubscribe is the one message such a number still gets.
+    if (s.origin == OptOutConfirmation || !m_optOut.listed(row.number))
+        return false;
+    if (m_store.recordOptedOut(row.id) == 1)
+        countResult(s, false);
+    return true;
+}
+
+bool SendDispatcher::takeNumber(SendSlot &s, const DeviceWork &d, NumberCursor::Row &row)
+{
+    for (NumberGroup g : d.groups)
+        if (s.cursor(g).take(row))
+            return true;
+    return false;
 }
 
 void SendDispatcher::handle(int n, DeviceWork &d, qint64 id)
@@ -721,13 +747,10 @@ void SendDispatcher::send(int n, DeviceWork &d)
 {
     const int index = d.slot;
     NumberCursor::Row row;
-    bool found = false;
-    for (NumberGroup g : d.groups) {
-        if (m_slots[index].cursor(g).take(row)) {
-            found = true;
-            break;
-        }
-    }
+    // Listed numbers are recorded failed in this same event, and the next number is taken.
+    bool found = takeNumber(m_slots[index], d, row);
+    while (found && refuseOptedOut(m_slots[index], row))
+        found = takeNumber(m_slots[index], d, row);
     if (!found) {
         leave(d, n);
         setFree(d);
@@ -736,6 +759,16 @@ void SendDispatcher::send(int n, DeviceWork &d)
     }
     d.inFlight = row.id;
     m_handover = Handover { n, index, row };
+}
+
+void SendDispatcher::appendOptOutSignature(const SendSlot &s, QString &content) const
+{
+    // Only what operators write is marketing; a WAP push has no room for it; and a text that
+    // already ends with it is not signed twice.
+    if (!m_settings || !m_settings->OptOutSign || s.origin != OperatorMessage || content.isEmpty()
+        || IsWapContent(content) || content.endsWith(m_settings->OptOutSignInfo))
+        return;
+    content += m_settings->OptOutSignInfo;
 }
 
 void SendDispatcher::handOver(const Handover &h)
@@ -750,6 +783,7 @@ void SendDispatcher::handOver(const Handover &h)
         content += RecommendationSignature;
     if (d.sdk)
         d.sdk->S_LongAsOne = m_settings && m_settings->AUTO_LONG_SMS;
+    appendOptOutSignature(s, content);
     if (d.sdk
         && d.sdk->AddSMSsend(h.row.id, withoutLineBreaks(h.row.number), content, withoutLineBreaks(h.row.name),
             withoutLineBreaks(h.row.personal), qint16(s.YX_Days), qint16(s.Free_Info))) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OptOutFilter.h"
 #include "SendSlot.h"
 #include "core/driver/SendResult.h"
 #include "core/store/DispatchStore.h"
@@ -174,6 +175,11 @@ private:
 
     void handle(int n, DeviceWork &d, qint64 id);
     void recordResult(int n, SendSlot *s, qint64 messageId, qint64 numberId, bool sent);
+    void countResult(SendSlot &s, bool sent);
+    bool takeNumber(SendSlot &s, const DeviceWork &d, NumberCursor::Row &row);
+    // A number on the do-not-send list is recorded failed instead of being handed out: true then.
+    bool refuseOptedOut(SendSlot &s, const NumberCursor::Row &row);
+    void appendOptOutSignature(const SendSlot &s, QString &content) const;
     void handOver(const Handover &h);
     int createSlot(const DispatchStore::QueuedMessage &message, bool replace);
     void join(DeviceWork &d, int slot);
@@ -192,6 +198,7 @@ private:
 
     DispatchStore m_store;
     const SystemSettings *m_settings;
+    OptOutFilter m_optOut;
     std::map<int, DeviceWork> m_devices;
     QList<SendSlot> m_slots;
     int m_activeAssignments = 0;

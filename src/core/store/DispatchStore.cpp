@@ -11,7 +11,7 @@ using namespace MessageCodes;
 namespace {
 
 const QString QueueView
-    = QStringLiteral("SELECT ID, Send_Info, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err FROM SJNote"
+    = QStringLiteral("SELECT ID, Send_Info, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, Info_Origin FROM SJNote"
                      " WHERE Info_Sort=? AND Info_Del_State=0 ORDER BY Send_Oder DESC, SA_DateTime, ID");
 
 QString waitingOfType(const QString &typeCondition)
@@ -45,6 +45,8 @@ DispatchStore::DispatchStore(QSqlDatabase db)
     , m_giveBack(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"))
     , m_result(
           db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=? WHERE ID=? AND SMS_State IN (?, ?)"))
+    , m_optedOut(db,
+          QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?, Fail_Cause=? WHERE ID=? AND SMS_State IN (?, ?)"))
     , m_counts(
           db, QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-?, SEND_YF=SEND_YF+?, SEND_Err=SEND_Err+? WHERE ID=?"))
     , m_move(db, QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=? AND Info_Sort=? AND Info_Del_State=0"))
@@ -98,7 +100,7 @@ QList<DispatchStore::QueuedMessage> DispatchStore::queue(bool headOnly)
     QSqlQuery *q = statement.query();
     while (q->next()) {
         out.append({ q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toInt(), q->value(3).toInt(),
-            q->value(4).toLongLong(), q->value(5).toLongLong(), q->value(6).toLongLong() });
+            q->value(4).toLongLong(), q->value(5).toLongLong(), q->value(6).toLongLong(), q->value(7).toInt() });
     }
     q->finish();
     return out;
@@ -146,6 +148,14 @@ int DispatchStore::recordResult(qint64 numberId, bool sent)
     if (!write(m_result, { int(sent ? SentOk : SendFailed), nowText(), numberId, int(WithDevice), int(Waiting) }))
         return -1;
     return m_result.query()->numRowsAffected() == 1 ? 1 : 0;
+}
+
+int DispatchStore::recordOptedOut(qint64 numberId)
+{
+    if (!write(m_optedOut,
+            { int(SendFailed), nowText(), int(OptedOut), numberId, int(WithDevice), int(Waiting) }))
+        return -1;
+    return m_optedOut.query()->numRowsAffected() == 1 ? 1 : 0;
 }
 
 bool DispatchStore::addCounts(qint64 messageId, qint64 sent, qint64 failed)

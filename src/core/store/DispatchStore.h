@@ -25,6 +25,7 @@ public:
         qint64 unsent = 0; // SEND_WF
         qint64 sent = 0; // SEND_YF
         qint64 failed = 0; // SEND_Err
+        int origin = MessageCodes::OperatorMessage; // Info_Origin
     };
 
     struct Number
@@ -62,6 +63,9 @@ public:
     // The number's result and its send time (now, to the second). Returns 1 when recorded, 0 when the
     // number already had a result (it is not counted again), -1 on an error.
     int recordResult(qint64 numberId, bool sent);
+    // A number on the do-not-send list: failed, with that cause, instead of going to a device.
+    // Returns as recordResult does.
+    int recordOptedOut(qint64 numberId);
     // Adds results to the message's counters: `sent` + `failed` fewer unsent.
     bool addCounts(qint64 messageId, qint64 sent, qint64 failed);
     // Moves a message that is still queued (and not deleted) to another folder; true if it moved.
@@ -97,6 +101,7 @@ private:
     PreparedStatement m_claim;
     PreparedStatement m_giveBack;
     PreparedStatement m_result;
+    PreparedStatement m_optedOut;
     PreparedStatement m_counts;
     PreparedStatement m_move;
     PreparedStatement m_checkpoint;

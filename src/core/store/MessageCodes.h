@@ -34,6 +34,10 @@ enum FailCause : int { NoCause = 0, OptedOut = 1 };
 // SMS_OptOut.OptOut_Source: how a number came onto the do-not-send list.
 enum OptOutSource : int { ByMessage = 1, ByOperator = 2 };
 
+// SJNote.Info_Origin: who made an outgoing message. Only the operators' messages carry the
+// unsubscribe signature, and only the unsubscribe confirmation reaches a listed number.
+enum MessageOrigin : int { OperatorMessage = 0, AutoReplyMessage = 1, OptOutConfirmation = 2, ScheduledMessage = 3 };
+
 // NUM_INFO.NO_Type: network class of a number.
 enum NoType : int { UnicomGsm = 1, UnicomCdma = 2, MobileGsm = 3, ServiceNumber = 4, OtherNumber = 5 };
 

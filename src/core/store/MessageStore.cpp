@@ -49,7 +49,7 @@ qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
                              " Timming_Send, Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID,"
-                             " User_Name) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?)"));
+                             " User_Name, Info_Origin) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)"));
     q.addBindValue(message.sort);
     q.addBindValue(message.readState);
     q.addBindValue(message.text);
@@ -61,9 +61,24 @@ qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
     q.addBindValue(unsent);
     q.addBindValue(message.userId);
     q.addBindValue(message.userName);
+    q.addBindValue(message.origin);
     if (!exec(q))
         return -1;
     return q.lastInsertId().toLongLong();
+}
+
+qint64 MessageStore::autoRepliesSince(const QString &number, const QDateTime &since)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT COUNT(n.ID) FROM SJNote s JOIN NUM_INFO n ON n.NO_Relation=s.ID"
+                             " WHERE s.Info_Origin IN (?, ?) AND s.SA_DateTime>=? AND n.HandSet_NO=?"));
+    q.addBindValue(int(MessageCodes::AutoReplyMessage));
+    q.addBindValue(int(MessageCodes::OptOutConfirmation));
+    q.addBindValue(DbTime::toText(since));
+    q.addBindValue(number.trimmed());
+    if (!exec(q) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
 }
 
 qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipient> &recipients)

@@ -36,6 +36,7 @@ public:
         bool flash = false;
         qint64 userId = 0;
         QString userName;
+        int origin = MessageCodes::OperatorMessage;
     };
 
     struct FolderCounts
@@ -65,6 +66,10 @@ public:
     // but the program ended before the device deleted it). Returns its ID, 0 when there is none,
     // -1 when the database could not be read.
     qint64 findReceived(const QString &number, const QString &text, const QDateTime &receivedAt);
+
+    // Automatic replies of every kind (MessageCodes::AutoReplyMessage, OptOutConfirmation) made
+    // for `number` since `since`, wherever they are now; -1 when the table could not be read.
+    qint64 autoRepliesSince(const QString &number, const QDateTime &since);
 
     bool setFolder(qint64 messageId, int infoSort);
     bool setReadState(qint64 messageId, int readState);

@@ -147,6 +147,7 @@ qint64 ScheduleStore::queueGenerated(
     message.validity = GeneratedValidity;
     message.userId = author.userId;
     message.userName = author.userName;
+    message.origin = ScheduledMessage;
     MessageStore store(m_db);
     const qint64 id = store.insertMessage(message, recipients);
     if (id < 0)

@@ -248,6 +248,10 @@ QStringList versionFourStatements()
                         " OptOut_Source SMALLINT NOT NULL DEFAULT 1, User_Name VARCHAR(50))")
              .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
     s << QStringLiteral("CREATE UNIQUE INDEX SMS_OptOut_Number ON SMS_OptOut (OptOut_Number)");
+    // Who made a message (MessageCodes::MessageOrigin): the dispatcher signs only the operators'
+    // messages, and automatic replies are counted per number by their time.
+    s << QStringLiteral("ALTER TABLE SJNote ADD COLUMN Info_Origin SMALLINT NOT NULL DEFAULT 0");
+    s << QStringLiteral("CREATE INDEX SJNote_Origin ON SJNote (Info_Origin, SA_DateTime)");
     return s;
 }
 

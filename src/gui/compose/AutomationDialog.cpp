@@ -1,5 +1,6 @@
 #include "AutomationDialog.h"
 
+#include "core/base/SystemSettings.h"
 #include "core/devices/Scheduler.h"
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/DialogButtons.h"
@@ -12,8 +13,10 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 AutomationDialog::AutomationDialog(
@@ -47,6 +50,8 @@ AutomationDialog::AutomationDialog(
     m_text->setObjectName(QStringLiteral("Sms_MSG"));
     m_text->setFixedHeight(m_text->fontMetrics().lineSpacing() * 4 + 12);
     form->addRow(texts.textLabel, m_text);
+    if (kind == AutomationSettings::Kind::AutoReply)
+        addOptOutRows(form, AutomationSettings(m_context.settings, m_context.db).currentOptOut());
     m_check = new QCheckBox(texts.checkCaption, this);
     m_check->setObjectName(QStringLiteral("Check1"));
     m_check->setChecked(current.on);
@@ -68,6 +73,32 @@ AutomationDialog::AutomationDialog(
     connect(buttons.ok, &QPushButton::clicked, this, &AutomationDialog::confirm);
 }
 
+void AutomationDialog::addOptOutRows(QFormLayout *form, const AutomationSettings::OptOutChoice &current)
+{
+    auto line = [this](const QString &name, const QString &text) {
+        auto *edit = new QLineEdit(text, this);
+        edit->setObjectName(name);
+        edit->setMaxLength(AutomationSettings::MaxTextLength);
+        return edit;
+    };
+    m_optOutWords = line(QStringLiteral("Txt_OptOutWords"), current.words);
+    m_optOutWords->setToolTip(QStringLiteral("对方回复的整条短信是其中之一时，号码列入退订名单（以逗号分隔）"));
+    form->addRow(QStringLiteral("退订关键词："), m_optOutWords);
+    m_optOutReply = line(QStringLiteral("Txt_OptOutReply"), current.confirmation);
+    form->addRow(QStringLiteral("退订回复："), m_optOutReply);
+    m_replyCap = new QSpinBox(this);
+    m_replyCap->setObjectName(QStringLiteral("Spin_ReplyCap"));
+    m_replyCap->setRange(1, SystemSettings::MaxReplyCap);
+    m_replyCap->setValue(current.hourlyCap);
+    m_replyCap->setSuffix(QStringLiteral(" 条"));
+    form->addRow(QStringLiteral("每号码每小时最多自动回复："), m_replyCap);
+    m_sign = new QCheckBox(QStringLiteral("群发短信末尾附加："), this);
+    m_sign->setObjectName(QStringLiteral("Check_OptOutSign"));
+    m_sign->setChecked(current.sign);
+    m_signText = line(QStringLiteral("Txt_OptOutSign"), current.signText);
+    form->addRow(m_sign, m_signText);
+}
+
 void AutomationDialog::limitText()
 {
     const QString text = m_text->toPlainText();
@@ -87,7 +118,16 @@ void AutomationDialog::confirm()
     choice.advanceDays = m_advance ? m_advance->currentIndex() : 0;
     const qint64 operatorId = m_context.session ? m_context.session->User_ID : 0;
     QString error;
-    if (!AutomationSettings(m_context.settings, m_context.db).save(m_kind, choice, operatorId, &error)) {
+    AutomationSettings settings(m_context.settings, m_context.db);
+    bool saved = false;
+    if (m_optOutWords) {
+        const AutomationSettings::OptOutChoice optOut { m_optOutWords->text(), m_optOutReply->text(),
+            m_replyCap->value(), m_sign->isChecked(), m_signText->text() };
+        saved = settings.save(choice, optOut, operatorId, &error);
+    } else {
+        saved = settings.save(m_kind, choice, operatorId, &error);
+    }
+    if (!saved) {
         m_context.prompt->error(this, QStringLiteral("无法保存设置：%1").arg(error));
         return;
     }

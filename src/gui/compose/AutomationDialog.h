@@ -6,6 +6,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QSpinBox;
 class QPlainTextEdit;
 struct ShellContext;
 
@@ -37,10 +40,17 @@ protected:
 
 private:
     void limitText();
+    // The automatic reply dialog also sets the do-not-send rules.
+    void addOptOutRows(QFormLayout *form, const AutomationSettings::OptOutChoice &current);
 
     ShellContext &m_context;
     AutomationSettings::Kind m_kind;
     QCheckBox *m_check = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QComboBox *m_advance = nullptr;
+    QLineEdit *m_optOutWords = nullptr; // the fields below are those of the automatic reply dialog only
+    QLineEdit *m_optOutReply = nullptr;
+    QSpinBox *m_replyCap = nullptr;
+    QCheckBox *m_sign = nullptr;
+    QLineEdit *m_signText = nullptr;
 };
