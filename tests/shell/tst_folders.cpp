@@ -215,6 +215,11 @@ private slots:
                            .arg(reported)));
 
         FolderModel model(m_db);
+        // Until a device asks for reports the folder keeps its columns.
+        model.load(4, ListFilter::none());
+        QCOMPARE(model.sectionOf(Column::DeliveryColumn), -1);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO SMS_Report_Ref (Ref_Port, Ref_No, NUM_ID, Sent_Time)"
+                                      " VALUES (1, 7, 1, '2005-03-12 08:04:00')")));
         model.load(4, ListFilter::none());
         QCOMPARE(model.headerData(model.sectionOf(Column::DeliveryColumn), Qt::Horizontal).toString(),
             QStringLiteral("送达"));

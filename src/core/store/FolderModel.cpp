@@ -66,7 +66,9 @@ void FolderModel::load(int folder, const ListFilter &filter)
     m_filter = filter;
     m_cache.clear();
     m_columns = m_folder == 0           ? QVector<Column>()
-        : m_folder == FolderQuery::Sent ? kSentColumns
+        // The delivery column only once reports are in use: until then the folder looks as it
+        // always did.
+        : m_folder == FolderQuery::Sent && m_query.hasReports() ? kSentColumns
         : isOutgoingFolder(m_folder)    ? kOutgoingColumns
                                         : kInboxColumns;
     // The query gives the folder's own order: the queue's, or newest first.

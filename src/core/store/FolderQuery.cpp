@@ -125,6 +125,12 @@ void FolderQuery::addDeliveries(QList<FolderRow> &rows) const
     }
 }
 
+bool FolderQuery::hasReports() const
+{
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT 1 FROM SMS_Report_Ref LIMIT 1")) && q.next();
+}
+
 QList<FolderRow> FolderQuery::rows(const QVector<qint64> &ids) const
 {
     QList<FolderRow> result;

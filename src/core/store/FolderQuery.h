@@ -37,6 +37,8 @@ public:
     // Fills the delivery counts of the rows (FolderRow::delivered and reportsAsked) from their
     // recipients' reports: one query for all of them.
     void addDeliveries(QList<FolderRow> &rows) const;
+    // Whether any device ever asked for a delivery report in this database.
+    bool hasReports() const;
 
     // The rank of each shown row (rows knows which message each row shows) in a sort by one
     // column, comparing as the list compares its cells: numbers by value, texts as

@@ -40,7 +40,7 @@ QStringList widestTexts(FolderModel::Column column)
     case FolderModel::RatioColumn:
         return { MessageCodes::Percent_Print(0, 1, 0) };
     case FolderModel::DeliveryColumn:
-        return { QStringLiteral("8888/8888") };
+        return { QStringLiteral("9999/9999") };
     case FolderModel::IconColumn:
     case FolderModel::FreeColumn:
     case FolderModel::ContentColumn:
