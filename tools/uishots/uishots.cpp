@@ -15,6 +15,7 @@
 #include "core/shell/OperatorTable.h"
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
+#include "core/store/OptOutStore.h"
 #include "core/store/SqliteFile.h"
 #include "gui/compose/Frm_Birthday.h"
 #include "gui/compose/Frm_Com_Use.h"
@@ -29,7 +30,9 @@
 #include "gui/contacts/Frm_IN_Data.h"
 #include "gui/contacts/Frm_Link_info.h"
 #include "gui/contacts/Frm_Linker_Sort.h"
+#include "gui/contacts/Frm_OptOut.h"
 #include "gui/contacts/Frm_TXB.h"
+#include "gui/contacts/OptOutAddDialog.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/memo/FrmTIME.h"
@@ -548,6 +551,46 @@ int main(int argc, char *argv[])
     }
 
     {
+        // The do-not-send list: a few numbers from unsubscribe messages and from operators, the
+        // search narrowing it, the add dialog, and the unsubscribe fields of the automatic reply.
+        OptOutStore list(db);
+        const QDateTime at = QDateTime::currentDateTime().addDays(-6);
+        const struct
+        {
+            const char *number, *info;
+            MessageCodes::OptOutSource source;
+        } rows[] = {
+            { "13912345678", "TD", MessageCodes::ByMessage },
+            { "13600001111", "电话要求不再发送", MessageCodes::ByOperator },
+            { "13300002222", "退订", MessageCodes::ByMessage },
+            { "13912340000", "ＴＤ", MessageCodes::ByMessage },
+            { "15800003333", "", MessageCodes::ByOperator },
+        };
+        for (int i = 0; i < int(std::size(rows)); ++i)
+            list.add(QString::fromLatin1(rows[i].number), at.addSecs(i * 20000), QString::fromUtf8(rows[i].info),
+                rows[i].source, rows[i].source == MessageCodes::ByOperator ? session.User_Name : QString());
+        Frm_OptOut optOut(ctx, main);
+        optOut.show();
+        optOut.view()->selectRow(1);
+        QApplication::processEvents();
+        save(&optOut, out, QStringLiteral("160_optout_list"));
+        optOut.findChild<QLineEdit *>(QStringLiteral("Txt_Find"))->setText(QStringLiteral("1391"));
+        QApplication::processEvents();
+        save(&optOut, out, QStringLiteral("161_optout_search"));
+        OptOutAddDialog *add = optOut.openAddDialog();
+        add->numberBox()->setText(QStringLiteral("13700004444"));
+        add->noteBox()->setText(QStringLiteral("客户来电要求"));
+        QApplication::processEvents();
+        save(add, out, QStringLiteral("162_optout_add"));
+        add->reject();
+        Frm_RestoreSMS autoReply(ctx, main);
+        autoReply.findChild<QCheckBox *>(QStringLiteral("Check_OptOutSign"))->setChecked(true);
+        autoReply.show();
+        QApplication::processEvents();
+        save(&autoReply, out, QStringLiteral("163_auto_reply_optout"));
+    }
+
+    {
         // Memos: the pending and past lists, the calendar view, the editor and the time dialog.
         MemoTable memos(db);
         const QDateTime now = Clock::now();
@@ -642,8 +685,8 @@ int main(int argc, char *argv[])
 
     {
         // Number location on the reference data the build generated, and without it.
-        const QString numberData = QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath()))
-                                       .filePath(NumberLocator::FileName);
+        const QString numberData
+            = QDir(AppFolder::shippedDataDir(QCoreApplication::applicationDirPath())).filePath(NumberLocator::FileName);
         Frm_Linker_Adress locate(numberData, prompt, main);
         locate.setNumber(QStringLiteral("+86 139-1234-5678"));
         locate.show();

@@ -67,7 +67,8 @@ AutomationDialog::AutomationDialog(
     layout->addLayout(form);
     layout->addSpacing(6);
     layout->addLayout(buttons.row);
-    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+    // The unsubscribe rows' long labels take half the width; the text boxes keep room beside them.
+    setFixedSize(sizeHint().expandedTo(QSize(m_optOutWords ? 520 : 420, 0)));
 
     connect(m_text, &QPlainTextEdit::textChanged, this, &AutomationDialog::limitText);
     connect(buttons.ok, &QPushButton::clicked, this, &AutomationDialog::confirm);
@@ -91,6 +92,7 @@ void AutomationDialog::addOptOutRows(QFormLayout *form, const AutomationSettings
     m_replyCap->setRange(1, SystemSettings::MaxReplyCap);
     m_replyCap->setValue(current.hourlyCap);
     m_replyCap->setSuffix(QStringLiteral(" 条"));
+    m_replyCap->setMaximumWidth(m_replyCap->sizeHint().width() + 20);
     form->addRow(QStringLiteral("每号码每小时最多自动回复："), m_replyCap);
     m_sign = new QCheckBox(QStringLiteral("群发短信末尾附加："), this);
     m_sign->setObjectName(QStringLiteral("Check_OptOutSign"));

@@ -5,6 +5,7 @@
 #include "ContactTransfer.h"
 #include "DirectoryActions.h"
 #include "Frm_Link_info.h"
+#include "Frm_OptOut.h"
 #include "core/contacts/ContactListModel.h"
 #include "core/contacts/ContactPrint.h"
 #include "core/contacts/ContactTables.h"
@@ -282,6 +283,8 @@ void Frm_TXB::buildMenus()
     action(operate, QStringLiteral("mnu_Call"), QStringLiteral("呼叫(&C)..."), {}, &Frm_TXB::dial);
     operate->addSeparator();
     action(operate, QStringLiteral("mnu_Of_Adress"), QStringLiteral("开户地(&K)"), {}, &Frm_TXB::numberLocation);
+    operate->addSeparator();
+    action(operate, QStringLiteral("mnu_OptOut"), QStringLiteral("退订名单(&U)..."), {}, &Frm_TXB::optOutList);
 
     QMenu *helpMenu = bar->addMenu(QStringLiteral("  帮助(&H)"));
     helpMenu->setObjectName(QStringLiteral("mnu_Help"));
@@ -1008,6 +1011,12 @@ void Frm_TXB::dial()
         return;
     }
     openDialler(m_model->idAt(m_list->currentIndex().row()));
+}
+
+void Frm_TXB::optOutList()
+{
+    Frm_OptOut list(m_context, this);
+    list.exec();
 }
 
 void Frm_TXB::numberLocation()

@@ -87,6 +87,8 @@ public:
     void sendEmail();
     void dial();
     void numberLocation();
+    // The do-not-send list window.
+    void optOutList();
     void printContacts();
     void importCsv();
     void importDat();
