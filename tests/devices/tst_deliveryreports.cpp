@@ -8,6 +8,7 @@
 
 #include "SimPdu.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +145,7 @@ private slots:
                     SimPdu::statusReport(QStringLiteral("+8613800100500"), reference, number, status, now, now) } });
             rig.tick(30);
         };
+        QSignalSpy reported(&again, &DeliveryTracker::messageReported);
         const QString before = TestSql::scalar(rig.db,
             QStringLiteral("select group_concat(Report_State || '/' || coalesce(Report_Status, '')) from NUM_INFO"))
                                    .toString();
@@ -155,9 +157,15 @@ private slots:
                 .toString(),
             before);
         QCOMPARE(deliveryOf(rig, QStringLiteral("13912345678")).state, int(MessageCodes::Awaiting));
+        QCOMPARE(reported.count(), 0);
 
         report(mr, QStringLiteral("13912345678"), 0x00);
         QCOMPARE(deliveryOf(rig, QStringLiteral("13912345678")).state, int(MessageCodes::Delivered));
+        // The window hears which message to show again.
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.first().first().toLongLong(),
+            TestSql::scalar(rig.db, QStringLiteral("select NO_Relation from NUM_INFO where HandSet_NO='13912345678'"))
+                .toLongLong());
     }
 
     // Off (the default): the commands and PDUs are those of a device without reports, and nothing

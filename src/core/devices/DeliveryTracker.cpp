@@ -38,6 +38,8 @@ void DeliveryTracker::onReport(
     const qint64 numId = m_store.applyReport(port, reference, number, status, when);
     if (numId > 0) {
         emit recipientReported(numId);
+        if (const qint64 messageId = m_store.messageOf(numId); messageId > 0)
+            emit messageReported(messageId);
         return;
     }
     sdk->traceNote(numId == 0

@@ -24,6 +24,8 @@ public:
 signals:
     // A report set recipient row numId's delivery state.
     void recipientReported(qint64 numId);
+    // ... which belongs to this message: its delivery counts changed.
+    void messageReported(qint64 messageId);
 
 private:
     void onPiece(SmsSDK *sdk, int port, qint64 id, const QString &number, int reference, int part, int count);

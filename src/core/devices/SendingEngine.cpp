@@ -1,5 +1,6 @@
 #include "SendingEngine.h"
 
+#include "DeliveryTracker.h"
 #include "DeviceList.h"
 #include "Scheduler.h"
 #include "core/base/AppFolder.h"
@@ -56,6 +57,8 @@ void SendingEngine::wire()
         if (writable)
             m_devices->readKeptAgain();
     });
+
+    connect(&m_devices->deliveries(), &DeliveryTracker::messageReported, this, &SendingEngine::deliveryReported);
 
     connect(m_scheduler.get(), &Scheduler::messageQueued, this,
         [this](qint64 id) { emit messageFiled(id, MessageCodes::Queue); });

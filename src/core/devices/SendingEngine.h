@@ -90,6 +90,8 @@ signals:
     void messageLeftQueue(qint64 messageId, MessageCodes::InfoSort folder);
     // A queued message's progress changed, and whether devices are sending it now.
     void queuedMessageChanged(qint64 messageId, bool sending);
+    // A delivery report changed what a sent message's recipients show.
+    void deliveryReported(qint64 messageId);
     void playSound(const QString &name);
     // After a tick that found the queue empty and no number with a device.
     void idle();

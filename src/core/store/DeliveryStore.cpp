@@ -70,6 +70,14 @@ bool DeliveryStore::recordPiece(
     return true;
 }
 
+qint64 DeliveryStore::messageOf(qint64 numId) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT NO_Relation FROM NUM_INFO WHERE ID=?"));
+    q.addBindValue(numId);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
 qint64 DeliveryStore::applyReport(int port, int reference, const QString &number, int status, const QDateTime &when)
 {
     SqlTransaction transaction(m_db, &m_transaction);

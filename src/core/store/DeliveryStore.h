@@ -27,6 +27,8 @@ public:
     // all its pieces. Returns the recipient row, 0 when the report matches nothing (nothing is
     // changed then), -1 when the database failed.
     qint64 applyReport(int port, int reference, const QString &number, int status, const QDateTime &when);
+    // The message a recipient row belongs to; 0 when there is no such row.
+    qint64 messageOf(qint64 numId) const;
 
     QString lastError() const { return m_lastError; }
 

@@ -18,6 +18,10 @@ MainWindowFeed::MainWindowFeed(SendingEngine &engine, FrmMain &main, ShellContex
     connect(&engine, &SendingEngine::messageLeftQueue, this, &MainWindowFeed::messageLeftQueue);
     connect(&engine, &SendingEngine::queuedMessageChanged, this, &MainWindowFeed::queuedMessageChanged);
     connect(&engine, &SendingEngine::playSound, this, &MainWindowFeed::playSound);
+    connect(&engine, &SendingEngine::deliveryReported, this, [this](qint64 id) {
+        if (m_main.shownFolder() == MessageCodes::Sent)
+            m_main.refreshMessageRow(id);
+    });
     connect(&engine, &SendingEngine::folderCountsChanged, this, &MainWindowFeed::folderCountsChanged);
 }
 

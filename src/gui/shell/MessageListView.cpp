@@ -112,6 +112,10 @@ void MessageListView::prepareColumns()
     const int ratio = m_model->sectionOf(FolderModel::RatioColumn);
     if (ratio >= 0)
         header->moveSection(header->visualIndex(ratio), 2);
+    // The delivery counts follow it: both say how far a message got.
+    const int delivery = m_model->sectionOf(FolderModel::DeliveryColumn);
+    if (delivery >= 0)
+        header->moveSection(header->visualIndex(delivery), 3);
     if (m_model->isSortable()) {
         header->setSortIndicatorShown(true);
         header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
