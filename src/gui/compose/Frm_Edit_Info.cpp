@@ -422,6 +422,8 @@ void Frm_Edit_Info::showDraft()
     m_list->setColumnHidden(RecipientList::ReplyTime, true);
     m_list->setColumnHidden(RecipientList::ReplyText, true);
     m_list->setColumnHidden(RecipientList::Report, !m_draft.recipients().hasReports());
+    if (!m_list->isColumnHidden(RecipientList::Report))
+        m_list->resizeColumnToContents(RecipientList::Report);
     m_loading = false;
     m_draft.DataUpdate = false;
     updateCounter();
