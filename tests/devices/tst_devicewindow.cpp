@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -447,6 +448,35 @@ private slots:
         QCOMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (1)"));
         engine.tick();
         QCOMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (2)"));
+    }
+
+    // A delivery report shows in the sent folder on view at once; the first one of the database
+    // brings the folder its delivery column.
+    void deliveryReportsReachTheSentFolder()
+    {
+        ShellFixture f;
+        FrmMain main(f.context);
+        SimulatedPorts ports;
+        SendingEngine engine(f.db, &f.settings, f.data.filePath(DeviceList::FileName), ports.factory());
+        MainWindowFeed feed(engine, main, f.context);
+        const qint64 id = f.addOutgoing(
+            MessageCodes::Sent, 4, QStringLiteral("s"), QDateTime::currentDateTime(), 2, f.session.User_ID);
+        main.Load_SMS(MessageCodes::Sent);
+        ListSmsModel *model = main.listModel();
+        QCOMPARE(model->sectionOf(FolderModel::DeliveryColumn), -1);
+
+        auto report = [&](const QString &sql) {
+            QVERIFY(QSqlQuery(f.db).exec(sql));
+            emit engine.deliveryReported(id);
+        };
+        auto shown
+            = [&] { return model->data(model->index(0, model->sectionOf(FolderModel::DeliveryColumn))).toString(); };
+        report(QStringLiteral("INSERT INTO SMS_Report_Ref (Ref_Port, Ref_No, NUM_ID, Sent_Time)"
+                              " SELECT 3, ID, ID, '2026-12-13 10:00:00' FROM NUM_INFO"));
+        report(QStringLiteral("UPDATE NUM_INFO SET Report_State=1"));
+        QCOMPARE(shown(), QStringLiteral("0/2"));
+        report(QStringLiteral("UPDATE NUM_INFO SET Report_State=2 WHERE ID=(SELECT MIN(ID) FROM NUM_INFO)"));
+        QCOMPARE(shown(), QStringLiteral("1/2"));
     }
 };
 

@@ -18,10 +18,7 @@ MainWindowFeed::MainWindowFeed(SendingEngine &engine, FrmMain &main, ShellContex
     connect(&engine, &SendingEngine::messageLeftQueue, this, &MainWindowFeed::messageLeftQueue);
     connect(&engine, &SendingEngine::queuedMessageChanged, this, &MainWindowFeed::queuedMessageChanged);
     connect(&engine, &SendingEngine::playSound, this, &MainWindowFeed::playSound);
-    connect(&engine, &SendingEngine::deliveryReported, this, [this](qint64 id) {
-        if (m_main.shownFolder() == MessageCodes::Sent)
-            m_main.refreshMessageRow(id);
-    });
+    connect(&engine, &SendingEngine::deliveryReported, this, &MainWindowFeed::deliveryReported);
     connect(&engine, &SendingEngine::folderCountsChanged, this, &MainWindowFeed::folderCountsChanged);
 }
 
@@ -54,6 +51,17 @@ void MainWindowFeed::queuedMessageChanged(qint64 id, bool sending)
 {
     m_main.listModel()->setSending(id, sending);
     if (m_main.shownFolder() == MessageCodes::Queue)
+        m_main.refreshMessageRow(id);
+}
+
+void MainWindowFeed::deliveryReported(qint64 id)
+{
+    if (m_main.shownFolder() != MessageCodes::Sent)
+        return;
+    // The first report of the database brings the folder its delivery column.
+    if (m_main.listModel()->sectionOf(FolderModel::DeliveryColumn) < 0)
+        m_main.Load_SMS(MessageCodes::Sent);
+    else
         m_main.refreshMessageRow(id);
 }
 

@@ -23,6 +23,7 @@ private:
     void messageFiled(qint64 id, MessageCodes::InfoSort folder);
     void messageLeftQueue(qint64 id, MessageCodes::InfoSort folder);
     void queuedMessageChanged(qint64 id, bool sending);
+    void deliveryReported(qint64 id);
     void folderStatusText(MessageCodes::InfoSort folder, const QString &text);
     void playSound(const QString &name);
     void folderCountsChanged(const MessageStore::FolderCounts &counts);
