@@ -7,21 +7,6 @@
 
 #include <map>
 
-namespace {
-
-QString numberKey(const QString &number)
-{
-    QString key = PhoneNumber::normalised(number);
-    if (key.isEmpty())
-        key = number.trimmed();
-    // "86" without its "+": a mobile number written internationally is 13 digits.
-    if (key.startsWith(QLatin1String("86")) && key.size() > 11)
-        key.remove(0, 2);
-    return key;
-}
-
-} // namespace
-
 DeliveryStore::DeliveryStore(QSqlDatabase db)
     : m_db(db)
     , m_transaction(db)
@@ -46,7 +31,7 @@ DeliveryStore::DeliveryStore(QSqlDatabase db)
 
 bool DeliveryStore::sameNumber(const QString &a, const QString &b)
 {
-    return numberKey(a) == numberKey(b);
+    return PhoneNumber::listKey(a) == PhoneNumber::listKey(b);
 }
 
 bool DeliveryStore::recordPiece(
