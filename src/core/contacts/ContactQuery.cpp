@@ -178,7 +178,7 @@ ContactQuery ContactQuery::bySex(int sexCode)
     return q;
 }
 
-QString ContactQuery::condition() const
+QString ContactQuery::condition(SqlEngine engine) const
 {
     switch (m_kind) {
     case Kind::Nothing:
@@ -194,7 +194,7 @@ QString ContactQuery::condition() const
         return QStringLiteral("Sex = %1").arg(SexParam);
     QStringList alternatives;
     for (const QString &column : m_columns)
-        alternatives << SqlDialect::caseInsensitiveLike(column, PatternParam, EscapeChar);
+        alternatives << SqlDialect::caseInsensitiveLike(engine, column, PatternParam, EscapeChar);
     return QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
 }
 
@@ -232,7 +232,7 @@ QVector<qint64> ContactQuery::ids(
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ID FROM Linker_Info WHERE %1 = 0 AND %2 AND %3 ORDER BY %4")
-                  .arg(kindColumn, ContactTables::visibleSql(), condition(), orderBy));
+                  .arg(kindColumn, ContactTables::visibleSql(), condition(SqlDialect::engineOf(db)), orderBy));
     ContactTables::bindVisible(q, operatorId);
     bind(q);
     if (!q.exec())

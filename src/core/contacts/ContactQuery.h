@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/SqlDialect.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -81,7 +83,7 @@ public:
     Field field() const { return m_field; }
 
     // The condition for a WHERE clause after "UNIT_list = 0 AND visibility AND ", and its binding.
-    QString condition() const;
+    QString condition(SqlEngine engine) const;
     void bind(QSqlQuery &query) const;
 
     // The contacts the operator sees that meet the condition: in table order (by ID), or by the

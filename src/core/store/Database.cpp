@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DatabaseSettings.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 
@@ -55,12 +56,12 @@ QSqlDatabase Database::open(const QString &file, QString *error, const QString &
 
     QSqlQuery q(db);
     // Reading the schema makes SQLite look at the file; an encrypted or damaged file fails here.
-    if (!q.exec(SqlDialect::readSchemaVersion()))
-        return fail(q.lastError().text());
+    if (SqlDialect::schemaVersion(db, &reason) < 0)
+        return fail(reason);
     // Before the connection settings, which change the file (the journal mode).
     if (!Schema::check(db, &reason))
         return fail(reason);
-    for (const QString &statement : SqlDialect::connectionSetup())
+    for (const QString &statement : SqlDialect::connectionSetup(SqlEngine::Sqlite))
         q.exec(statement);
 
     if (!Schema::ensure(db, &reason))
@@ -77,4 +78,45 @@ void Database::close(const QString &connectionName)
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QSqlDatabase Database::openPostgres(const DatabaseSettings &settings, QString *error, const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(SqlDialect::driverName(SqlEngine::Postgres), connectionName);
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("无法打开数据库 %1：%2").arg(settings.describe(), reason);
+        db.close();
+        return QSqlDatabase();
+    };
+    if (!db.isValid())
+        return fail(QStringLiteral("本机没有安装 PostgreSQL 数据库驱动（QPSQL）"));
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.name);
+    db.setUserName(settings.user);
+    db.setPassword(QString());
+    // A server that does not answer is reported after a few seconds, not after libpq's default.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=morvica"));
+    if (!db.open())
+        return fail(db.lastError().text().trimmed());
+    QSqlQuery q(db);
+    for (const QString &statement : SqlDialect::connectionSetup(SqlEngine::Postgres)) {
+        if (!q.exec(statement))
+            return fail(q.lastError().text());
+    }
+    QString reason;
+    if (!Schema::ensure(db, &reason))
+        return fail(reason);
+    return db;
+}
+
+QSqlDatabase Database::openConfigured(const AppFolder &folder, QString *error, const QString &connectionName)
+{
+    const DatabaseSettings settings = DatabaseSettings::load(folder);
+    if (settings.engine == SqlEngine::Postgres)
+        return openPostgres(settings, error, connectionName);
+    return open(folder.filePath(FileName), error, connectionName);
 }

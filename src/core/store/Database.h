@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/base/AppFolder.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
-// The one database connection of the program, on AppFolder/SMSdb.mdb (an SQLite file despite its
-// name). Opening creates the schema in a new file and upgrades an older one; a file that is not a
-// database, or cannot be read, is left untouched and the reason is returned for the user.
+class DatabaseSettings;
+
+// The one database connection of the program: AppFolder/SMSdb.mdb (an SQLite file despite its
+// name), or the PostgreSQL database the folder's settings name. Opening creates the schema in a new
+// database and upgrades an older one; a database that is not ours, or cannot be read, is left
+// untouched and the reason is returned for the user.
 class Database final
 {
 public:
@@ -15,6 +20,13 @@ public:
     // Returns an open connection, or an invalid/closed one with `error` naming the file and reason.
     static QSqlDatabase open(
         const QString &file, QString *error = nullptr, const QString &connectionName = DefaultConnection);
+    // A PostgreSQL database, as the settings name it; the password comes from ~/.pgpass or
+    // PGPASSFILE, as libpq finds it.
+    static QSqlDatabase openPostgres(const DatabaseSettings &settings, QString *error = nullptr,
+        const QString &connectionName = DefaultConnection);
+    // The database the folder's settings choose: SMSdb.mdb in the folder, or the PostgreSQL one.
+    static QSqlDatabase openConfigured(
+        const AppFolder &folder, QString *error = nullptr, const QString &connectionName = DefaultConnection);
     static void close(const QString &connectionName = DefaultConnection);
 
     // "SQLite format 3" header check, done before the driver touches the file.

@@ -50,7 +50,7 @@ DispatchStore::DispatchStore(QSqlDatabase db)
     , m_counts(
           db, QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-?, SEND_YF=SEND_YF+?, SEND_Err=SEND_Err+? WHERE ID=?"))
     , m_move(db, QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=? AND Info_Sort=? AND Info_Del_State=0"))
-    , m_checkpoint(db, SqlDialect::passiveCheckpoint())
+    , m_checkpoint(db, SqlDialect::passiveCheckpoint(SqlDialect::engineOf(db)))
     , m_probe(db, QStringLiteral("UPDATE SJNote SET Info_Sort=Info_Sort WHERE ID=?"))
 {
 }
@@ -180,7 +180,7 @@ bool DispatchStore::write(PreparedStatement &statement, std::initializer_list<QV
 
 void DispatchStore::checkpoint()
 {
-    if (!m_written)
+    if (!m_written || SqlDialect::passiveCheckpoint(SqlDialect::engineOf(m_db)).isEmpty())
         return;
     m_written = false;
     if (run(m_checkpoint, {}))
@@ -192,9 +192,9 @@ bool DispatchStore::probeWrite()
     // The probe does not wait for a lock that another program holds: while the file stays locked,
     // every retry would otherwise block the program (and its window) for the whole busy wait.
     QSqlQuery setWait(m_db);
-    setWait.exec(SqlDialect::busyWait(0));
+    setWait.exec(SqlDialect::busyWait(SqlDialect::engineOf(m_db), 0));
     // No message has ID 0; the statement still needs the write lock.
     const bool written = run(m_probe, { 0 });
-    setWait.exec(SqlDialect::busyWait(SqlDialect::BusyWaitMs));
+    setWait.exec(SqlDialect::busyWait(SqlDialect::engineOf(m_db), SqlDialect::BusyWaitMs));
     return written;
 }

@@ -269,7 +269,7 @@ bool FolderQuery::execTexts(QSqlQuery &query, int folder, const ListFilter &filt
     if (folder < Inbox || folder > Deleted)
         return false;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(SqlDialect::textBytes(column))
+    query.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(SqlDialect::textBytes(SqlDialect::engineOf(m_db), column))
         + folderCondition(folder, filter) + QStringLiteral(" ORDER BY ") + column);
     bindFolder(query, folder, filter);
     return query.exec();
@@ -278,7 +278,7 @@ bool FolderQuery::execTexts(QSqlQuery &query, int folder, const ListFilter &filt
 QString FolderQuery::decoded(const QByteArray &bytes) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT ") + SqlDialect::textFromBytes(QStringLiteral("?")));
+    q.prepare(QStringLiteral("SELECT ") + SqlDialect::textFromBytes(SqlDialect::engineOf(m_db), QStringLiteral("?")));
     q.addBindValue(bytes);
     if (!q.exec() || !q.next())
         return QString::fromUtf8(bytes);

@@ -53,7 +53,7 @@ QueueClient::Opened QueueClient::open(const QString &file, int busyWaitMs, const
         return result;
     }
     QSqlQuery q(result.db);
-    q.exec(SqlDialect::busyWait(busyWaitMs));
+    q.exec(SqlDialect::busyWait(SqlDialect::engineOf(result.db), busyWaitMs));
     return result;
 }
 

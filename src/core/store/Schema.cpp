@@ -10,9 +10,9 @@
 
 namespace {
 
-QStringList versionOneStatements()
+QStringList versionOneStatements(SqlEngine e)
 {
-    const QString id = SqlDialect::identityColumn(QStringLiteral("ID"));
+    const QString id = SqlDialect::identityColumn(e, QStringLiteral("ID"));
     QStringList s;
 
     // One row per message; Info_Sort is the folder, Info_Read_State the reading state or type.
@@ -49,7 +49,7 @@ QStringList versionOneStatements()
                         " Kidney_SMS TEXT,"
                         " SMS_State SMALLINT NOT NULL DEFAULT 1,"
                         " Send_DateTime VARCHAR(19) DEFAULT %2)")
-             .arg(id, SqlDialect::nowDefault());
+             .arg(id, SqlDialect::nowDefault(e));
     s << QStringLiteral("CREATE INDEX NUM_INFO_Dispatch ON NUM_INFO (NO_Relation, SMS_State, NO_Type)");
     s << QStringLiteral("CREATE INDEX NUM_INFO_Number ON NUM_INFO (HandSet_NO)");
 
@@ -135,17 +135,18 @@ QStringList versionOneStatements()
                         " Forget_OR, Snote_Auto_OR, Brithdaty_Auto_OR, Shuju_BJH, Shuju_YJX)"
                         " VALUES (1, '%1', NULL, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)")
              .arg(Schema::SuperUserName);
+    s << SqlDialect::identitySync(e, QStringLiteral("USER_Info"));
     return s;
 }
 
 // Parts of long messages waiting for the rest of their message.
-QStringList versionTwoStatements()
+QStringList versionTwoStatements(SqlEngine e)
 {
     QStringList s;
     s << QStringLiteral("CREATE TABLE SMS_Part (%1, Part_Sender VARCHAR(30) NOT NULL, Part_Ref INTEGER NOT NULL,"
                         " Part_Count SMALLINT NOT NULL, Part_No SMALLINT NOT NULL, Part_Text TEXT,"
                         " Part_Time VARCHAR(19), Arrived_Time VARCHAR(19) NOT NULL)")
-             .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
+             .arg(SqlDialect::identityColumn(e, QStringLiteral("ID")));
     s << QStringLiteral("CREATE INDEX SMS_Part_Message ON SMS_Part (Part_Sender, Part_Ref, Part_Count)");
     return s;
 }
@@ -180,7 +181,7 @@ QString setPartyShown(const QString &where)
 // What a click on a column header of a folder list reads, from indexes alone: a million messages
 // sort in a fraction of a second. The party text is a column of its own, kept by the database
 // whoever writes the numbers or counters, so that it can be indexed.
-QStringList sortKeyStatements()
+QStringList sortKeyStatements(SqlEngine e)
 {
     QStringList s;
     s << QStringLiteral("ALTER TABLE SJNote ADD COLUMN Party_Shown VARCHAR(120)");
@@ -202,27 +203,27 @@ QStringList sortKeyStatements()
             .arg(row);
     };
     const QString inbox = QString::number(MessageCodes::Inbox);
-    s << SqlDialect::rowTrigger(QStringLiteral("SJNote_Party_New"), QStringLiteral("AFTER INSERT ON SJNote"), QString(),
+    s << SqlDialect::rowTrigger(e, QStringLiteral("SJNote_Party_New"), QStringLiteral("AFTER INSERT ON SJNote"), QString(),
         setPartyShown(QStringLiteral("ID = NEW.ID")));
     // Sending moves a number from one counter to another and leaves the total alone.
-    s << SqlDialect::rowTrigger(QStringLiteral("SJNote_Party_Counts"),
+    s << SqlDialect::rowTrigger(e, QStringLiteral("SJNote_Party_Counts"),
         QStringLiteral("AFTER UPDATE OF Info_Sort, SEND_WF, SEND_YF, SEND_Err ON SJNote"),
         QStringLiteral("%1 <> %2 OR (NEW.Info_Sort = %3) <> (OLD.Info_Sort = %3)")
             .arg(countersTotal(QStringLiteral("NEW")), countersTotal(QStringLiteral("OLD")), inbox),
         setPartyShown(QStringLiteral("ID = NEW.ID")));
-    s << SqlDialect::rowTrigger(QStringLiteral("NUM_INFO_Party_New"), QStringLiteral("AFTER INSERT ON NUM_INFO"),
+    s << SqlDialect::rowTrigger(e, QStringLiteral("NUM_INFO_Party_New"), QStringLiteral("AFTER INSERT ON NUM_INFO"),
         first(QStringLiteral("NEW")), setPartyShown(QStringLiteral("ID = NEW.NO_Relation")));
-    s << SqlDialect::rowTrigger(QStringLiteral("NUM_INFO_Party_Gone"), QStringLiteral("AFTER DELETE ON NUM_INFO"),
+    s << SqlDialect::rowTrigger(e, QStringLiteral("NUM_INFO_Party_Gone"), QStringLiteral("AFTER DELETE ON NUM_INFO"),
         first(QStringLiteral("OLD")), setPartyShown(QStringLiteral("ID = OLD.NO_Relation")));
     // A number's state and send time, which sending writes, do not count here.
-    s << SqlDialect::rowTrigger(QStringLiteral("NUM_INFO_Party_Changed"),
+    s << SqlDialect::rowTrigger(e, QStringLiteral("NUM_INFO_Party_Changed"),
         QStringLiteral("AFTER UPDATE OF ID, NO_Relation, Client_Name, HandSet_NO ON NUM_INFO"), QString(),
         setPartyShown(QStringLiteral("ID IN (NEW.NO_Relation, OLD.NO_Relation)")));
     return s;
 }
 
 // Delivery reports, the do-not-send list, and why a number failed.
-QStringList versionFourStatements()
+QStringList versionFourStatements(SqlEngine e)
 {
     QStringList s;
     // A number's delivery as its reports tell it (MessageCodes::DeliveryState), the status code
@@ -239,14 +240,14 @@ QStringList versionFourStatements()
                         " Part_No SMALLINT NOT NULL DEFAULT 1, Part_Count SMALLINT NOT NULL DEFAULT 1,"
                         " Ref_State SMALLINT NOT NULL DEFAULT 1, Ref_Status SMALLINT, Sent_Time VARCHAR(19) NOT NULL,"
                         " Report_Time VARCHAR(19))")
-             .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
+             .arg(SqlDialect::identityColumn(e, QStringLiteral("ID")));
     s << QStringLiteral("CREATE INDEX SMS_Report_Ref_Key ON SMS_Report_Ref (Ref_Port, Ref_No)");
     s << QStringLiteral("CREATE INDEX SMS_Report_Ref_Number ON SMS_Report_Ref (NUM_ID)");
     // Numbers that asked to receive no more messages.
     s << QStringLiteral("CREATE TABLE SMS_OptOut (%1, OptOut_Number VARCHAR(30) NOT NULL,"
                         " OptOut_Time VARCHAR(19) NOT NULL, OptOut_Info TEXT,"
                         " OptOut_Source SMALLINT NOT NULL DEFAULT 1, User_Name VARCHAR(50))")
-             .arg(SqlDialect::identityColumn(QStringLiteral("ID")));
+             .arg(SqlDialect::identityColumn(e, QStringLiteral("ID")));
     s << QStringLiteral("CREATE UNIQUE INDEX SMS_OptOut_Number ON SMS_OptOut (OptOut_Number)");
     // Who made a message (MessageCodes::MessageOrigin): the dispatcher signs only the operators'
     // messages, and automatic replies are counted per number by their time.
@@ -272,12 +273,9 @@ QStringList tablesOf(int version)
 
 } // namespace
 
-int Schema::version(QSqlDatabase db)
+int Schema::version(QSqlDatabase db, QString *error)
 {
-    QSqlQuery q(db);
-    if (q.exec(SqlDialect::readSchemaVersion()) && q.next())
-        return q.value(0).toInt();
-    return -1;
+    return SqlDialect::schemaVersion(db, error);
 }
 
 bool Schema::check(QSqlDatabase db, QString *error)
@@ -287,9 +285,10 @@ bool Schema::check(QSqlDatabase db, QString *error)
             *error = why;
         return false;
     };
-    const int current = version(db);
+    QString unreadable;
+    const int current = version(db, &unreadable);
     if (current < 0)
-        return refuse(db.lastError().text());
+        return refuse(unreadable);
     if (current > Version)
         return refuse(QStringLiteral("数据库由较新版本的程序创建（版本 %1），本程序无法使用").arg(current));
     const QStringList present = db.tables(QSql::Tables);
@@ -318,16 +317,17 @@ bool Schema::ensure(QSqlDatabase db, QString *error)
         return false;
     }
     QSqlQuery q(db);
+    const SqlEngine e = SqlDialect::engineOf(db);
     QStringList statements;
     if (current < 1)
-        statements << versionOneStatements();
+        statements << versionOneStatements(e);
     if (current < 2)
-        statements << versionTwoStatements();
+        statements << versionTwoStatements(e);
     if (current < 3)
-        statements << sortKeyStatements();
+        statements << sortKeyStatements(e);
     if (current < 4)
-        statements << versionFourStatements();
-    statements << SqlDialect::writeSchemaVersion(Version);
+        statements << versionFourStatements(e);
+    statements << SqlDialect::writeSchemaVersion(e, Version);
     for (const QString &statement : statements) {
         if (!q.exec(statement)) {
             const QString reason = q.lastError().text();

@@ -17,7 +17,8 @@ public:
     // Whether the database is empty or one of ours this program can use, without changing it.
     static bool check(QSqlDatabase db, QString *error = nullptr);
 
-    static int version(QSqlDatabase db);
+    // The stored schema version; -1 when it cannot be read (`error` says why).
+    static int version(QSqlDatabase db, QString *error = nullptr);
 
 private:
     Schema() = delete;

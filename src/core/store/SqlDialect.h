@@ -1,29 +1,63 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
-// Everything SQLite-specific in the store's SQL stays here, so that moving the queue to a shared
-// PostgreSQL server later means changing this one place.
+// The engines a database of this program can live on: the file SMSdb.mdb of one workstation, or a
+// PostgreSQL server that several workstations share.
+enum class SqlEngine { Sqlite, Postgres };
+
+// Everything engine-specific in the store's SQL stays here; every other statement of the program is
+// written once and runs unchanged on both engines.
 class SqlDialect final
 {
 public:
-    // Column definition of an auto-numbered primary key.
-    static QString identityColumn(const QString &name);
+    static SqlEngine engineOf(const QSqlDatabase &db);
+    // The Qt driver of an engine.
+    static QString driverName(SqlEngine engine);
+
+    // Column definition of an auto-numbered primary key. Rows may still be written with an ID of
+    // their own (the super user, a migration); identitySync() then moves the numbering past them.
+    static QString identityColumn(SqlEngine engine, const QString &name);
+    // After rows were written with IDs of their own: the statements that make the next generated
+    // ID of `table` follow the highest one stored (none where the engine keeps track itself).
+    static QStringList identitySync(SqlEngine engine, const QString &table, const QString &column = QStringLiteral("ID"));
     // Default expression of a column that records the local moment a row was written,
     // as text "yyyy-MM-dd HH:mm:ss".
-    static QString nowDefault();
-    // Statements run once on every new connection (journal mode, waits on a busy file).
-    static QStringList connectionSetup();
+    static QString nowDefault(SqlEngine engine);
+    // Statements run once on every new connection (journal mode, waits on a lock, the session's
+    // time zone).
+    static QStringList connectionSetup(SqlEngine engine);
     // How long a statement waits for another program's lock before it fails, in milliseconds.
     static constexpr int BusyWaitMs = 5000;
-    // Sets that wait for the connection.
-    static QString busyWait(int milliseconds);
+    // Sets that wait for the connection; 0 is "do not wait".
+    static QString busyWait(SqlEngine engine, int milliseconds);
     // Copies what the write-ahead log holds into the database file without waiting for anyone, so
-    // that a long run of small commits does not pay for it on the commit path.
-    static QString passiveCheckpoint();
-    // Reading and writing the schema version.
-    static QString readSchemaVersion();
-    static QString writeSchemaVersion(int version);
+    // that a long run of small commits does not pay for it on the commit path. Empty where the
+    // engine has nothing of the kind.
+    static QString passiveCheckpoint(SqlEngine engine);
+    // Whether BEGIN and COMMIT can be compiled once and run as prepared statements.
+    static bool preparesTransactionControl(SqlEngine engine);
+    // The schema version stored in the database: 0 for an empty database, -1 when it cannot be
+    // read (`error` then says why).
+    static int schemaVersion(QSqlDatabase db, QString *error = nullptr);
+    // The statements that record the schema version.
+    static QStringList writeSchemaVersion(SqlEngine engine, int version);
+    // The bytes of a text expression as stored (UTF-8), for reading many texts without decoding.
+    static QString textBytes(SqlEngine engine, const QString &expression);
+    // Those bytes as text again, decoded as the database decodes what it stores.
+    static QString textFromBytes(SqlEngine engine, const QString &expression);
+    // "expression LIKE parameter" ignoring the case of Latin letters (initials "zs" find "ZS"),
+    // with `escape` making the pattern's next character literal.
+    static QString caseInsensitiveLike(
+        SqlEngine engine, const QString &expression, const QString &parameter, QChar escape);
+    // A trigger that runs the statement for every row an event ("AFTER INSERT ON SJNote") touches,
+    // when the condition holds (an empty condition always holds). NEW and OLD name the row.
+    static QStringList rowTrigger(SqlEngine engine, const QString &name, const QString &event,
+        const QString &condition, const QString &statement);
+
+    // Whole-file work, SQLite only (SqliteFile).
     // Copies the whole database into a new, compact file.
     static QString compactInto(const QString &file);
     // Rewrites the database in place without the space of deleted rows.
@@ -33,17 +67,6 @@ public:
     static QString truncatingCheckpoint();
     // A fast consistency check; its one result row reads "ok" when the file is sound.
     static QString quickCheck();
-    // The bytes of a text expression as stored (UTF-8), for reading many texts without decoding.
-    static QString textBytes(const QString &expression);
-    // Those bytes as text again, decoded as the database decodes what it stores.
-    static QString textFromBytes(const QString &expression);
-    // "expression LIKE parameter" ignoring the case of Latin letters (initials "zs" find "ZS"),
-    // with `escape` making the pattern's next character literal.
-    static QString caseInsensitiveLike(const QString &expression, const QString &parameter, QChar escape);
-    // A trigger that runs the statement for every row an event ("AFTER INSERT ON SJNote") touches,
-    // when the condition holds (an empty condition always holds). NEW and OLD name the row.
-    static QString rowTrigger(
-        const QString &name, const QString &event, const QString &condition, const QString &statement);
 
 private:
     SqlDialect() = delete;

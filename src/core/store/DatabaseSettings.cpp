@@ -1,0 +1,60 @@
+#include "DatabaseSettings.h"
+
+#include "Database.h"
+#include "core/base/IniFile.h"
+#include "core/base/SystemSettings.h"
+
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+DatabaseSettings DatabaseSettings::load(const AppFolder &folder)
+{
+    const QString file = folder.filePath(SystemSettings::FileName);
+    auto read = [&](const QString &key) { return IniFile::ReadIniValue(Section, key, file); };
+    DatabaseSettings s;
+    if (read(EngineKey).compare(PostgresText, Qt::CaseInsensitive) == 0)
+        s.engine = SqlEngine::Postgres;
+    if (const QString host = read(HostKey); !host.isEmpty())
+        s.host = host;
+    bool ok = false;
+    if (const int port = read(PortKey).toInt(&ok); ok && port > 0 && port < 65536)
+        s.port = port;
+    if (const QString name = read(NameKey); !name.isEmpty())
+        s.name = name;
+    if (const QString user = read(UserKey); !user.isEmpty())
+        s.user = user;
+    s.stationName = read(StationKey);
+    if (const int lease = read(LeaseKey).toInt(&ok); ok)
+        s.leaseSeconds = qMax(MinLeaseSeconds, lease);
+    return s;
+}
+
+bool DatabaseSettings::save(const AppFolder &folder, QString *error) const
+{
+    QList<IniFile::KeyValue> values = { { EngineKey, engine == SqlEngine::Postgres ? PostgresText : SqliteText },
+        { HostKey, host }, { PortKey, QString::number(port) }, { NameKey, name }, { UserKey, user },
+        { LeaseKey, QString::number(leaseSeconds) } };
+    if (!stationName.isEmpty())
+        values.append({ StationKey, stationName });
+    return IniFile::WriteIniValues(Section, values, folder.filePath(SystemSettings::FileName), error);
+}
+
+QString DatabaseSettings::station(const AppFolder &folder)
+{
+    if (!stationName.isEmpty())
+        return stationName;
+    QString host = QSysInfo::machineHostName().left(40);
+    if (host.isEmpty())
+        host = QStringLiteral("station");
+    stationName = QStringLiteral("%1-%2").arg(host).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // Unsaved, the name still holds for this run; the next start then takes another.
+    IniFile::WriteIniValue(Section, StationKey, stationName, folder.filePath(SystemSettings::FileName));
+    return stationName;
+}
+
+QString DatabaseSettings::describe() const
+{
+    if (engine == SqlEngine::Postgres)
+        return QStringLiteral("PostgreSQL %1@%2:%3/%4").arg(user, host).arg(port).arg(name);
+    return QStringLiteral("SQLite（本机文件 %1）").arg(Database::FileName);
+}
