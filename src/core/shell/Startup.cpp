@@ -60,7 +60,7 @@ Startup::Outcome Startup::run()
     }
     m_pinyinLoadFailed = !m_pinyin.LoadLibFile(m_folder.filePath(cHztoSM::FileName));
 
-    m_db = Database::open(m_folder.filePath(Database::FileName), &error);
+    m_db = Database::openConfigured(m_folder, &error);
     if (!m_db.isOpen()) {
         m_message = error;
         return Outcome::DatabaseError;
