@@ -2,7 +2,9 @@
 # A throw-away PostgreSQL cluster for the tests and benchmarks.
 #   pgcluster.sh start DIR [--durable]   creates DIR/data with initdb and starts it with pg_ctl
 #   pgcluster.sh stop DIR                stops it and removes DIR
-# The server listens on a Unix socket in DIR and on 127.0.0.1 at a free port. Socket connections
+# The server's files and its Unix socket are in a folder of their own under /tmp (the server runs as
+# the user postgres when started by root, and must reach them whatever DIR's parents allow; a socket
+# path must also stay short); it listens on that socket and on 127.0.0.1 at a free port. Socket connections
 # need no password (role "morvica", a superuser); TCP connections need a password, and the role
 # "morvica" has "morvica-test", so that a test can see a refused password. DIR/env holds the
 # connection (PGHOST, PGPORT, PGUSER) as shell assignments, or MORVICA_PG_SKIP with the reason when
@@ -31,24 +33,32 @@ start)
     echo "PostgreSQL is not installed: the PostgreSQL tests will be skipped" >&2
     exit 0
   fi
-  if [ -f "$dir/data/postmaster.pid" ]; then as_server "$bindir/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true; fi
-  rm -rf "$dir/data"
-  if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
+  "$0" stop "$dir" keep
+  mkdir -p "$dir"
+  home=$(mktemp -d /tmp/morvica-pg.XXXXXX)
+  echo "$home" > "$dir/home"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres "$home"; fi
   pw=$(mktemp) && echo "morvica-test" > "$pw" && chmod 644 "$pw"
-  as_server "$bindir/initdb" -D "$dir/data" -U morvica --auth-local=trust --auth-host=scram-sha-256 \
-    --pwfile="$pw" -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 || { rm -f "$pw"; cat "$dir/initdb.log" >&2; exit 1; }
+  as_server "$bindir/initdb" -D "$home/data" -U morvica --auth-local=trust --auth-host=scram-sha-256 \
+    --pwfile="$pw" -E UTF8 --locale=C >"$home/initdb.log" 2>&1 || { rm -f "$pw"; cat "$home/initdb.log" >&2; exit 1; }
   rm -f "$pw"
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-  opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c max_connections=300"
+  opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$home -c max_connections=300"
   if [ "${3:-}" != "--durable" ]; then opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"; fi
-  as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -o "$opts" -w -t 60 start >/dev/null \
-    || { cat "$dir/server.log" >&2; exit 1; }
-  printf "PGHOST='%s'\nPGPORT='%s'\nPGUSER='morvica'\nPGBIN='%s'\n" "$dir" "$port" "$bindir" > "$dir/env"
-  echo "PostgreSQL test server on $dir port $port"
+  as_server "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -o "$opts" -w -t 60 start >/dev/null \
+    || { cat "$home/server.log" >&2; exit 1; }
+  printf "PGHOST='%s'\nPGPORT='%s'\nPGUSER='morvica'\nPGBIN='%s'\n" "$home" "$port" "$bindir" > "$dir/env"
+  echo "PostgreSQL test server in $home, port $port"
   ;;
 stop)
-  if [ -d "$dir/data" ] && [ -n "$bindir" ]; then as_server "$bindir/pg_ctl" -D "$dir/data" -m fast stop >/dev/null 2>&1 || true; fi
-  rm -rf "$dir"
+  # "keep" leaves DIR itself (start clears an earlier run's server this way).
+  home=$(cat "$dir/home" 2>/dev/null || true)
+  case "$home" in /tmp/morvica-pg.*) ;; *) home="" ;; esac
+  if [ -n "$home" ] && [ -d "$home/data" ] && [ -n "$bindir" ]; then
+    as_server "$bindir/pg_ctl" -D "$home/data" -m fast stop >/dev/null 2>&1 || true
+  fi
+  [ -n "$home" ] && rm -rf "$home"
+  if [ "${3:-}" = keep ]; then rm -f "$dir/env" "$dir/home"; else rm -rf "$dir"; fi
   ;;
 *)
   echo "usage: $0 start|stop DIR [--durable]" >&2; exit 2 ;;
