@@ -3,17 +3,26 @@
 // dispatcher's one-second work between them; and the cost of 64 connected idle devices with an
 // empty queue on real 100 ms timers. Once more with a do-not-send list of 100,000 numbers that
 // holds every tenth recipient, which the dispatcher looks up for every number it hands out.
+// Then the 16-device run on a PostgreSQL server of its own on this machine (initdb, flushing to disk
+// as a real server does), when PostgreSQL is installed, for the figure beside SQLite's.
 #include "core/base/SystemSettings.h"
 #include "core/devices/SendDispatcher.h"
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/driver/SmsSDK.h"
 #include "core/store/Database.h"
+#include "core/store/DatabaseSettings.h"
 #include "core/store/MessageStore.h"
 #include "core/store/OptOutStore.h"
 #include "core/store/SqlTransaction.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -72,13 +81,79 @@ int listOptOuts(QSqlDatabase db, const QList<MessageStore::Recipient> &recipient
     return recipientsListed;
 }
 
-void dispatchRun(int deviceCount, int recipients, int optOuts = 0)
+// The local PostgreSQL server the benchmark starts for itself, when it could.
+struct PgServer
+{
+    QString folder;
+    DatabaseSettings settings;
+    bool running = false;
+};
+
+PgServer startPostgres(const QString &folder)
+{
+    PgServer server;
+    server.folder = folder;
+    QProcess script;
+    script.start(QStringLiteral("bash"), { QStringLiteral(SMS_PGCLUSTER_SCRIPT), QStringLiteral("start"), folder,
+                                           QStringLiteral("--durable") });
+    if (!script.waitForFinished(120000) || script.exitCode() != 0)
+        return server;
+    QFile env(QDir(folder).filePath(QStringLiteral("env")));
+    if (!env.open(QIODevice::ReadOnly))
+        return server;
+    server.settings.engine = SqlEngine::Postgres;
+    for (const QByteArray &line : env.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(QLatin1Char('\''));
+        const QString value = text.section(QLatin1Char('='), 1);
+        if (text.startsWith(QLatin1String("MORVICA_PG_SKIP=")))
+            return server;
+        if (text.startsWith(QLatin1String("PGHOST=")))
+            server.settings.host = value;
+        else if (text.startsWith(QLatin1String("PGPORT=")))
+            server.settings.port = value.toInt();
+        else if (text.startsWith(QLatin1String("PGUSER=")))
+            server.settings.user = value;
+    }
+    server.running = server.settings.port > 0;
+    return server;
+}
+
+void stopPostgres(const PgServer &server)
+{
+    QProcess::execute(QStringLiteral("bash"), { QStringLiteral(SMS_PGCLUSTER_SCRIPT), QStringLiteral("stop"), server.folder });
+}
+
+// A new, empty database on the server, for one run.
+QSqlDatabase openPostgres(const PgServer &server, const QString &connection, QString *error)
+{
+    DatabaseSettings settings = server.settings;
+    settings.name = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection + QStringLiteral("-admin"));
+        admin.setHostName(settings.host);
+        admin.setPort(settings.port);
+        admin.setUserName(settings.user);
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (!admin.open() || !QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1").arg(settings.name)))
+            *error = admin.lastError().text();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(connection + QStringLiteral("-admin"));
+    return Database::openPostgres(settings, error, connection);
+}
+
+void dispatchRun(int deviceCount, int recipients, int optOuts = 0, const PgServer *pg = nullptr)
 {
     QTemporaryDir dir;
     QString error;
     const QString connection = QStringLiteral("bench%1").arg(deviceCount);
     {
-        QSqlDatabase db = Database::open(dir.filePath(Database::FileName), &error, connection);
+        QSqlDatabase db = pg ? openPostgres(*pg, connection, &error)
+                             : Database::open(dir.filePath(Database::FileName), &error, connection);
+        if (!db.isOpen()) {
+            std::printf("cannot open the database: %s\n", qPrintable(error));
+            return;
+        }
         SystemSettings settings(dir.filePath(QStringLiteral("SYSTEM_SET.ini")));
         SendDispatcher dispatcher(db, &settings);
         MessageStore store(db);
@@ -120,10 +195,10 @@ void dispatchRun(int deviceCount, int recipients, int optOuts = 0)
                                                  .arg(optOuts)
                                                  .arg(recipientsListed)
                                            : QString();
-        std::printf("%d devices%s: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= "
-                    "5000/s)%s\n",
-            deviceCount, qPrintable(listed), recipients, seconds, recipients / seconds, cpu * 1e6 / recipients,
-            finished == id ? "" : " [NOT FINISHED]");
+        std::printf("%s, %d devices%s: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= "
+                    "%d/s)%s\n",
+            pg ? "PostgreSQL" : "SQLite", deviceCount, qPrintable(listed), recipients, seconds, recipients / seconds,
+            cpu * 1e6 / recipients, pg ? 2000 : 5000, finished == id ? "" : " [NOT FINISHED]");
         drivers.clear();
     }
     Database::close(connection);
@@ -161,5 +236,15 @@ int main(int argc, char *argv[])
     dispatchRun(64, recipients);
     dispatchRun(16, recipients, 100000);
     idleRun(64, argc > 2 ? QByteArray(argv[2]).toInt() : 10);
+
+    // The program's own process only: the server's CPU is not in the figure per recipient.
+    QTemporaryDir pgFolder;
+    const PgServer pg = startPostgres(pgFolder.filePath(QStringLiteral("pg")));
+    if (!pg.running) {
+        std::printf("PostgreSQL: not measured (no server could be started here)\n");
+        return 0;
+    }
+    dispatchRun(16, recipients, 0, &pg);
+    stopPostgres(pg);
     return 0;
 }
