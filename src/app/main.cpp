@@ -71,6 +71,8 @@ int main(int argc, char *argv[])
     {
         // Sending and receiving start with the device window, after the first login.
         SendingEngine engine(context.db, context.settings, context.folder);
+        if (!startup.station().isEmpty())
+            engine.setWorkstation(startup.station(), startup.leaseSeconds());
         FrmMain window(context);
         MainWindowFeed feed(engine, window, context);
         Frm_Connect_Set devices(context, window, engine);

@@ -9,6 +9,7 @@
 #include "core/contacts/Jet4Table.h"
 #include "core/contacts/OldBookMapping.h"
 #include "core/contacts/XlsxImportReader.h"
+#include "core/store/Schema.h"
 #include "core/contacts/cHztoSM.h"
 
 #include <QDir>
@@ -79,9 +80,13 @@ private:
         q.prepare(QStringLiteral("SELECT * FROM Linker_Info WHERE Link_men = ? AND UNIT_list = 0"));
         q.addBindValue(name);
         QVariantMap row;
+        // Under the names the program gives the columns (PostgreSQL reports them in lower case).
+        QHash<QString, QString> names;
+        for (const QString &name : Schema::contactColumns())
+            names.insert(name.toLower(), name);
         if (q.exec() && q.next())
             for (int i = 0; i < q.record().count(); ++i)
-                row.insert(q.record().fieldName(i), q.value(i));
+                row.insert(names.value(q.record().fieldName(i).toLower()), q.value(i));
         return row;
     }
 
@@ -256,9 +261,8 @@ private slots:
     // A failing insert is a failure, not "no records", and leaves nothing behind.
     void failedInsert()
     {
-        QSqlQuery q(m_db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Linker_Info WHEN NEW.Link_men = 'bad'"
-                                      " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY(TestSql::refuse(
+            m_db, QStringLiteral("refuse"), QStringLiteral("AFTER INSERT ON Linker_Info"), QStringLiteral("NEW.Link_men = 'bad'")));
         const ContactImporter::Summary s = importCsv("Link_men\ngood\nbad\n");
         QCOMPARE(s.outcome, Outcome::Failed);
         QVERIFY(s.error.contains(QStringLiteral("refused")));

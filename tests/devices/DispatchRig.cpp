@@ -3,6 +3,8 @@
 #include "TestSql.h"
 #include "core/store/Database.h"
 
+#include <QUuid>
+
 DispatchRig::DispatchRig()
 {
     db = m_dir.openDatabase();
@@ -10,11 +12,25 @@ DispatchRig::DispatchRig()
     dispatcher = std::make_unique<SendDispatcher>(db, &settings);
 }
 
+DispatchRig::DispatchRig(const TestDataFolder &shared, const QString &station)
+    : m_connection(QStringLiteral("rig-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    QString error;
+    db = Database::openConfigured(shared.folder(), &error, m_connection);
+    if (!db.isOpen())
+        qWarning("cannot open the shared test database: %s", qPrintable(error));
+    settings = SystemSettings(m_dir.filePath(QStringLiteral("SYSTEM_SET.ini")));
+    dispatcher = std::make_unique<SendDispatcher>(db, &settings);
+    dispatcher->setStation(station);
+}
+
 DispatchRig::~DispatchRig()
 {
     devices.clear();
     dispatcher.reset();
     db = QSqlDatabase();
+    if (!m_connection.isEmpty())
+        Database::close(m_connection);
 }
 
 DispatchRig::Device &DispatchRig::addDevice(int n, const QString &network, bool statusReports)

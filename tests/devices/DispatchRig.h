@@ -28,6 +28,9 @@ public:
     };
 
     DispatchRig();
+    // Another workstation on the database of `shared` (a folder whose database is open): a
+    // connection, a dispatcher and devices of its own, its numbers recorded as `station`'s.
+    DispatchRig(const TestDataFolder &shared, const QString &station);
     ~DispatchRig();
 
     QSqlDatabase db;
@@ -57,6 +60,9 @@ public:
     QStringList sentNumbers() const;
     QString databasePath() const;
 
+    const TestDataFolder &folder() const { return m_dir; }
+
 private:
     TestDataFolder m_dir;
+    QString m_connection;
 };

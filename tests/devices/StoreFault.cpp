@@ -1,5 +1,8 @@
 #include "StoreFault.h"
 
+#include "TestSql.h"
+#include "core/store/SqlDialect.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -9,13 +12,15 @@ namespace {
 // Rows that only take room: in no folder, of no message.
 constexpr int FillerSort = 9;
 constexpr int FillerRelation = -1;
+const QString FullTables[] = { QStringLiteral("SJNote"), QStringLiteral("NUM_INFO"), QStringLiteral("SMS_Part"),
+    QStringLiteral("SMS_Report_Ref") };
 } // namespace
 
 StoreFault::StoreFault(QSqlDatabase db, QString file)
     : m_db(std::move(db))
     , m_file(std::move(file))
 {
-    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout=0"));
+    QSqlQuery(m_db).exec(SqlDialect::busyWait(SqlDialect::engineOf(m_db), 0));
 }
 
 StoreFault::~StoreFault()
@@ -25,11 +30,31 @@ StoreFault::~StoreFault()
 
 bool StoreFault::start(Kind kind)
 {
+    const bool postgres = SqlDialect::engineOf(m_db) == SqlEngine::Postgres;
     if (kind == Kind::Locked) {
         m_lockConnection = QStringLiteral("lock-") + QUuid::createUuid().toString(QUuid::Id128);
-        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_lockConnection);
-        locker.setDatabaseName(m_file);
-        return locker.open() && QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE"));
+        QSqlDatabase locker = postgres ? QSqlDatabase::cloneDatabase(m_db, m_lockConnection)
+                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_lockConnection);
+        if (!postgres)
+            locker.setDatabaseName(m_file);
+        if (!locker.open())
+            return false;
+        QSqlQuery q(locker);
+        if (!postgres)
+            return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        // Another program writing: readers go on, writers wait for it.
+        return q.exec(QStringLiteral("BEGIN"))
+            && q.exec(QStringLiteral("LOCK TABLE SJNote, NUM_INFO, SMS_Part, SMS_Report_Ref, SMS_OptOut IN EXCLUSIVE MODE"));
+    }
+    if (postgres) {
+        // The server's disk is full: every row written or grown fails as the server says so.
+        m_full = true;
+        for (const QString &table : FullTables) {
+            if (!TestSql::refuse(m_db, table + QStringLiteral("_Full"), QStringLiteral("AFTER INSERT OR UPDATE ON ") + table,
+                    QString(), QStringLiteral("could not extend file: No space left on device"), QStringLiteral("53100")))
+                return false;
+        }
+        return true;
     }
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS filler (x)")) || !q.exec(QStringLiteral("PRAGMA page_count"))
@@ -68,6 +93,11 @@ void StoreFault::end()
         }
         QSqlDatabase::removeDatabase(m_lockConnection);
         m_lockConnection.clear();
+    }
+    if (m_full && SqlDialect::engineOf(m_db) == SqlEngine::Postgres) {
+        for (const QString &table : FullTables)
+            TestSql::unrefuse(m_db, table + QStringLiteral("_Full"), table);
+        m_full = false;
     }
     if (m_full) {
         QSqlQuery(m_db).exec(QStringLiteral("PRAGMA max_page_count=1073741823"));

@@ -8,6 +8,7 @@
 
 #include "FixedClock.h"
 #include "ModemSimulator.h"
+#include "StoreFault.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"
 
@@ -184,12 +185,9 @@ private slots:
         QSignalSpy status(&rig.devices, &DeviceManager::mainStatus);
 
         // Another program holds the write lock, and this connection does not wait for it.
-        QVERIFY(QSqlQuery(rig.db).exec(QStringLiteral("PRAGMA busy_timeout = 0")));
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-            other.setDatabaseName(rig.dir.filePath(Database::FileName));
-            QVERIFY(other.open());
-            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            StoreFault locked(rig.db, rig.dir.filePath(Database::FileName));
+            QVERIFY(locked.start(StoreFault::Kind::Locked));
 
             rig.sim.control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "在吗？" } });
             rig.tick(n, 50);
@@ -200,10 +198,7 @@ private slots:
             QCOMPARE(rig.devices.entry(n)->state, why);
             QVERIFY(!status.isEmpty());
             QCOMPARE(status.last().at(0).toString(), QStringLiteral("连接COM1设备：") + why);
-            other.rollback();
-            other.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
         QCOMPARE(rig.scalar(QStringLiteral("select count(*) from SJNote")).toInt(), 0);
 
         rig.devices.Joint_Sub(false, n);

@@ -1,6 +1,7 @@
 #include "DispatchRig.h"
 
 #include "FixedClock.h"
+#include "TestSql.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -98,6 +99,14 @@ private slots:
                 .toString();
         };
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) == 3; }));
+        if (TestDataFolder::engine() == SqlEngine::Postgres) {
+            // A database that workstations share gets every result's count with the result.
+            QCOMPARE(counters(), QStringLiteral("3,3,0"));
+            QVERIFY(rig.tickUntil(
+                [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
+            QCOMPARE(counters(), QStringLiteral("0,6,0"));
+            return;
+        }
         // Within one second only the first result was added to the row; the one-second work adds
         // the rest and says so, once.
         QCOMPARE(counters(), QStringLiteral("5,1,0"));
@@ -124,8 +133,8 @@ private slots:
         QSignalSpy store(rig.dispatcher.get(), &SendDispatcher::storeStateChanged);
         const qint64 id = rig.queue(numbers("139", 3));
         // The table refuses every claim (as a locked or full database would).
-        QSqlQuery(rig.db).exec(QStringLiteral("create trigger no_claim before update of SMS_State on NUM_INFO"
-                                              " when new.SMS_State = 88 begin select raise(abort, 'refused'); end"));
+        QVERIFY(TestSql::refuse(rig.db, QStringLiteral("no_claim"), QStringLiteral("AFTER UPDATE OF SMS_State ON NUM_INFO"),
+            QStringLiteral("NEW.SMS_State = 88")));
         rig.tick(50);
         QVERIFY(rig.devices[1].sent.isEmpty());
         QCOMPARE(rig.stateCount(id, Waiting), 3);
@@ -133,7 +142,7 @@ private slots:
         QCOMPARE(store.size(), 1);
         QCOMPARE(store.first().at(0).toBool(), false);
         // Writable again: once the back-off has passed, every number goes out once.
-        QSqlQuery(rig.db).exec(QStringLiteral("drop trigger no_claim"));
+        QVERIFY(TestSql::unrefuse(rig.db, QStringLiteral("no_claim"), QStringLiteral("NUM_INFO")));
         clock.advance(1000);
         rig.dispatcher->tick();
         QCOMPARE(store.size(), 2);

@@ -132,12 +132,11 @@ private slots:
     void scheduledMessagesHaveAnAuthor()
     {
         TestDataFolder dir;
+        dir.configureDatabase();
         QCOMPARE(run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--exit-when-done") }).code, 3);
-        const QString connection = QStringLiteral("headless-check");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(dir.filePath(QStringLiteral("SMSdb.mdb")));
-            QVERIFY(db.open());
+            QSqlDatabase db = dir.openDatabase();
+            QVERIFY(db.isOpen());
             QSqlQuery insert(db);
             QVERIFY(insert.exec(QStringLiteral(
                 "INSERT INTO BeiWang_Info (Thing_Main, Start_Time, Inform_Time, Snote_Label, Snote_Inform_OR,"
@@ -156,7 +155,6 @@ private slots:
             QCOMPARE(author.value(0).toLongLong(), 1);
             QCOMPARE(author.value(1).toString(), QStringLiteral("系统管理员"));
         }
-        QSqlDatabase::removeDatabase(connection);
     }
 };
 

@@ -218,6 +218,8 @@ private slots:
     // opens it.
     void firstVersionDatabaseGainsThePartsTable()
     {
+        if (TestDataFolder::engine() == SqlEngine::Postgres)
+            QSKIP("older schema versions exist only as SQLite files");
         TestDataFolder dir;
         QSqlDatabase db = dir.openDatabase();
         QVERIFY(TestSql::dropSortKeys(db));

@@ -300,22 +300,23 @@ private slots:
     // tried again on later ticks and never queued more than once.
     void memoNoticeFailure_data()
     {
-        QTest::addColumn<QString>("trigger");
-        QTest::newRow("mark refused") << "BEFORE UPDATE ON BeiWang_Info";
-        QTest::newRow("message refused") << "BEFORE INSERT ON NUM_INFO";
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("mark refused") << "AFTER UPDATE ON BeiWang_Info" << "BeiWang_Info";
+        QTest::newRow("message refused") << "AFTER INSERT ON NUM_INFO" << "NUM_INFO";
     }
     void memoNoticeFailure()
     {
-        QFETCH(QString, trigger);
+        QFETCH(QString, event);
+        QFETCH(QString, table);
         memo(QStringLiteral("2024-05-03 12:00:00"), 0);
-        QVERIFY(run(
-            m_db, QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(trigger)));
+        QVERIFY(TestSql::refuse(m_db, QStringLiteral("refuse"), event, QString()));
         auto scheduler = makeScheduler();
         for (int i = 0; i < 3; ++i)
             scheduler->tick(at("2024-05-03T12:00:00").addSecs(i));
         QCOMPARE(scalar(m_db, "SELECT COUNT(ID) FROM SJNote").toInt(), 0);
         QCOMPARE(scalar(m_db, "SELECT Snote_Label FROM BeiWang_Info").toInt(), 0);
-        QVERIFY(run(m_db, "DROP TRIGGER refuse"));
+        QVERIFY(TestSql::unrefuse(m_db, QStringLiteral("refuse"), table));
         scheduler->tick(at("2024-05-03T12:00:05"));
         scheduler->tick(at("2024-05-03T12:00:06"));
         QCOMPARE(queuedCount(), 1);

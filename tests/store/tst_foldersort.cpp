@@ -387,6 +387,8 @@ private slots:
     // An older database gets the party text of every message it already holds.
     void upgradeFillsThePartyText()
     {
+        if (TestDataFolder::engine() == SqlEngine::Postgres)
+            QSKIP("older schema versions exist only as SQLite files");
         fillTrickyData();
         QVERIFY(TestSql::dropSortKeys(m_db));
 

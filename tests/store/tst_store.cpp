@@ -344,10 +344,8 @@ private slots:
         QList<qint64> ids;
         for (int i = 0; i < 3; ++i)
             ids << store.insertMessage({}, { { {}, QStringLiteral("13012345678"), {} } });
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SJNote WHEN NEW.ID = %1"
-                                      " BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                           .arg(ids.at(2))));
+        QVERIFY(TestSql::refuse(db, QStringLiteral("refuse"), QStringLiteral("AFTER UPDATE ON SJNote"),
+            QStringLiteral("NEW.ID = %1").arg(ids.at(2))));
         QVERIFY(!store.moveFolder(ids, Pending, Queue));
         QVERIFY(!store.lastError().isEmpty());
         QCOMPARE(scalar(db, "select count(*) from SJNote where Info_Sort=2").toInt(), 3);

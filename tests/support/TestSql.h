@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/store/SqlDialect.h"
+
 #include <QDeadlineTimer>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -40,13 +43,43 @@ inline bool dropSortKeys(QSqlDatabase db)
     if (drops.size() < 5 || !q.exec(QStringLiteral("ALTER TABLE SJNote DROP COLUMN Party_Shown")))
         return false;
     // What later versions added goes too.
-    for (const char *statement : { "DROP TABLE SMS_Report_Ref", "DROP TABLE SMS_OptOut", "DROP INDEX SJNote_Origin",
+    for (const char *statement : { "DROP TABLE SMS_Station", "DROP TABLE SMS_Scheduler",
+             "ALTER TABLE NUM_INFO DROP COLUMN Send_Station", "DROP TABLE SMS_Report_Ref", "DROP TABLE SMS_OptOut", "DROP INDEX SJNote_Origin",
              "ALTER TABLE SJNote DROP COLUMN Info_Origin",
              "ALTER TABLE NUM_INFO DROP COLUMN Report_State", "ALTER TABLE NUM_INFO DROP COLUMN Report_Status",
              "ALTER TABLE NUM_INFO DROP COLUMN Report_Time", "ALTER TABLE NUM_INFO DROP COLUMN Fail_Cause" })
         if (!q.exec(QString::fromLatin1(statement)))
             return false;
     return q.exec(QStringLiteral("PRAGMA user_version=2"));
+}
+
+// Makes every change `event` names ("AFTER UPDATE ON SJNote") fail with `message` for the rows
+// where `condition` holds (NEW and OLD name the row), on either engine: a write refused half-way.
+// PostgreSQL reports it with the SQLSTATE `pgState` (as the server would for that cause).
+inline bool refuse(QSqlDatabase db, const QString &name, const QString &event, const QString &condition,
+    const QString &message = QStringLiteral("refused"), const QString &pgState = QStringLiteral("P0001"))
+{
+    const SqlEngine engine = SqlDialect::engineOf(db);
+    const QString raise = engine == SqlEngine::Postgres
+        ? QStringLiteral("RAISE EXCEPTION '%1' USING ERRCODE = '%2'").arg(message, pgState)
+        : QStringLiteral("SELECT RAISE(ABORT, '%1')").arg(message);
+    QSqlQuery q(db);
+    for (const QString &statement : SqlDialect::rowTrigger(engine, name, event, condition, raise)) {
+        if (!q.exec(statement)) {
+            qWarning("%s", qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes a refusal made by refuse() away again.
+inline bool unrefuse(QSqlDatabase db, const QString &name, const QString &table)
+{
+    QSqlQuery q(db);
+    if (SqlDialect::engineOf(db) == SqlEngine::Postgres)
+        return q.exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+    return q.exec(QStringLiteral("DROP TRIGGER %1").arg(name));
 }
 
 // Runs the event loop until the condition holds or the time is up (end-to-end tests only).

@@ -218,7 +218,10 @@ private slots:
         TestDataFolder dir;
         QSqlDatabase db = dir.openDatabase();
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // Another program writing: SQLite's write lock, or PostgreSQL's lock on the message tables.
+        QVERIFY(q.exec(TestDataFolder::engine() == SqlEngine::Postgres
+                ? QStringLiteral("BEGIN; LOCK TABLE SJNote, NUM_INFO IN EXCLUSIVE MODE")
+                : QStringLiteral("BEGIN IMMEDIATE")));
         const QStringList args = { QStringLiteral("--home"), dir.path(), QStringLiteral("--busy-timeout"),
             QStringLiteral("100"), QStringLiteral("--text"), QStringLiteral("hi"), QStringLiteral("--to"),
             QStringLiteral("13912345678") };

@@ -141,6 +141,8 @@ int main(int argc, char *argv[])
 
     // The same engine as the windowed program's, on the same data folder.
     SendingEngine engine(db, &startup.settings(), startup.folder());
+    if (!startup.station().isEmpty())
+        engine.setWorkstation(startup.station(), startup.leaseSeconds());
     auto print = [](const QString &text) {
         std::printf("%s\n", qPrintable(text));
         std::fflush(stdout);

@@ -50,7 +50,8 @@ void out(const QString &line)
 
 void note(const QString &line)
 {
-    std::fprintf(stderr, "morvica-queue: %s\n", qPrintable(line));
+    // One line per message: a server's error text comes in several (its detail, the statement).
+    std::fprintf(stderr, "morvica-queue: %s\n", qPrintable(line.simplified()));
 }
 
 int fail(const QString &why, int code = BadInput)
@@ -316,8 +317,7 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--status takes no message to queue"));
     }
 
-    const QueueClient::Opened opened
-        = QueueClient::open(AppFolder(home).filePath(Database::FileName), *busyMs, Connection);
+    const QueueClient::Opened opened = QueueClient::openFolder(AppFolder(home), *busyMs, Connection);
     if (opened.problem == QueueClient::Problem::NotOurs)
         return fail(QStringLiteral("%1 is not a data folder of the program: %2").arg(home, opened.error));
     if (opened.problem != QueueClient::Problem::None)

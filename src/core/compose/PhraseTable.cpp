@@ -1,5 +1,6 @@
 #include "PhraseTable.h"
 
+#include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
 #include "core/store/StoreFailure.h"
 
@@ -62,14 +63,14 @@ qint64 PhraseTable::addGroup(const QString &name)
     if (trimmed.isEmpty())
         return -1;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO Common_Language (ID_List, Short_Language) VALUES (?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO Common_Language (ID_List, Short_Language) VALUES (?, ?)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(GroupList);
     q.addBindValue(trimmed);
     if (!q.exec()) {
         fail(q.lastError());
         return -1;
     }
-    return q.lastInsertId().toLongLong();
+    return SqlDialect::insertedId(q);
 }
 
 bool PhraseTable::renameGroup(qint64 groupId, const QString &name)
@@ -114,7 +115,7 @@ qint64 PhraseTable::addPhrase(qint64 groupId, const QString &text)
     if (!isGroup(groupId))
         return -1;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO Common_Language (ID_List, Short_Language) VALUES (?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO Common_Language (ID_List, Short_Language) VALUES (?, ?)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(groupId);
     // Bound as text even when empty, so the column never holds NULL.
     q.addBindValue(text.isNull() ? QStringLiteral("") : text);
@@ -122,7 +123,7 @@ qint64 PhraseTable::addPhrase(qint64 groupId, const QString &text)
         fail(q.lastError());
         return -1;
     }
-    return q.lastInsertId().toLongLong();
+    return SqlDialect::insertedId(q);
 }
 
 bool PhraseTable::updatePhrase(qint64 phraseId, const QString &text)

@@ -3,6 +3,7 @@
 #include "ContactImportFields.h"
 #include "ContactTables.h"
 #include "cHztoSM.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
 
 #include <QSqlError>
@@ -100,7 +101,7 @@ ContactImporter::Summary ContactImporter::run(const std::function<bool(Writer &,
     marks.fill(QStringLiteral("?"), columns.size());
     const bool prepared = transaction.isOpen()
         && writer.insert.prepare(QStringLiteral("INSERT INTO Linker_Info (%1) VALUES (%2)")
-                                     .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                                     .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))) + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     if (!prepared) {
         summary.outcome = Outcome::Failed;
         summary.error = transaction.isOpen() ? writer.insert.lastError().text() : m_db.lastError().text();
@@ -206,7 +207,7 @@ bool ContactImporter::write(
     }
     ++summary.imported;
     if (!mobile.isEmpty() && !m_numbers.contains(mobile))
-        m_numbers.insert(mobile, writer.insert.lastInsertId().toLongLong());
+        m_numbers.insert(mobile, SqlDialect::insertedId(writer.insert));
     return true;
 }
 
@@ -231,7 +232,7 @@ ContactImporter::Summary ContactImporter::importOldBook(const OldBook &book)
             QHash<qint64, qint64> newIds { { 0, ContactTables::RootId } };
             QSqlQuery q(m_db);
             q.prepare(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, UNIT_Relative, Link_men, Sex, Personally)"
-                                     " VALUES (?, ?, ?, 0, 0)"));
+                                     " VALUES (?, ?, ?, 0, 0)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
             for (const OldBook::Directory &d : book.directories) {
                 q.addBindValue(int(ContactTables::DirectoryRow));
                 q.addBindValue(ContactTables::RootId);
@@ -241,7 +242,7 @@ ContactImporter::Summary ContactImporter::importOldBook(const OldBook &book)
                     return false;
                 }
                 if (!newIds.contains(d.oldId))
-                    newIds.insert(d.oldId, q.lastInsertId().toLongLong());
+                    newIds.insert(d.oldId, SqlDialect::insertedId(q));
                 ++summary.directories;
             }
             for (const OldBook::Contact &c : book.contacts)

@@ -1,6 +1,8 @@
 #include "ContactTables.h"
 
 #include "cHztoSM.h"
+#include "core/store/Schema.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
 
 #include <QRegularExpression>
@@ -172,9 +174,15 @@ QVariantMap ContactTables::row(qint64 id) const
     QVariantMap values;
     if (!exec(q) || !q.next())
         return values;
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> byLowerCase;
+        for (const QString &name : Schema::contactColumns())
+            byLowerCase.insert(name.toLower(), name);
+        return byLowerCase;
+    }();
     const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i)
-        values.insert(record.fieldName(i), record.value(i));
+        values.insert(names.value(record.fieldName(i).toLower(), record.fieldName(i)), record.value(i));
     return values;
 }
 
@@ -345,13 +353,13 @@ qint64 ContactTables::addDirectory(qint64 parentId, const QString &name, qint64 
         return 0;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, UNIT_Relative, User_ID, Link_men)"
-                             " VALUES (1, :parent, :user, :name)"));
+                             " VALUES (1, :parent, :user, :name)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.bindValue(QStringLiteral(":parent"), parentId);
     q.bindValue(QStringLiteral(":user"), userId);
     q.bindValue(QStringLiteral(":name"), trimmed);
     if (!exec(q))
         return 0;
-    return q.lastInsertId().toLongLong();
+    return SqlDialect::insertedId(q);
 }
 
 bool ContactTables::renameDirectory(qint64 directoryId, const QString &name)
@@ -370,9 +378,8 @@ bool ContactTables::knownColumns(const QVariantMap &fields) const
 {
     // The table's columns are read once; an import checks every row against them.
     if (m_columns.isEmpty()) {
-        const QSqlRecord record = m_db.record(QStringLiteral("Linker_Info"));
-        for (int i = 0; i < record.count(); ++i)
-            m_columns.insert(record.fieldName(i));
+        for (const QString &name : Schema::contactColumns())
+            m_columns.insert(name);
         // The identifier and the row kind are the table's own business.
         m_columns.remove(QStringLiteral("ID"));
         m_columns.remove(QStringLiteral("UNIT_list"));
@@ -410,12 +417,12 @@ qint64 ContactTables::addContact(const QVariantMap &fields)
     }
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO Linker_Info (%1) VALUES (%2)")
-                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))) + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         q.addBindValue(storedValue(it.key(), it.value()));
     if (!exec(q))
         return 0;
-    return q.lastInsertId().toLongLong();
+    return SqlDialect::insertedId(q);
 }
 
 bool ContactTables::updateContact(qint64 contactId, const QVariantMap &fields)
@@ -595,11 +602,11 @@ qint64 ContactTables::addCategory(const QString &name)
     if (name.isEmpty())
         return 0;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO Linker_Sort (Sort_Name) VALUES (:name)"));
+    q.prepare(QStringLiteral("INSERT INTO Linker_Sort (Sort_Name) VALUES (:name)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.bindValue(QStringLiteral(":name"), name);
     if (!exec(q))
         return 0;
-    return q.lastInsertId().toLongLong();
+    return SqlDialect::insertedId(q);
 }
 
 bool ContactTables::deleteCategory(qint64 id)

@@ -5,6 +5,7 @@
 #include "core/contacts/ContactTables.h"
 #include "core/memo/MemoLead.h"
 #include "core/store/DbTime.h"
+#include "core/store/SqlTransaction.h"
 
 namespace {
 
@@ -67,12 +68,34 @@ void Scheduler::queueTimed(const QDateTime &now)
         return;
     }
     m_lastTick = now;
+
+    // Workstations sharing the database share the moment up to which daily messages were queued:
+    // whoever moves it on queues what fell due in between, the others see it moved and skip that
+    // span. A stored moment far ahead is a clock that was put back, as above.
+    SqlTransaction tx(m_db);
+    const std::optional<QString> stored = store.sharedLastTick();
+    if (stored) {
+        const QDateTime storedTime = DbTime::fromText(*stored);
+        if (storedTime.isValid() && storedTime > after && now.secsTo(storedTime) <= ClockCorrectionSeconds)
+            after = storedTime;
+        if (now <= after)
+            return;
+        if (!store.advanceSharedTick(*stored, now))
+            return;
+    }
     if (after.secsTo(now) > SecondsPerDay)
         after = now.addSecs(-SecondsPerDay);
+    QList<qint64> queued;
     for (qint64 id : store.dailyDue(after, now)) {
         if (store.queueDailyRun(id))
-            emit messageQueued(id);
+            queued.append(id);
     }
+    // A run that could not be queued stays unqueued; the moment moves on all the same, as it
+    // does on a single workstation.
+    if (!tx.commit())
+        return;
+    for (qint64 id : queued)
+        emit messageQueued(id);
 }
 
 void Scheduler::queueMemoNotices(const QDateTime &now)
@@ -138,8 +161,19 @@ void Scheduler::queueGreetings(const QDateTime &now)
         m_nextGreetingLook = now.addSecs(GreetingLookSeconds);
         return;
     }
-    const qint64 id = ScheduleStore(m_db).queueGreeting(text, recipients, m_author);
-    if (id < 0)
+    // The day's mark and the greeting together: another workstation that greeted first leaves
+    // the mark set, and this one greets nobody.
+    ScheduleStore store(m_db);
+    SqlTransaction tx(m_db);
+    const std::optional<bool> marked = store.markGreeted(today);
+    if (!marked)
+        return;
+    if (!*marked) {
+        m_greetedOn = today;
+        return;
+    }
+    const qint64 id = store.queueGreeting(text, recipients, m_author);
+    if (id < 0 || !tx.commit())
         return;
     m_greetedOn = today;
     QString error;

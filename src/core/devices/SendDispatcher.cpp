@@ -4,6 +4,7 @@
 #include "core/base/SystemSettings.h"
 #include "core/driver/SmsSDK.h"
 #include "core/store/MessageCodes.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
 
 #include <algorithm>
@@ -229,6 +230,7 @@ SendDispatcher::SendDispatcher(QSqlDatabase db, const SystemSettings *settings, 
     , m_store(db)
     , m_settings(settings)
     , m_optOut(db)
+    , m_countsWithEachResult(SqlDialect::engineOf(db) == SqlEngine::Postgres)
 {
     reset();
 }
@@ -596,8 +598,10 @@ void SendDispatcher::countResult(SendSlot &s, bool sent)
         ++s.unsavedFailed;
     }
     // Written with the result when the last write is a second old: a slow run keeps its row
-    // exact, a fast one writes it once a second instead of once per number.
-    if (Clock::secsSinceEpoch() != s.savedSecond)
+    // exact, a fast one writes it once a second instead of once per number. On a database that
+    // workstations share, always with the result: another one's start-up recount then finds
+    // counters that agree with the rows, and a workstation that is killed loses no count.
+    if (m_countsWithEachResult || Clock::secsSinceEpoch() != s.savedSecond)
         saveCounts(s);
 }
 

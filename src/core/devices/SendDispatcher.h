@@ -25,7 +25,8 @@ class SystemSettings;
 // Each event (a result and the next number claimed) is one transaction, written before the number
 // goes to the device. A message's counters are written at most once a second while devices send it
 // (the one-second work, tick, writes what is left) and when they stop; the signals carry the live
-// counts, and a start-up recount rebuilds them after a crash.
+// counts, and a start-up recount rebuilds them after a crash. On a shared database they are written
+// with each result instead, so they always agree with the rows.
 // A device's answer is never lost: it is kept in memory, in order, until the table has it. When the
 // database refuses a write (locked past the busy time-out, disk full, read-only), the whole event is
 // undone in memory as well, no number is handed out, and the one-second work tries again with
@@ -49,6 +50,8 @@ public:
 
     // The initial state: one free slot, nothing assigned, accepting work.
     void reset();
+    // The workstation that the numbers this dispatcher takes are recorded for (empty: the only one).
+    void setStation(const QString &station) { m_store.setStation(station); }
 
     // A device connected: it is free and will ask for work on its idle polls.
     void addDevice(int n, SmsSDK *sdk);
@@ -199,6 +202,8 @@ private:
     DispatchStore m_store;
     const SystemSettings *m_settings;
     OptOutFilter m_optOut;
+    // On a database that workstations share, a message's counters are written with every result.
+    bool m_countsWithEachResult;
     std::map<int, DeviceWork> m_devices;
     QList<SendSlot> m_slots;
     int m_activeAssignments = 0;

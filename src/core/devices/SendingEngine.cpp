@@ -25,6 +25,7 @@ SendingEngine::SendingEngine(
     // Birthday.ini lives in the data folder, beside the device list.
     , m_scheduler(std::make_unique<Scheduler>(
           db, settings, QFileInfo(deviceListFile).absoluteDir().filePath(Scheduler::BirthdayFileName)))
+    , m_db(db)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &SendingEngine::tick);
@@ -94,8 +95,21 @@ void SendingEngine::setOperator(qint64 userId, const QString &userName, const Li
     m_scheduler->setOperator(userId, userName, filter);
 }
 
+void SendingEngine::setWorkstation(const QString &name, int leaseSeconds)
+{
+    m_workstation.emplace(m_db, name, leaseSeconds);
+    m_devices->dispatcher().setStation(name);
+    m_devices->deliveries().store().setStation(name);
+    m_nextBeat = 0;
+}
+
 void SendingEngine::tick()
 {
+    if (m_workstation && Clock::secsSinceEpoch() >= m_nextBeat) {
+        // A beat the database refused is tried again at the next tick; the lease is three beats long.
+        if (m_workstation->beat())
+            m_nextBeat = Clock::secsSinceEpoch() + m_workstation->beatSeconds();
+    }
     // Long messages whose parts waited too long are filed here (their automatic reply is queued
     // with them). The scheduler comes before the dispatcher's count, so that what it queues is sent
     // at once.

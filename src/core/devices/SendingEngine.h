@@ -4,6 +4,7 @@
 #include "core/store/ListFilter.h"
 #include "core/store/MessageCodes.h"
 #include "core/store/MessageStore.h"
+#include "core/store/Workstation.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class AppFolder;
 class Scheduler;
@@ -48,6 +50,10 @@ public:
     // The operator under whom received messages, automatic replies and the scheduler's messages
     // are filed, and whose folders the scheduler counts.
     void setOperator(qint64 userId, const QString &userName, const ListFilter &filter = ListFilter::none());
+
+    // One of several workstations on a shared database: the numbers its devices take are recorded
+    // as its own, and the one-second work tells the others now and then that it is alive.
+    void setWorkstation(const QString &name, int leaseSeconds);
 
     // Timed messages, memo notices, birthday greetings and the folder counts.
     Scheduler &scheduler() { return *m_scheduler; }
@@ -102,6 +108,9 @@ private:
 
     std::unique_ptr<DeviceManager> m_devices;
     std::unique_ptr<Scheduler> m_scheduler;
+    QSqlDatabase m_db;
+    std::optional<Workstation> m_workstation;
+    qint64 m_nextBeat = 0;
     QTimer m_timer;
     QDateTime m_shutdownDeadline;
     bool m_shutdownDone = false;

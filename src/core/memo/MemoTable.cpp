@@ -2,6 +2,7 @@
 
 #include "MemoLead.h"
 #include "core/store/DbTime.h"
+#include "core/store/SqlDialect.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -157,7 +158,7 @@ qint64 MemoTable::insert(const Memo &memo)
     q.prepare(QStringLiteral(
         "INSERT INTO BeiWang_Info (Thing_Main, Thing_Main_Sort, Linker, Oder_JB, Start_Time, End_Time,"
         " Standing_Time, Wake_Time_OR, Wake_Time, Thing_Matter, Snote_Inform_OR, Inform_Time, Inform_Number,"
-        " Inform_Matter, Linker_ID, Label, Snote_Label) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"));
+        " Inform_Matter, Linker_ID, Label, Snote_Label) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     for (const QVariant &v : fieldValues(memo))
         q.addBindValue(v);
     q.addBindValue(memo.linkerId.isEmpty() ? QVariant() : QVariant(memo.linkerId));
@@ -165,7 +166,7 @@ qint64 MemoTable::insert(const Memo &memo)
         m_lastError = q.lastError();
         return -1;
     }
-    return q.lastInsertId().toLongLong();
+    return SqlDialect::insertedId(q);
 }
 
 bool MemoTable::update(const Memo &memo)

@@ -1,6 +1,7 @@
 #include "OperatorTable.h"
 
 #include "PasswordHash.h"
+#include "core/store/SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,7 +98,7 @@ qint64 OperatorTable::insert(const QString &name, const QString &password, const
         marks << QStringLiteral("?");
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO USER_Info (User_Name, User_Password, %1) VALUES (?, ?, %2)")
-                  .arg(rightColumns(), marks.join(QStringLiteral(", "))));
+                  .arg(rightColumns(), marks.join(QStringLiteral(", "))) + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(name.trimmed());
     q.addBindValue(stored);
     for (bool granted : rights)
@@ -106,7 +107,7 @@ qint64 OperatorTable::insert(const QString &name, const QString &password, const
         m_lastError = q.lastError().text();
         return -1;
     }
-    return q.lastInsertId().toLongLong();
+    return SqlDialect::insertedId(q);
 }
 
 bool OperatorTable::update(

@@ -2,6 +2,8 @@
 
 #include "core/base/Clock.h"
 #include "core/store/Database.h"
+#include "core/store/DatabaseSettings.h"
+#include "core/store/Workstation.h"
 #include "core/store/MessageStore.h"
 
 #include <QFileInfo>
@@ -69,6 +71,13 @@ Startup::Outcome Startup::run()
     m_settings = SystemSettings(m_folder.filePath(SystemSettings::FileName));
     m_settings.load();
 
-    MessageStore(m_db).startupRepair(Clock::now());
+    // Before the repair, so that this workstation is alive in the others' eyes when it looks for
+    // the numbers of those that are not.
+    if (DatabaseSettings database = DatabaseSettings::load(m_folder); database.isShared()) {
+        m_station = database.station(m_folder);
+        m_leaseSeconds = database.leaseSeconds;
+        Workstation(m_db, m_station, m_leaseSeconds).beat();
+    }
+    MessageStore(m_db).startupRepair(Clock::now(), m_station);
     return Outcome::Ready;
 }

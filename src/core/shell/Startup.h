@@ -33,6 +33,10 @@ public:
     const AppFolder &folder() const { return m_folder; }
     SystemSettings &settings() { return m_settings; }
     QSqlDatabase database() const { return m_db; }
+    // This workstation's name and lease on a database that several share; an empty name for the
+    // data folder's own SMSdb.mdb.
+    QString station() const { return m_station; }
+    int leaseSeconds() const { return m_leaseSeconds; }
     // The shared pinyin converter, loaded from AppFolder/SMb.dll. When the load failed the program
     // goes on without initials; the window layer shows cHztoSM::LoadErrorMessage once.
     cHztoSM &pinyin() { return m_pinyin; }
@@ -46,5 +50,7 @@ private:
     cHztoSM m_pinyin;
     bool m_pinyinLoadFailed = false;
     QSqlDatabase m_db;
+    QString m_station;
+    int m_leaseSeconds = 0;
     QString m_message;
 };

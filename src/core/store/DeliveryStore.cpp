@@ -12,13 +12,13 @@ DeliveryStore::DeliveryStore(QSqlDatabase db)
     , m_transaction(db)
     , m_insertRef(db,
           QStringLiteral("INSERT INTO SMS_Report_Ref (Ref_Port, Ref_No, Ref_Number, NUM_ID, Part_No, Part_Count,"
-                         " Ref_State, Sent_Time) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
+                         " Ref_State, Sent_Time, Ref_Station) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
     , m_markAwaiting(db,
           QStringLiteral("UPDATE NUM_INFO SET Report_State = ?, Report_Status = NULL, Report_Time = NULL"
                          " WHERE ID = ? AND Report_State <> ?"))
     , m_findRefs(db,
           QStringLiteral("SELECT ID, NUM_ID, Ref_Number FROM SMS_Report_Ref WHERE Ref_Port = ? AND Ref_No = ?"
-                         " ORDER BY ID DESC"))
+                         " AND COALESCE(Ref_Station, '') = ? ORDER BY ID DESC"))
     , m_updateRef(
           db, QStringLiteral("UPDATE SMS_Report_Ref SET Ref_State = ?, Ref_Status = ?, Report_Time = ? WHERE ID = ?"))
     , m_piecesOf(db,
@@ -39,7 +39,8 @@ bool DeliveryStore::recordPiece(
 {
     SqlTransaction transaction(m_db, &m_transaction);
     if (!m_insertRef.exec(
-            { port, reference, number, numId, part, count, int(MessageCodes::Awaiting), DbTime::toText(sentAt) })) {
+            { port, reference, number, numId, part, count, int(MessageCodes::Awaiting), DbTime::toText(sentAt),
+                m_station.isEmpty() ? QVariant() : QVariant(m_station) })) {
         m_lastError = m_insertRef.lastError();
         return false;
     }
@@ -66,7 +67,7 @@ qint64 DeliveryStore::messageOf(qint64 numId) const
 qint64 DeliveryStore::applyReport(int port, int reference, const QString &number, int status, const QDateTime &when)
 {
     SqlTransaction transaction(m_db, &m_transaction);
-    if (!m_findRefs.exec({ port, reference })) {
+    if (!m_findRefs.exec({ port, reference, m_station.isEmpty() ? QStringLiteral("") : m_station })) {
         m_lastError = m_findRefs.lastError();
         return -1;
     }

@@ -17,6 +17,10 @@ class DeliveryStore final
 public:
     explicit DeliveryStore(QSqlDatabase db);
 
+    // The workstation whose devices' references these are: every workstation numbers its ports
+    // from its own first one, so a reference is looked up among its own only.
+    void setStation(const QString &station) { m_station = station; }
+
     // Piece `part` of `count` sent to recipient row numId through the device on COM `port`, which
     // gave it `reference`. The recipient is awaiting its report from now on.
     bool recordPiece(
@@ -46,5 +50,6 @@ private:
     PreparedStatement m_updateRef;
     PreparedStatement m_piecesOf;
     PreparedStatement m_updateRecipient;
+    QString m_station;
     QString m_lastError;
 };

@@ -41,7 +41,7 @@ DispatchStore::DispatchStore(QSqlDatabase db)
     , m_queueHead(db, QueueView + QStringLiteral(" LIMIT 1"))
     , m_numbersOfType(db, waitingOfType(QStringLiteral("NO_Type=?")) + QStringLiteral(" ORDER BY ID LIMIT ?"))
     , m_otherNumbers(db, waitingOther())
-    , m_claim(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"))
+    , m_claim(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_Station=? WHERE ID=? AND SMS_State=?"))
     , m_giveBack(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"))
     , m_result(
           db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=? WHERE ID=? AND SMS_State IN (?, ?)"))
@@ -133,7 +133,8 @@ QList<DispatchStore::Number> DispatchStore::waitingNumbers(
 
 DispatchStore::Claim DispatchStore::claim(qint64 numberId)
 {
-    if (!write(m_claim, { int(WithDevice), numberId, int(Waiting) }))
+    if (!write(m_claim, { int(WithDevice), m_station.isEmpty() ? QVariant() : QVariant(m_station), numberId,
+            int(Waiting) }))
         return Claim::Failed;
     return m_claim.query()->numRowsAffected() == 1 ? Claim::Claimed : Claim::Taken;
 }

@@ -45,6 +45,9 @@ public:
     explicit DispatchStore(QSqlDatabase db);
 
     QSqlDatabase database() const { return m_db; }
+    // The workstation a claimed number is recorded for, so that its numbers can be told from the
+    // others' when it stopped without giving them back.
+    void setStation(const QString &station) { m_station = station; }
     // Makes one event's writes one transaction, with BEGIN and COMMIT compiled once.
     SqlTransaction::Statements *transactionStatements() { return &m_transaction; }
 
@@ -106,6 +109,7 @@ private:
     PreparedStatement m_move;
     PreparedStatement m_checkpoint;
     PreparedStatement m_probe;
+    QString m_station;
     qint64 m_nowSecond = -1;
     QString m_nowText;
     bool m_written = false;

@@ -1,6 +1,7 @@
 #include "MessageStore.h"
 
 #include "DbTime.h"
+#include "SqlDialect.h"
 #include "SqlTransaction.h"
 #include "core/base/Clock.h"
 
@@ -27,6 +28,14 @@ MessageStore::MessageStore(QSqlDatabase db)
 
 bool MessageStore::exec(QSqlQuery &query) const
 {
+    // A statement that could not be compiled keeps that error: PostgreSQL compiles under the
+    // table's lock, so a table another program locked fails here already, and running the
+    // statement anyway would only report a meaningless one. Every caller stops at a failure, so
+    // an error is never one left from an earlier run.
+    if (query.lastError().isValid()) {
+        m_lastError = query.lastError();
+        return false;
+    }
     if (query.exec())
         return true;
     m_lastError = query.lastError();
@@ -49,7 +58,7 @@ qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
                              " Timming_Send, Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID,"
-                             " User_Name, Info_Origin) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)"));
+                             " User_Name, Info_Origin) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(message.sort);
     q.addBindValue(message.readState);
     q.addBindValue(message.text);
@@ -64,7 +73,7 @@ qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
     q.addBindValue(message.origin);
     if (!exec(q))
         return -1;
-    return q.lastInsertId().toLongLong();
+    return SqlDialect::insertedId(q);
 }
 
 qint64 MessageStore::autoRepliesSince(const QString &number, const QDateTime &since)
@@ -237,10 +246,36 @@ MessageStore::FolderCounts MessageStore::folderCounts(const ListFilter &filter) 
     return counts;
 }
 
-int MessageStore::resetInFlight()
+int MessageStore::resetInFlight(const QString &station)
 {
-    return execCount(
-        QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE SMS_State=?"), { int(Waiting), int(WithDevice) });
+    if (station.isEmpty()) {
+        return execCount(
+            QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE SMS_State=?"), { int(Waiting), int(WithDevice) });
+    }
+    // Numbers taken before workstations were told apart, by this one, or by one not seen alive
+    // within its lease (or never registered).
+    const QString orphaned
+        = QStringLiteral("n.SMS_State=? AND (n.Send_Station IS NULL OR n.Send_Station=? OR NOT EXISTS"
+                         " (SELECT 1 FROM SMS_Station w WHERE w.Station=n.Send_Station AND w.Seen_At+w.Lease_Seconds>=%1))")
+              .arg(SqlDialect::epochNow(SqlDialect::engineOf(m_db)));
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError();
+        return -1;
+    }
+    // The others finished the rest of such a message and filed it as sent; it is not sent yet.
+    if (execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Sort=? AND Info_Del_State=0 AND ID IN"
+                                 " (SELECT n.NO_Relation FROM NUM_INFO n WHERE %1)")
+                      .arg(orphaned),
+            { int(Queue), int(Sent), int(WithDevice), station })
+        < 0)
+        return -1;
+    const int returned = execCount(
+        QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID IN (SELECT n.ID FROM NUM_INFO n WHERE %1)").arg(orphaned),
+        { int(Waiting), int(WithDevice), station });
+    if (returned < 0 || !tx.commit())
+        return -1;
+    return returned;
 }
 
 int MessageStore::expireOverdueOnce(const QDateTime &now)
@@ -255,15 +290,23 @@ bool MessageStore::RecountQueue()
     // Every queued message, deleted ones included, gets the counts of its number rows; a message
     // without number rows gets zeros.
     QHash<qint64, std::array<qint64, 3>> counts;
+    // Other workstations may be sending these messages meanwhile. Each of them adds its results to
+    // the counters in the transaction that records them, under the message row's lock; holding
+    // those locks while counting, the rows counted and the counters set agree.
+    SqlTransaction tx(m_db);
+    if (!tx.isOpen()) {
+        m_lastError = m_db.lastError();
+        return false;
+    }
     QSqlQuery ids(m_db);
-    ids.prepare(QStringLiteral("SELECT ID FROM SJNote WHERE Info_Sort=?"));
+    ids.prepare(QStringLiteral("SELECT ID FROM SJNote WHERE Info_Sort=?") + SqlDialect::lockRows(SqlDialect::engineOf(m_db)));
     ids.addBindValue(int(Queue));
     if (!exec(ids))
         return false;
     while (ids.next())
         counts.insert(ids.value(0).toLongLong(), { 0, 0, 0 });
     if (counts.isEmpty())
-        return true;
+        return tx.commit();
 
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT n.NO_Relation, n.SMS_State, COUNT(n.ID) FROM NUM_INFO n"
@@ -285,7 +328,6 @@ bool MessageStore::RecountQueue()
         (*it)[slot] = q.value(2).toLongLong();
     }
 
-    SqlTransaction tx(m_db);
     QSqlQuery u(m_db);
     u.prepare(QStringLiteral("UPDATE SJNote SET SEND_WF=?, SEND_YF=?, SEND_Err=? WHERE ID=?"));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -299,10 +341,10 @@ bool MessageStore::RecountQueue()
     return tx.commit();
 }
 
-void MessageStore::startupRepair(const QDateTime &now)
+void MessageStore::startupRepair(const QDateTime &now, const QString &station)
 {
     // Each step goes on even when an earlier one failed.
-    resetInFlight();
+    resetInFlight(station);
     expireOverdueOnce(now);
     RecountQueue();
 }

@@ -117,10 +117,13 @@ public:
     // Start-up repair: numbers left with a device go back to waiting; one-time timed messages that
     // fell due while the program was not running become ordinary pending messages; the counters
     // of every queued message are recomputed from its number rows.
-    int resetInFlight();
+    // With `station` (workstations sharing the database), only the numbers of this workstation and
+    // of those whose lease ran out go back, and a message another workstation already filed as sent
+    // returns to the queue for them; the others' numbers stay with their devices.
+    int resetInFlight(const QString &station = QString());
     int expireOverdueOnce(const QDateTime &now);
     bool RecountQueue();
-    void startupRepair(const QDateTime &now);
+    void startupRepair(const QDateTime &now, const QString &station = QString());
     // After the data was replaced by an older copy: the start-up repair, and the messages that
     // copy had queued go back to the pending folder, so that an old queue is sent again only when
     // the operator says so. Returns how many messages left the queue.

@@ -1,6 +1,7 @@
 #include "QueueClient.h"
 
 #include "Database.h"
+#include "DatabaseSettings.h"
 #include "MessageCodes.h"
 #include "Schema.h"
 #include "SqlDialect.h"
@@ -54,6 +55,22 @@ QueueClient::Opened QueueClient::open(const QString &file, int busyWaitMs, const
     }
     QSqlQuery q(result.db);
     q.exec(SqlDialect::busyWait(SqlDialect::engineOf(result.db), busyWaitMs));
+    return result;
+}
+
+QueueClient::Opened QueueClient::openFolder(const AppFolder &folder, int busyWaitMs, const QString &connectionName)
+{
+    const DatabaseSettings settings = DatabaseSettings::load(folder);
+    if (!settings.isShared())
+        return open(folder.filePath(Database::FileName), busyWaitMs, connectionName);
+    Opened result;
+    result.db = Database::openPostgres(settings, &result.error, connectionName);
+    if (!result.db.isOpen()) {
+        result.problem = Problem::Unavailable;
+        return result;
+    }
+    QSqlQuery q(result.db);
+    q.exec(SqlDialect::busyWait(SqlEngine::Postgres, busyWaitMs));
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/AppFolder.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -26,6 +28,10 @@ public:
     // or one this program cannot use without changing it. Unavailable: it exists and is ours, but
     // cannot be opened for writing (read-only, locked past the wait).
     static Opened open(const QString &file, int busyWaitMs, const QString &connectionName);
+    // The database a data folder's settings name: its SMSdb.mdb as open() opens it, or the
+    // PostgreSQL database it shares with other workstations (Unavailable when that cannot be
+    // reached).
+    static Opened openFolder(const AppFolder &folder, int busyWaitMs, const QString &connectionName);
 
     // The operator of that name (trimmed), or nothing.
     static std::optional<qint64> operatorId(QSqlDatabase db, const QString &name);

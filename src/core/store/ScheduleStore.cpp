@@ -78,6 +78,33 @@ bool ScheduleStore::queueDailyRun(qint64 messageId)
     return true;
 }
 
+std::optional<QString> ScheduleStore::sharedLastTick() const
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT COALESCE(Last_Tick, '') FROM SMS_Scheduler WHERE ID=1")) || !q.next()) {
+        m_lastError = q.lastError();
+        return std::nullopt;
+    }
+    return q.value(0).toString();
+}
+
+bool ScheduleStore::advanceSharedTick(const QString &previous, const QDateTime &now)
+{
+    return exec(QStringLiteral("UPDATE SMS_Scheduler SET Last_Tick=? WHERE ID=1 AND COALESCE(Last_Tick, '')=?"),
+               { DbTime::toText(now), previous })
+        == 1;
+}
+
+std::optional<bool> ScheduleStore::markGreeted(const QDate &day)
+{
+    const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const int marked = exec(
+        QStringLiteral("UPDATE SMS_Scheduler SET Greeted_On=? WHERE ID=1 AND COALESCE(Greeted_On, '')<>?"), { text, text });
+    if (marked < 0)
+        return std::nullopt;
+    return marked == 1;
+}
+
 int ScheduleStore::restoreDailyAhead(const QTime &now)
 {
     return exec(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Read_State=? AND Info_Sort IN (?, ?)"

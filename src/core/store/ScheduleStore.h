@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <optional>
 
 // The statements of the scheduler (daily messages, memo notices) and of the automation dialogs.
 // Each queuing is one transaction: what is marked as done is queued, and nothing else.
@@ -46,6 +47,17 @@ public:
     // Daily messages whose time of day is still ahead, in the pending or the sent folder, go back
     // to pending (at login). Never one in the queue: its numbers may be with devices.
     int restoreDailyAhead(const QTime &now);
+
+    // What the workstations sharing the database agree on, so that only one of them queues each
+    // daily run and each day's greetings. The moment up to which daily messages were queued, as
+    // stored ("" before the first); nullopt when it cannot be read.
+    std::optional<QString> sharedLastTick() const;
+    // Moves that moment from `previous` (as read) to `now`; false when another workstation moved
+    // it meanwhile, which then queues what is due up to its time.
+    bool advanceSharedTick(const QString &previous, const QDateTime &now);
+    // Marks `day` as the day birthdays were greeted; false when it already was (by any workstation),
+    // nullopt when the database failed.
+    std::optional<bool> markGreeted(const QDate &day);
 
     // Memos with a notice by message not sent yet, with a number to send it to.
     QList<MemoNotice> openMemoNotices() const;

@@ -10,6 +10,55 @@
 
 namespace {
 
+// The columns of Linker_Info after its ID: directories (UNIT_list 1) and contacts (UNIT_list 0)
+// in one identifier space.
+QStringList contactColumnDefinitions()
+{
+    QStringList contactColumns = {
+        QStringLiteral("UNIT_list INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("UNIT_Relative INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("User_ID INTEGER"),
+        QStringLiteral("Link_men VARCHAR(60)"),
+        QStringLiteral("Link_men_PY VARCHAR(60)"),
+        QStringLiteral("Sex INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("Birthday VARCHAR(19)"),
+        QStringLiteral("Link_Tel VARCHAR(40)"),
+        QStringLiteral("Link_Call VARCHAR(40)"),
+        QStringLiteral("Email1 VARCHAR(60)"),
+        QStringLiteral("Email2 VARCHAR(60)"),
+        QStringLiteral("Link_Http VARCHAR(100)"),
+        QStringLiteral("Link_View VARCHAR(100)"),
+        QStringLiteral("Link_List VARCHAR(100)"),
+        QStringLiteral("Link_Sort VARCHAR(255)"),
+        QStringLiteral("Personally INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("Link_Tel1 VARCHAR(40)"),
+        QStringLiteral("Link_Tel2 VARCHAR(40)"),
+        QStringLiteral("Fax VARCHAR(40)"),
+        QStringLiteral("Homeworker TEXT"),
+        QStringLiteral("Remark TEXT"),
+    };
+    const QStringList place = { QStringLiteral("Country"), QStringLiteral("Section"), QStringLiteral("City"),
+        QStringLiteral("Area"), QStringLiteral("Small_Area") };
+    for (const QString &p : place)
+        contactColumns << QStringLiteral("Adress_%1 VARCHAR(100)").arg(p);
+    contactColumns << QStringLiteral("Adress_Detail VARCHAR(400)") << QStringLiteral("Adress_Link_Code VARCHAR(40)")
+                   << QStringLiteral("Yehu_Unit VARCHAR(100)") << QStringLiteral("Yehu_Part VARCHAR(100)")
+                   << QStringLiteral("Yehu_Duty VARCHAR(100)") << QStringLiteral("Yehu_Tel1 VARCHAR(40)")
+                   << QStringLiteral("Yehu_Tel2 VARCHAR(40)") << QStringLiteral("Yehu_Tel3 VARCHAR(40)")
+                   << QStringLiteral("Yehu_Fax VARCHAR(40)") << QStringLiteral("Yehu_Http VARCHAR(100)");
+    for (const QString &p : place)
+        contactColumns << QStringLiteral("Yehu_%1 VARCHAR(100)").arg(p);
+    contactColumns << QStringLiteral("Yehu_Detail VARCHAR(400)") << QStringLiteral("Yehu_Link_Code VARCHAR(40)")
+                   << QStringLiteral("Other_Remark VARCHAR(280)");
+    // Pinyin initials of the name, unit, department and the place columns.
+    for (const QString &p : place)
+        contactColumns << QStringLiteral("Adress_%1_PY VARCHAR(100)").arg(p);
+    contactColumns << QStringLiteral("Yehu_Unit_PY VARCHAR(100)") << QStringLiteral("Yehu_Part_PY VARCHAR(100)");
+    for (const QString &p : place)
+        contactColumns << QStringLiteral("Yehu_%1_PY VARCHAR(100)").arg(p);
+    return contactColumns;
+}
+
 QStringList versionOneStatements(SqlEngine e)
 {
     const QString id = SqlDialect::identityColumn(e, QStringLiteral("ID"));
@@ -54,49 +103,7 @@ QStringList versionOneStatements(SqlEngine e)
     s << QStringLiteral("CREATE INDEX NUM_INFO_Number ON NUM_INFO (HandSet_NO)");
 
     // Directories (UNIT_list 1) and contacts (UNIT_list 0) in one identifier space.
-    QStringList contactColumns = {
-        QStringLiteral("UNIT_list INTEGER NOT NULL DEFAULT 0"),
-        QStringLiteral("UNIT_Relative INTEGER NOT NULL DEFAULT 0"),
-        QStringLiteral("User_ID INTEGER"),
-        QStringLiteral("Link_men VARCHAR(60)"),
-        QStringLiteral("Link_men_PY VARCHAR(60)"),
-        QStringLiteral("Sex INTEGER NOT NULL DEFAULT 0"),
-        QStringLiteral("Birthday VARCHAR(19)"),
-        QStringLiteral("Link_Tel VARCHAR(40)"),
-        QStringLiteral("Link_Call VARCHAR(40)"),
-        QStringLiteral("Email1 VARCHAR(60)"),
-        QStringLiteral("Email2 VARCHAR(60)"),
-        QStringLiteral("Link_Http VARCHAR(100)"),
-        QStringLiteral("Link_View VARCHAR(100)"),
-        QStringLiteral("Link_List VARCHAR(100)"),
-        QStringLiteral("Link_Sort VARCHAR(255)"),
-        QStringLiteral("Personally INTEGER NOT NULL DEFAULT 0"),
-        QStringLiteral("Link_Tel1 VARCHAR(40)"),
-        QStringLiteral("Link_Tel2 VARCHAR(40)"),
-        QStringLiteral("Fax VARCHAR(40)"),
-        QStringLiteral("Homeworker TEXT"),
-        QStringLiteral("Remark TEXT"),
-    };
-    const QStringList place = { QStringLiteral("Country"), QStringLiteral("Section"), QStringLiteral("City"),
-        QStringLiteral("Area"), QStringLiteral("Small_Area") };
-    for (const QString &p : place)
-        contactColumns << QStringLiteral("Adress_%1 VARCHAR(100)").arg(p);
-    contactColumns << QStringLiteral("Adress_Detail VARCHAR(400)") << QStringLiteral("Adress_Link_Code VARCHAR(40)")
-                   << QStringLiteral("Yehu_Unit VARCHAR(100)") << QStringLiteral("Yehu_Part VARCHAR(100)")
-                   << QStringLiteral("Yehu_Duty VARCHAR(100)") << QStringLiteral("Yehu_Tel1 VARCHAR(40)")
-                   << QStringLiteral("Yehu_Tel2 VARCHAR(40)") << QStringLiteral("Yehu_Tel3 VARCHAR(40)")
-                   << QStringLiteral("Yehu_Fax VARCHAR(40)") << QStringLiteral("Yehu_Http VARCHAR(100)");
-    for (const QString &p : place)
-        contactColumns << QStringLiteral("Yehu_%1 VARCHAR(100)").arg(p);
-    contactColumns << QStringLiteral("Yehu_Detail VARCHAR(400)") << QStringLiteral("Yehu_Link_Code VARCHAR(40)")
-                   << QStringLiteral("Other_Remark VARCHAR(280)");
-    // Pinyin initials of the name, unit, department and the place columns.
-    for (const QString &p : place)
-        contactColumns << QStringLiteral("Adress_%1_PY VARCHAR(100)").arg(p);
-    contactColumns << QStringLiteral("Yehu_Unit_PY VARCHAR(100)") << QStringLiteral("Yehu_Part_PY VARCHAR(100)");
-    for (const QString &p : place)
-        contactColumns << QStringLiteral("Yehu_%1_PY VARCHAR(100)").arg(p);
-    s << QStringLiteral("CREATE TABLE Linker_Info (%1, %2)").arg(id, contactColumns.join(QStringLiteral(", ")));
+    s << QStringLiteral("CREATE TABLE Linker_Info (%1, %2)").arg(id, contactColumnDefinitions().join(QStringLiteral(", ")));
     s << QStringLiteral("CREATE INDEX Linker_Info_Tel ON Linker_Info (Link_Tel)");
     s << QStringLiteral("CREATE INDEX Linker_Info_Tree ON Linker_Info (UNIT_list, UNIT_Relative)");
     s << QStringLiteral("CREATE INDEX Linker_Info_PY ON Linker_Info (Link_men_PY)");
@@ -256,6 +263,26 @@ QStringList versionFourStatements(SqlEngine e)
     return s;
 }
 
+// Several workstations on one database: which workstation holds each number it took from the
+// queue, when each one was last seen alive, and the scheduler's progress that they share.
+QStringList versionFiveStatements(SqlEngine)
+{
+    QStringList s;
+    s << QStringLiteral("ALTER TABLE NUM_INFO ADD COLUMN Send_Station VARCHAR(60)");
+    // Seen_At counts seconds since 1970 on the database's clock; a workstation not seen for its
+    // Lease_Seconds has stopped, and the numbers it held go back to the queue.
+    s << QStringLiteral("CREATE TABLE SMS_Station (Station VARCHAR(60) NOT NULL PRIMARY KEY,"
+                        " Seen_At BIGINT NOT NULL, Lease_Seconds INTEGER NOT NULL)");
+    // One row: up to which moment daily messages were queued, and the day birthdays were greeted,
+    // whichever workstation did it.
+    s << QStringLiteral("CREATE TABLE SMS_Scheduler (ID INTEGER NOT NULL PRIMARY KEY, Last_Tick VARCHAR(19),"
+                        " Greeted_On VARCHAR(10))");
+    s << QStringLiteral("INSERT INTO SMS_Scheduler (ID) VALUES (1)");
+    // A report names the device's port, which every workstation numbers from its own first one.
+    s << QStringLiteral("ALTER TABLE SMS_Report_Ref ADD COLUMN Ref_Station VARCHAR(60)");
+    return s;
+}
+
 // The tables a database of the given version has.
 QStringList tablesOf(int version)
 {
@@ -268,10 +295,20 @@ QStringList tablesOf(int version)
         tables << QStringLiteral("SMS_Part");
     if (version >= 4)
         tables << QStringLiteral("SMS_Report_Ref") << QStringLiteral("SMS_OptOut");
+    if (version >= 5)
+        tables << QStringLiteral("SMS_Station") << QStringLiteral("SMS_Scheduler");
     return tables;
 }
 
 } // namespace
+
+QStringList Schema::contactColumns()
+{
+    QStringList names { QStringLiteral("ID") };
+    for (const QString &definition : contactColumnDefinitions())
+        names << definition.section(QLatin1Char(' '), 0, 0);
+    return names;
+}
 
 int Schema::version(QSqlDatabase db, QString *error)
 {
@@ -307,8 +344,7 @@ bool Schema::ensure(QSqlDatabase db, QString *error)
 {
     if (!check(db, error))
         return false;
-    const int current = version(db);
-    if (current == Version)
+    if (version(db) == Version)
         return true;
 
     if (!db.transaction()) {
@@ -318,6 +354,25 @@ bool Schema::ensure(QSqlDatabase db, QString *error)
     }
     QSqlQuery q(db);
     const SqlEngine e = SqlDialect::engineOf(db);
+    auto fail = [&](const QString &reason) {
+        db.rollback();
+        if (error)
+            *error = reason;
+        return false;
+    };
+    for (const QString &statement : SqlDialect::schemaLock(e)) {
+        if (!q.exec(statement))
+            return fail(q.lastError().text());
+    }
+    // Another workstation may have created or upgraded it while this one waited for the lock.
+    QString unreadable;
+    const int current = version(db, &unreadable);
+    if (current < 0)
+        return fail(unreadable);
+    if (current > Version)
+        return fail(QStringLiteral("数据库由较新版本的程序创建（版本 %1），本程序无法使用").arg(current));
+    if (current == Version)
+        return db.commit();
     QStringList statements;
     if (current < 1)
         statements << versionOneStatements(e);
@@ -327,15 +382,12 @@ bool Schema::ensure(QSqlDatabase db, QString *error)
         statements << sortKeyStatements(e);
     if (current < 4)
         statements << versionFourStatements(e);
+    if (current < 5)
+        statements << versionFiveStatements(e);
     statements << SqlDialect::writeSchemaVersion(e, Version);
     for (const QString &statement : statements) {
-        if (!q.exec(statement)) {
-            const QString reason = q.lastError().text();
-            db.rollback();
-            if (error)
-                *error = reason;
-            return false;
-        }
+        if (!q.exec(statement))
+            return fail(q.lastError().text());
     }
     if (!db.commit()) {
         if (error)

@@ -8,7 +8,7 @@
 class Schema final
 {
 public:
-    static constexpr int Version = 4;
+    static constexpr int Version = 5;
     static inline const QString SuperUserName = QStringLiteral("系统管理员");
 
     // Brings the database to the current version inside one transaction. False with a reason when
@@ -19,6 +19,9 @@ public:
 
     // The stored schema version; -1 when it cannot be read (`error` says why).
     static int version(QSqlDatabase db, QString *error = nullptr);
+    // The columns of the address book table (Linker_Info) as the program names them: PostgreSQL
+    // reports every name in lower case.
+    static QStringList contactColumns();
 
 private:
     Schema() = delete;

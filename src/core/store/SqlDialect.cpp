@@ -10,6 +10,8 @@ namespace {
 
 // Where a PostgreSQL database keeps its schema version (SQLite has a field of its own in the file).
 const QString PgVersionTable = QStringLiteral("SMS_Schema");
+// The advisory lock taken while the schema is created or upgraded ("MRVS" in ASCII).
+constexpr qint64 SchemaLockKey = 0x4d525653;
 
 } // namespace
 
@@ -82,6 +84,39 @@ QString SqlDialect::passiveCheckpoint(SqlEngine engine)
     if (engine == SqlEngine::Postgres)
         return {};
     return QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+QString SqlDialect::epochNow(SqlEngine engine)
+{
+    if (engine == SqlEngine::Postgres)
+        return QStringLiteral("CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)");
+    return QStringLiteral("CAST(strftime('%s','now') AS INTEGER)");
+}
+
+QStringList SqlDialect::schemaLock(SqlEngine engine)
+{
+    // SQLite's write lock already does it; on PostgreSQL an advisory lock held to the end of the
+    // transaction, under a key of this program's own.
+    if (engine == SqlEngine::Postgres)
+        return { QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey) };
+    return {};
+}
+
+QString SqlDialect::returningId(SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral(" RETURNING ID") : QString();
+}
+
+qint64 SqlDialect::insertedId(QSqlQuery &q)
+{
+    if (q.isSelect())
+        return q.next() ? q.value(0).toLongLong() : -1;
+    return q.lastInsertId().toLongLong();
+}
+
+QString SqlDialect::lockRows(SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
 bool SqlDialect::preparesTransactionControl(SqlEngine engine)

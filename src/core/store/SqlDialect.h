@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,20 @@ public:
     // that a long run of small commits does not pay for it on the commit path. Empty where the
     // engine has nothing of the kind.
     static QString passiveCheckpoint(SqlEngine engine);
+    // The database's own clock, as seconds since 1970: workstations whose clocks differ still agree
+    // on how long ago another one was last seen.
+    static QString epochNow(SqlEngine engine);
+    // Statements that make the current transaction the only one changing the schema, so that two
+    // workstations starting on a new database at once do not both create it.
+    static QStringList schemaLock(SqlEngine engine);
+    // Appended to an INSERT of one row whose new ID the caller reads back with insertedId(): the
+    // PostgreSQL driver cannot tell the ID otherwise.
+    static QString returningId(SqlEngine engine);
+    // The ID of the row that the INSERT `q` just made.
+    static qint64 insertedId(QSqlQuery &q);
+    // Appended to a SELECT: the rows read stay locked against other writers until the transaction
+    // ends (SQLite's one writer at a time needs nothing).
+    static QString lockRows(SqlEngine engine);
     // Whether BEGIN and COMMIT can be compiled once and run as prepared statements.
     static bool preparesTransactionControl(SqlEngine engine);
     // The schema version stored in the database: 0 for an empty database, -1 when it cannot be

@@ -1,5 +1,7 @@
 #include "SqlTransaction.h"
 
+#include "SqlDialect.h"
+
 #include <QHash>
 
 namespace {
@@ -28,7 +30,8 @@ SqlTransaction::Statements::Statements(QSqlDatabase db)
 
 SqlTransaction::SqlTransaction(QSqlDatabase db, Statements *statements)
     : m_db(std::move(db))
-    , m_statements(statements)
+    // Where the engine cannot compile BEGIN and COMMIT, the driver's own calls do the same.
+    , m_statements(SqlDialect::preparesTransactionControl(SqlDialect::engineOf(m_db)) ? statements : nullptr)
 {
     Nesting &n = nesting()[m_db.connectionName()];
     if (n.depth == 0) {

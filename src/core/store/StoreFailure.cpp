@@ -14,6 +14,18 @@ constexpr int SqliteFull = 13;
 
 StoreFailure::Kind StoreFailure::kindOf(const QSqlError &error)
 {
+    // PostgreSQL names its errors with five-character SQLSTATE codes; SQLite's codes, extended
+    // ones included, have at most four digits.
+    const QString state = error.nativeErrorCode();
+    if (state.size() == 5) {
+        if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+            return Kind::Busy; // lock wait timed out, deadlock, serialization failure
+        if (state == QLatin1String("53100"))
+            return Kind::DiskFull;
+        if (state == QLatin1String("25006"))
+            return Kind::ReadOnly;
+        return Kind::Other;
+    }
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric) & 0xFF;
     if (!numeric)
