@@ -9,6 +9,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <optional>
+
 namespace {
 
 bool containsAny(const QString &text, std::initializer_list<const char *> parts)
@@ -72,15 +74,16 @@ QStringList tablesWithoutRights(QSqlDatabase db, QString *error)
     return tables;
 }
 
-// Whether the role may create the program's tables where an unqualified name puts them.
-bool mayCreateTables(QSqlDatabase db, QString *error)
+// Whether the role may create the program's tables where an unqualified name puts them; nothing
+// when the server could not say.
+std::optional<bool> mayCreateTables(QSqlDatabase db, QString *error)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT current_schema() IS NOT NULL"
                                " AND has_schema_privilege(current_schema(), 'CREATE')"))
         || !q.next()) {
         *error = q.lastError().text();
-        return false;
+        return std::nullopt;
     }
     return q.value(0).toBool();
 }
@@ -152,8 +155,8 @@ QString DatabaseCheck::message(Outcome outcome, const DatabaseSettings &s, const
 
 DatabaseCheck::Result DatabaseCheck::run(const DatabaseSettings &settings)
 {
-    auto result = [&settings](Outcome outcome, const QString &detail = {}, const QString &text = {}) {
-        return Result { outcome, text.isEmpty() ? message(outcome, settings, detail) : text, detail };
+    auto result = [&settings](Outcome outcome, const QString &detail = {}) {
+        return Result { outcome, message(outcome, settings, detail), detail };
     };
 
     CheckConnection connection;
@@ -179,11 +182,15 @@ DatabaseCheck::Result DatabaseCheck::run(const DatabaseSettings &settings)
     if (version == 0) {
         if (!db.tables(QSql::Tables).isEmpty())
             return result(Outcome::NotOurSchema);
-        if (!mayCreateTables(db, &error)) {
-            const QString text = QStringLiteral("%1 上的数据库 %2 是空的，但用户 %3 无权在其中建立数据表；"
-                                                "请让数据库属于该用户（createdb -O %3）或授予建表权限。")
-                                     .arg(where(settings), settings.name, settings.user);
-            return result(Outcome::Other, error, error.isEmpty() ? text : QString());
+        const std::optional<bool> mayCreate = mayCreateTables(db, &error);
+        if (!mayCreate)
+            return result(Outcome::Other, error);
+        if (!*mayCreate) {
+            return { Outcome::Other,
+                QStringLiteral("%1 上的数据库 %2 是空的，但用户 %3 无权在其中建立数据表；"
+                               "请让数据库属于该用户（createdb -O %3）或授予该用户建表的权限。")
+                    .arg(where(settings), settings.name, settings.user),
+                {} };
         }
         return result(Outcome::EmptyDatabase);
     }
