@@ -148,8 +148,9 @@ QString DatabaseCheck::message(Outcome outcome, const DatabaseSettings &s, const
         text = QStringLiteral("无法使用%1 上的数据库 %2（用户 %3）。").arg(where(s), s.name, s.user);
         break;
     }
+    // libpq breaks its texts into indented lines of a terminal's width.
     if (!detail.isEmpty())
-        text += QStringLiteral("\n（%1）").arg(detail);
+        text += QStringLiteral("\n（%1）").arg(detail.simplified());
     return text;
 }
 
