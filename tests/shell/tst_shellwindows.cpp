@@ -533,6 +533,25 @@ private slots:
         QVERIFY(f.prompt.shown.isEmpty());
     }
 
+    // On a server the group names the server's database as the connection has it, whatever the
+    // settings file says now.
+    void databaseGroupNamesTheServerInUse()
+    {
+        const QString name = QStringLiteral("server-in-use");
+        {
+            QSqlDatabase server = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name); // never opened
+            server.setHostName(QStringLiteral("db.office.lan"));
+            server.setPort(5433);
+            server.setDatabaseName(QStringLiteral("sms"));
+            server.setUserName(QStringLiteral("ops"));
+            DatabaseGroup group(server, DatabaseSettings());
+            QCOMPARE(group.inUseLabel()->text(), QStringLiteral("PostgreSQL ops@db.office.lan:5433/sms"));
+            QVERIFY(group.changesDatabase()); // the stored settings name the local file
+            QVERIFY(!group.changesSettings());
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // The test runs beside the window: the click returns at once with the button disabled, and the
     // result arrives later.
     void settingsDialogTestsTheServerWithoutBlocking()
