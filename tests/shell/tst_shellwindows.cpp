@@ -519,8 +519,8 @@ private slots:
         QCOMPARE(saved.name, QStringLiteral("sms"));
         QCOMPARE(saved.user, QStringLiteral("ops"));
         // The switches were written beside it.
-        QCOMPARE(IniFile::ReadIniValue(QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_PLAY_WAVE"),
-                     f.settings.iniFile()),
+        QCOMPARE(IniFile::ReadIniValue(
+                     QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_PLAY_WAVE"), f.settings.iniFile()),
             QStringLiteral("False"));
 
         // Back to the file the program runs on: saved, with nothing to announce.

@@ -81,10 +81,7 @@ class TestDatabaseCheck : public QObject
         return DatabaseSettings::load(folder.folder());
     }
 
-    static bool onPostgres()
-    {
-        return TestDataFolder::engine() == SqlEngine::Postgres;
-    }
+    static bool onPostgres() { return TestDataFolder::engine() == SqlEngine::Postgres; }
 
 private slots:
     // Texts as libpq and the server write them, in English and (with a Chinese locale) in Chinese.
@@ -117,9 +114,10 @@ private slots:
         QTest::newRow("bad password") << "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  "
                                          "password authentication failed for user \"morvica\""
                                       << Outcome::LoginRefused;
-        QTest::newRow("bad password zh") << "连接到\"db\"上的服务器，端口5432失败：致命错误:  用户 \"morvica\" Password "
-                                            "认证失败"
-                                         << Outcome::LoginRefused;
+        QTest::newRow("bad password zh")
+            << "连接到\"db\"上的服务器，端口5432失败：致命错误:  用户 \"morvica\" Password "
+               "认证失败"
+            << Outcome::LoginRefused;
         QTest::newRow("pg_hba") << "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"morvica\", database "
                                    "\"morvica\", no encryption"
                                 << Outcome::LoginRefused;
@@ -176,17 +174,23 @@ private slots:
     void namesWhatStandsInTheWay_data()
     {
         QTest::addColumn<QString>("host"); // empty: the test server's socket folder
-        QTest::addColumn<int>("port");     // 0: the test server's port
+        QTest::addColumn<int>("port"); // 0: the test server's port
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("database");
         QTest::addColumn<Outcome>("outcome");
-        QTest::newRow("wrong port, socket") << "" << 1 << "" << "" << Outcome::HostUnreachable;
-        QTest::newRow("wrong port, TCP") << "127.0.0.1" << 1 << "" << "" << Outcome::HostUnreachable;
-        QTest::newRow("unknown host") << "no-such-host.invalid" << 0 << "" << "" << Outcome::HostUnreachable;
-        QTest::newRow("unknown role") << "" << 0 << "nobody_here" << "" << Outcome::LoginRefused;
-        QTest::newRow("missing database") << "" << 0 << "" << "no_such_db" << Outcome::DatabaseMissing;
+        QTest::newRow("wrong port, socket") << "" << 1 << ""
+                                            << "" << Outcome::HostUnreachable;
+        QTest::newRow("wrong port, TCP") << "127.0.0.1" << 1 << ""
+                                         << "" << Outcome::HostUnreachable;
+        QTest::newRow("unknown host") << "no-such-host.invalid" << 0 << ""
+                                      << "" << Outcome::HostUnreachable;
+        QTest::newRow("unknown role") << "" << 0 << "nobody_here"
+                                      << "" << Outcome::LoginRefused;
+        QTest::newRow("missing database") << "" << 0 << ""
+                                          << "no_such_db" << Outcome::DatabaseMissing;
         // TCP needs a password on the test server, and none is to be found.
-        QTest::newRow("no password") << "127.0.0.1" << 0 << "" << "" << Outcome::LoginRefused;
+        QTest::newRow("no password") << "127.0.0.1" << 0 << ""
+                                     << "" << Outcome::LoginRefused;
     }
     void namesWhatStandsInTheWay()
     {

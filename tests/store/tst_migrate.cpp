@@ -56,7 +56,8 @@ void fill(QSqlDatabase db, int recipients)
     m.userName = QStringLiteral("系统管理员");
     QList<MessageStore::Recipient> list;
     for (int r = 0; r < recipients; ++r)
-        list.append({ r % 3 ? QString() : QStringLiteral("客户%1").arg(r), QStringLiteral("1390000%1").arg(1000 + r), {} });
+        list.append(
+            { r % 3 ? QString() : QStringLiteral("客户%1").arg(r), QStringLiteral("1390000%1").arg(1000 + r), {} });
     QVERIFY(messages.insertMessage(m, list) > 0);
     m.text = QStringLiteral("第二条");
     QVERIFY(messages.insertMessage(m, list.mid(0, 2)) > 0);
@@ -72,7 +73,8 @@ void fill(QSqlDatabase db, int recipients)
     ContactTables contacts(db);
     const qint64 dir = contacts.addDirectory(ContactTables::RootId, QStringLiteral("客户"), 1);
     QVERIFY(dir > 0);
-    QVERIFY(contacts.addContact({ { QStringLiteral("UNIT_Relative"), dir }, { QStringLiteral("Link_men"), QStringLiteral("O'Brien 李") },
+    QVERIFY(contacts.addContact({ { QStringLiteral("UNIT_Relative"), dir },
+                { QStringLiteral("Link_men"), QStringLiteral("O'Brien 李") },
                 { QStringLiteral("Link_Tel"), QStringLiteral("13912345678") },
                 { QStringLiteral("Birthday"), QDate(1980, 2, 29) } })
         > 0);
@@ -222,8 +224,8 @@ private slots:
 
         QProcess tool;
         tool.start(QStringLiteral(MIGRATE_PROGRAM),
-            { QStringLiteral("--from"), source.folder.path(), QStringLiteral("--to-postgres"), QStringLiteral("--password"),
-                QStringLiteral("x") });
+            { QStringLiteral("--from"), source.folder.path(), QStringLiteral("--to-postgres"),
+                QStringLiteral("--password"), QStringLiteral("x") });
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 2);
         QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("~/.pgpass")));

@@ -55,9 +55,11 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Moves DIR/SMSdb.mdb into a PostgreSQL database."));
-    const QCommandLineOption fromOption(QStringLiteral("from"), QStringLiteral("The data folder."), QStringLiteral("DIR"));
+    const QCommandLineOption fromOption(
+        QStringLiteral("from"), QStringLiteral("The data folder."), QStringLiteral("DIR"));
     const QCommandLineOption toPostgres(QStringLiteral("to-postgres"), QStringLiteral("Copy into PostgreSQL."));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Server (or socket folder)."), QStringLiteral("H"));
+    const QCommandLineOption host(
+        QStringLiteral("host"), QStringLiteral("Server (or socket folder)."), QStringLiteral("H"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("P"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Database."), QStringLiteral("DB"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Role."), QStringLiteral("U"));

@@ -64,8 +64,9 @@ bool DatabaseMaintenance::onServer() const
 
 QString DatabaseMaintenance::serverText() const
 {
-    return QStringLiteral("数据库在 PostgreSQL 服务器 %1 上（数据库 %2），不是本机的 %3 文件，本程序不能在这里备份、恢复或压缩它。"
-                          "请在服务器上用 pg_dump 备份、用 pg_restore 恢复；删除数据后的空间由服务器自动回收。")
+    return QStringLiteral(
+        "数据库在 PostgreSQL 服务器 %1 上（数据库 %2），不是本机的 %3 文件，本程序不能在这里备份、恢复或压缩它。"
+        "请在服务器上用 pg_dump 备份、用 pg_restore 恢复；删除数据后的空间由服务器自动回收。")
         .arg(m_db.hostName(), m_db.databaseName(), Database::FileName);
 }
 

@@ -94,9 +94,8 @@ DatabaseCheck::Outcome DatabaseCheck::classifyConnectionError(const QString &tex
 {
     // The server answered: these come first, because a host name with several addresses gathers
     // one text per address tried, and the last one is the one that reached the server.
-    if (containsAny(text,
-            { "no password supplied", "authentication failed", "认证失败", "pg_hba.conf", "password",
-                "口令" })
+    if (containsAny(
+            text, { "no password supplied", "authentication failed", "认证失败", "pg_hba.conf", "password", "口令" })
         || saysMissing(text, "role", "角色"))
         return Outcome::LoginRefused;
     if (saysMissing(text, "database", "数据库"))
@@ -114,7 +113,8 @@ QString DatabaseCheck::message(Outcome outcome, const DatabaseSettings &s, const
     QString text;
     switch (outcome) {
     case Outcome::Ok:
-        text = QStringLiteral("连接成功：%1 上的数据库 %2 是本程序的数据库，用户 %3 可以使用。").arg(where(s), s.name, s.user);
+        text = QStringLiteral("连接成功：%1 上的数据库 %2 是本程序的数据库，用户 %3 可以使用。")
+                   .arg(where(s), s.name, s.user);
         break;
     case Outcome::EmptyDatabase:
         text = QStringLiteral("连接成功：%1 上的数据库 %2 是空的，程序第一次使用它时会在其中建立数据表。")
@@ -125,7 +125,8 @@ QString DatabaseCheck::message(Outcome outcome, const DatabaseSettings &s, const
                               "无法连接 PostgreSQL 服务器。");
         break;
     case Outcome::HostUnreachable:
-        text = QStringLiteral("无法连接到%1：服务器没有运行、地址或端口不对，或者网络不通、被防火墙阻挡。").arg(where(s));
+        text = QStringLiteral("无法连接到%1：服务器没有运行、地址或端口不对，或者网络不通、被防火墙阻挡。")
+                   .arg(where(s));
         break;
     case Outcome::LoginRefused:
         text = QStringLiteral("%1 拒绝用户 %2 登录数据库 %3：密码不对或没有提供、该用户不存在，"
@@ -142,7 +143,8 @@ QString DatabaseCheck::message(Outcome outcome, const DatabaseSettings &s, const
                    .arg(where(s), s.name, s.user);
         break;
     case Outcome::NewerSchema:
-        text = QStringLiteral("%1 上的数据库 %2 由较新版本的本程序建立，请先把本工作站的程序升级。").arg(where(s), s.name);
+        text = QStringLiteral("%1 上的数据库 %2 由较新版本的本程序建立，请先把本工作站的程序升级。")
+                   .arg(where(s), s.name);
         break;
     case Outcome::Other:
         text = QStringLiteral("无法使用%1 上的数据库 %2（用户 %3）。").arg(where(s), s.name, s.user);
@@ -179,7 +181,8 @@ DatabaseCheck::Result DatabaseCheck::run(const DatabaseSettings &settings)
     if (version < 0)
         return result(Outcome::NotOurSchema, error);
     if (version > Schema::Version)
-        return result(Outcome::NewerSchema, QStringLiteral("数据库版本 %1，本程序版本 %2").arg(version).arg(Schema::Version));
+        return result(
+            Outcome::NewerSchema, QStringLiteral("数据库版本 %1，本程序版本 %2").arg(version).arg(Schema::Version));
     if (version == 0) {
         if (!db.tables(QSql::Tables).isEmpty())
             return result(Outcome::NotOurSchema);

@@ -11,14 +11,14 @@ class DatabaseCheck final
 {
 public:
     enum class Outcome {
-        Ok,              // one of ours, this version or an older one the program upgrades
-        EmptyDatabase,   // reachable and empty: the program creates its tables there
-        DriverMissing,   // Qt's PostgreSQL driver is not installed
+        Ok, // one of ours, this version or an older one the program upgrades
+        EmptyDatabase, // reachable and empty: the program creates its tables there
+        DriverMissing, // Qt's PostgreSQL driver is not installed
         HostUnreachable, // no route, refused, timed out, unknown host, no server on the socket
-        LoginRefused,    // bad or missing password, no such role, no pg_hba.conf entry
+        LoginRefused, // bad or missing password, no such role, no pg_hba.conf entry
         DatabaseMissing,
-        NotOurSchema,    // tables of another program, or tables the role cannot read or create
-        NewerSchema,     // made by a newer version of this program
+        NotOurSchema, // tables of another program, or tables the role cannot read or create
+        NewerSchema, // made by a newer version of this program
         Other,
     };
 

@@ -174,8 +174,8 @@ std::optional<bool> Copier::holdsData(const QString &table, const SeedRows &seed
     // One row past the seed rows is enough to tell.
     QSqlQuery q(m_target);
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT %3")
-                .arg(quotedField(m_target, *id), quotedTable(m_target, table))
-                .arg(seed.ids.size() + 1))) {
+                    .arg(quotedField(m_target, *id), quotedTable(m_target, table))
+                    .arg(seed.ids.size() + 1))) {
         fail(QStringLiteral("无法读取目标数据表 %1：%2").arg(table, q.lastError().text()));
         return std::nullopt;
     }
@@ -191,8 +191,8 @@ QString Copier::insertStatement(const QString &table, const QStringList &columns
     QStringList fields;
     for (const QString &c : columns)
         fields << quotedField(m_target, c);
-    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
-        + QLatin1Char(')');
+    const QString row
+        = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
         .arg(quotedTable(m_target, table), fields.join(QStringLiteral(", ")),
             QStringList(rows, row).join(QStringLiteral(", ")));
@@ -267,7 +267,7 @@ bool Copier::copyTable(const QString &sourceTable, const QString &targetTable)
     read.setForwardOnly(true);
     const QString order = idIndex >= 0 ? QStringLiteral(" ORDER BY %1").arg(fields[idIndex]) : QString();
     if (!read.exec(QStringLiteral("SELECT %1 FROM %2%3")
-                .arg(fields.join(QStringLiteral(", ")), quotedTable(m_source, sourceTable), order)))
+                       .arg(fields.join(QStringLiteral(", ")), quotedTable(m_source, sourceTable), order)))
         return fail(QStringLiteral("无法读取数据表 %1：%2").arg(sourceTable, read.lastError().text()));
 
     const int perInsert = int(std::clamp<qsizetype>(MaxValuesPerInsert / from.size(), 1, MaxRowsPerInsert));
@@ -350,14 +350,16 @@ bool Copier::run(const DatabaseMigration::TableDone &tableDone)
         if (!holds)
             return false;
         if (*holds) {
-            return fail(QStringLiteral("目标数据库的数据表 %1 中已经有数据。为免覆盖或混杂，只能迁移到刚建立的空数据库。")
-                            .arg(source));
+            return fail(
+                QStringLiteral("目标数据库的数据表 %1 中已经有数据。为免覆盖或混杂，只能迁移到刚建立的空数据库。")
+                    .arg(source));
         }
     }
     for (const auto &[source, target] : std::as_const(tables)) {
         const QString quoted = quotedTable(m_target, target);
         if (!exec(QStringLiteral("DELETE FROM %1").arg(quoted), QStringLiteral("清空目标数据表 %1").arg(target))
-            || !exec(SqlDialect::tableTriggers(m_engine, quoted, false), QStringLiteral("停用数据表 %1 的触发器").arg(target)))
+            || !exec(SqlDialect::tableTriggers(m_engine, quoted, false),
+                QStringLiteral("停用数据表 %1 的触发器").arg(target)))
             return false;
     }
     for (const auto &[source, target] : std::as_const(tables)) {

@@ -195,5 +195,6 @@ QString SqlDialect::tableTriggers(SqlEngine engine, const QString &table, bool e
 {
     if (engine != SqlEngine::Postgres)
         return {};
-    return QStringLiteral("ALTER TABLE %1 %2 TRIGGER USER").arg(table, enabled ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE"));
+    return QStringLiteral("ALTER TABLE %1 %2 TRIGGER USER")
+        .arg(table, enabled ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE"));
 }

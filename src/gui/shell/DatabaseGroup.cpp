@@ -140,15 +140,15 @@ bool DatabaseGroup::changesSettings() const
 {
     const DatabaseSettings s = entered();
     // The server fields of a local file are kept as they were, and saved only with a change.
-    return s.engine != m_stored.engine || s.host != m_stored.host || s.port != m_stored.port
-        || s.name != m_stored.name || s.user != m_stored.user;
+    return s.engine != m_stored.engine || s.host != m_stored.host || s.port != m_stored.port || s.name != m_stored.name
+        || s.user != m_stored.user;
 }
 
 void DatabaseGroup::showEngine()
 {
     const bool server = SqlEngine(m_engine->currentData().toInt()) == SqlEngine::Postgres;
-    for (QWidget *w : { static_cast<QWidget *>(m_host), static_cast<QWidget *>(m_port),
-             static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_user) })
+    for (QWidget *w : { static_cast<QWidget *>(m_host), static_cast<QWidget *>(m_port), static_cast<QWidget *>(m_name),
+             static_cast<QWidget *>(m_user) })
         w->setEnabled(server);
     m_test->setEnabled(server && !m_testing);
     if (!server)
