@@ -89,7 +89,8 @@ std::optional<QHash<QString, SeedRows>> seedRows(QString *error)
             for (const QString &table : userTables(fresh)) {
                 SeedRows &rows = (*seeds)[table.toLower()];
                 const bool hasId = findName(columnsOf(fresh, table), IdColumn).has_value();
-                q.exec(QStringLiteral("SELECT %1 FROM %2").arg(hasId ? IdColumn : QStringLiteral("1"), quotedTable(fresh, table)));
+                q.exec(QStringLiteral("SELECT %1 FROM %2")
+                           .arg(hasId ? IdColumn : QStringLiteral("1"), quotedTable(fresh, table)));
                 while (q.next()) {
                     ++rows.count;
                     if (hasId)
