@@ -107,6 +107,30 @@ private slots:
         QCOMPARE(count(f.db, QStringLiteral("SELECT COUNT(*) FROM SJNote")), 1);
     }
 
+    // On a PostgreSQL server there is no file here: backup, compaction and restore say where the
+    // database is and how it is backed up, and write nothing.
+    void serverDatabaseIsNotTreatedAsAFile()
+    {
+        TestDataFolder data;
+        const QString name = QStringLiteral("server-database");
+        {
+            QSqlDatabase server = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name); // never opened
+            server.setHostName(QStringLiteral("db.office.lan"));
+            server.setDatabaseName(QStringLiteral("sms"));
+            DatabaseMaintenance maintenance(server, data.folder());
+            QVERIFY(maintenance.onServer());
+            QVERIFY(maintenance.serverText().contains(QStringLiteral("db.office.lan")));
+            QVERIFY(maintenance.serverText().contains(QStringLiteral("pg_dump")));
+            for (const DatabaseMaintenance::Outcome &outcome :
+                { maintenance.backup(), maintenance.compact(), maintenance.restore(kCopy) }) {
+                QVERIFY(!outcome.ok);
+                QCOMPARE(outcome.error, maintenance.serverText());
+            }
+            QCOMPARE(otherFiles(data.path()), QStringList());
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     void restoreRefusesFilesThatAreNotOurDatabase_data()
     {
         QTest::addColumn<QByteArray>("content");

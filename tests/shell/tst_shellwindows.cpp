@@ -3,7 +3,9 @@
 #include "core/shell/AutoStartEntry.h"
 #include "core/shell/PasswordHash.h"
 #include "core/shell/Startup.h"
+#include "core/store/DatabaseSettings.h"
 #include "gui/shell/AboutBox.h"
+#include "gui/shell/DatabaseGroup.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/Frm_MIMA.h"
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTimer>
@@ -475,6 +478,101 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(!f.settings.AUTO_PLAY_WAVE);
         QVERIFY(!f.settings.AUTO_DAYNIGHT);
+    }
+
+    // The server fields follow the engine; OK writes the [Database] section (never a password) and
+    // says the program changes database at its next start. A server without a name is refused
+    // before anything is written.
+    void settingsDialogChoosesTheDatabase()
+    {
+        ShellFixture f;
+        if (TestDataFolder::engine() != SqlEngine::Sqlite)
+            QSKIP("describes the local file in use");
+        Frm_SYSTEM dialog(f.context);
+        dialog.show();
+        DatabaseGroup *group = dialog.databaseGroup();
+        QCOMPARE(group->inUseLabel()->text(), DatabaseSettings().describe());
+        QVERIFY(!group->hostEdit()->isEnabled());
+        QVERIFY(!group->testButton()->isEnabled());
+        group->engineBox()->setCurrentIndex(group->engineBox()->findData(int(SqlEngine::Postgres)));
+        QVERIFY(group->hostEdit()->isEnabled());
+        QVERIFY(group->userEdit()->isEnabled());
+        QVERIFY(group->testButton()->isEnabled());
+
+        group->hostEdit()->clear();
+        dialog.confirm();
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("请填写 PostgreSQL 服务器的地址"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!QFileInfo::exists(f.settings.iniFile()));
+
+        group->hostEdit()->setText(QStringLiteral(" db.office.lan "));
+        group->portBox()->setValue(5433);
+        group->nameEdit()->setText(QStringLiteral("sms"));
+        group->userEdit()->setText(QStringLiteral("ops"));
+        dialog.confirm();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY2(f.prompt.lastText().contains(QStringLiteral("下次启动")), qPrintable(f.prompt.lastText()));
+        const DatabaseSettings saved = DatabaseSettings::load(f.context.folder);
+        QCOMPARE(saved.engine, SqlEngine::Postgres);
+        QCOMPARE(saved.host, QStringLiteral("db.office.lan"));
+        QCOMPARE(saved.port, 5433);
+        QCOMPARE(saved.name, QStringLiteral("sms"));
+        QCOMPARE(saved.user, QStringLiteral("ops"));
+        // The switches were written beside it.
+        QCOMPARE(IniFile::ReadIniValue(
+                     QStringLiteral("SYSTEM_SET_INFO"), QStringLiteral("AUTO_PLAY_WAVE"), f.settings.iniFile()),
+            QStringLiteral("False"));
+
+        // Back to the file the program runs on: saved, with nothing to announce.
+        f.prompt.shown.clear();
+        Frm_SYSTEM again(f.context);
+        QCOMPARE(again.databaseGroup()->hostEdit()->text(), QStringLiteral("db.office.lan"));
+        again.databaseGroup()->engineBox()->setCurrentIndex(0);
+        again.confirm();
+        QCOMPARE(DatabaseSettings::load(f.context.folder).engine, SqlEngine::Sqlite);
+        QVERIFY(f.prompt.shown.isEmpty());
+    }
+
+    // On a server the group names the server's database as the connection has it, whatever the
+    // settings file says now.
+    void databaseGroupNamesTheServerInUse()
+    {
+        const QString name = QStringLiteral("server-in-use");
+        {
+            QSqlDatabase server = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name); // never opened
+            server.setHostName(QStringLiteral("db.office.lan"));
+            server.setPort(5433);
+            server.setDatabaseName(QStringLiteral("sms"));
+            server.setUserName(QStringLiteral("ops"));
+            DatabaseGroup group(server, DatabaseSettings());
+            QCOMPARE(group.inUseLabel()->text(), QStringLiteral("PostgreSQL ops@db.office.lan:5433/sms"));
+            QVERIFY(group.changesDatabase()); // the stored settings name the local file
+            QVERIFY(!group.changesSettings());
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // The test runs beside the window: the click returns at once with the button disabled, and the
+    // result arrives later.
+    void settingsDialogTestsTheServerWithoutBlocking()
+    {
+        ShellFixture f;
+        Frm_SYSTEM dialog(f.context);
+        dialog.show();
+        DatabaseGroup *group = dialog.databaseGroup();
+        group->engineBox()->setCurrentIndex(group->engineBox()->findData(int(SqlEngine::Postgres)));
+        group->hostEdit()->setText(QStringLiteral("127.0.0.1"));
+        group->portBox()->setValue(1);
+        QSignalSpy tested(group, &DatabaseGroup::connectionTested);
+        QTest::mouseClick(group->testButton(), Qt::LeftButton);
+        QCOMPARE(tested.count(), 0);
+        QVERIFY(!group->testButton()->isEnabled());
+        QCOMPARE(group->testResult()->text(), QStringLiteral("正在测试连接……"));
+        QVERIFY(tested.wait(10000));
+        QCOMPARE(tested.first().first().value<DatabaseCheck::Outcome>(), DatabaseCheck::Outcome::HostUnreachable);
+        QVERIFY2(group->testResult()->text().startsWith(QStringLiteral("无法连接到服务器 127.0.0.1 端口 1")),
+            qPrintable(group->testResult()->text()));
+        QVERIFY(group->testButton()->isEnabled());
     }
 
     void progressWindowHoldsTheMainWindow()

@@ -45,6 +45,7 @@
 #include "gui/numbers/Frm_Linker_Adress.h"
 #include "gui/numbers/frmFilter.h"
 #include "gui/shell/AboutBox.h"
+#include "gui/shell/DatabaseGroup.h"
 #include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/FrmMain.h"
@@ -67,6 +68,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +77,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -309,6 +312,18 @@ int main(int argc, char *argv[])
         system.show();
         QApplication::processEvents();
         save(&system, out, QStringLiteral("43_settings"));
+        {
+            DatabaseGroup *database = system.databaseGroup();
+            database->engineBox()->setCurrentIndex(database->engineBox()->findData(int(SqlEngine::Postgres)));
+            database->hostEdit()->setText(QStringLiteral("127.0.0.1"));
+            database->portBox()->setValue(1);
+            QEventLoop wait;
+            QObject::connect(database, &DatabaseGroup::connectionTested, &wait, &QEventLoop::quit);
+            database->testConnection();
+            wait.exec();
+            QApplication::processEvents();
+            save(&system, out, QStringLiteral("43_settings_server"));
+        }
         Frm_RestoreSMS autoReply(ctx, main);
         autoReply.show();
         QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "core/base/Clock.h"
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/SqliteFile.h"
 
 #include <QDir>
@@ -56,8 +57,30 @@ QString DatabaseMaintenance::describe(const Candidate &candidate)
         .arg(candidate.name, candidate.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm")), size);
 }
 
+bool DatabaseMaintenance::onServer() const
+{
+    return SqlDialect::engineOf(m_db) == SqlEngine::Postgres;
+}
+
+QString DatabaseMaintenance::serverText() const
+{
+    return QStringLiteral(
+        "数据库在 PostgreSQL 服务器 %1 上（数据库 %2），不是本机的 %3 文件，本程序不能在这里备份、恢复或压缩它。"
+        "请在服务器上用 pg_dump 备份、用 pg_restore 恢复；删除数据后的空间由服务器自动回收。")
+        .arg(m_db.hostName(), m_db.databaseName(), Database::FileName);
+}
+
+DatabaseMaintenance::Outcome DatabaseMaintenance::refusedOnServer() const
+{
+    Outcome outcome;
+    outcome.error = serverText();
+    return outcome;
+}
+
 DatabaseMaintenance::Outcome DatabaseMaintenance::dated(const QString &name)
 {
+    if (onServer())
+        return refusedOnServer();
     SqliteFile::Failure failure;
     const QString target = m_folder.filePath(name);
     if (!SqliteFile::snapshot(m_db, target, &failure))
@@ -90,6 +113,8 @@ DatabaseMaintenance::Outcome DatabaseMaintenance::compact()
 
 DatabaseMaintenance::Outcome DatabaseMaintenance::restore(const QString &name)
 {
+    if (onServer())
+        return refusedOnServer();
     const QString file = m_folder.filePath(name);
     SqliteFile::Failure failure;
     if (!SqliteFile::verify(file, &failure))

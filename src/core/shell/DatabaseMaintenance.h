@@ -46,6 +46,11 @@ public:
     // "BAK(…).mdb  (2024-05-01 13:45, 1.2 MB)"
     static QString describe(const Candidate &candidate);
 
+    // Whether the database is on a PostgreSQL server: there is no file here to copy, and the
+    // server's own tools back it up. Backup, compaction and restore then refuse with serverText().
+    bool onServer() const;
+    QString serverText() const;
+
     // A dated copy of the database as it is now.
     Outcome backup();
     // A dated copy, then the database rewritten in place without the space of deleted rows.
@@ -61,6 +66,7 @@ public:
 
 private:
     Outcome dated(const QString &name);
+    Outcome refusedOnServer() const;
 
     QSqlDatabase m_db;
     AppFolder m_folder;

@@ -218,3 +218,18 @@ QString SqlDialect::quickCheck()
 {
     return QStringLiteral("PRAGMA quick_check");
 }
+
+QString SqlDialect::lockAgainstWriters(SqlEngine engine, const QString &table)
+{
+    if (engine != SqlEngine::Postgres)
+        return {};
+    return QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table);
+}
+
+QString SqlDialect::tableTriggers(SqlEngine engine, const QString &table, bool enabled)
+{
+    if (engine != SqlEngine::Postgres)
+        return {};
+    return QStringLiteral("ALTER TABLE %1 %2 TRIGGER USER")
+        .arg(table, enabled ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE"));
+}

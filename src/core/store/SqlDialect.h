@@ -83,6 +83,14 @@ public:
     // A fast consistency check; its one result row reads "ok" when the file is sound.
     static QString quickCheck();
 
+    // Copying a whole database into another one (DatabaseMigration).
+    // Keeps other connections from writing the table until the transaction ends; empty where the
+    // engine locks the whole database for a writing transaction anyway.
+    static QString lockAgainstWriters(SqlEngine engine, const QString &table);
+    // Turns the table's own triggers off (or on again) for the rest of the transaction, so that rows
+    // copied as they are stored are not rewritten on the way in; empty where the engine cannot.
+    static QString tableTriggers(SqlEngine engine, const QString &table, bool enabled);
+
 private:
     SqlDialect() = delete;
 };

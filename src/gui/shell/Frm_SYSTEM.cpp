@@ -1,5 +1,6 @@
 #include "Frm_SYSTEM.h"
 
+#include "DatabaseGroup.h"
 #include "DialogButtons.h"
 #include "Prompt.h"
 #include "ShellContext.h"
@@ -7,14 +8,18 @@
 #include "core/base/SystemSettings.h"
 #include "core/shell/AutoStartEntry.h"
 #include "core/shell/Startup.h"
+#include "core/store/DatabaseSettings.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <iterator>
+#include <optional>
 
 namespace {
 struct Switch
@@ -55,19 +60,33 @@ Frm_SYSTEM::Frm_SYSTEM(ShellContext &context, QWidget *parent)
         boxes->addWidget(m_boxes[i]);
     }
 
+    m_database = new DatabaseGroup(m_context.db, DatabaseSettings::load(m_context.folder), this);
+
     const DialogButtons buttons(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->addWidget(group);
+    layout->addWidget(m_database);
     layout->addSpacing(8);
     layout->addLayout(buttons.row);
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
 
     connect(buttons.ok, &QPushButton::clicked, this, &Frm_SYSTEM::confirm);
+    // A test result of several lines makes the window taller, at the same width, once the group has
+    // taken in the new text.
+    connect(m_database, &DatabaseGroup::connectionTested, this, [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        setFixedHeight(this->layout()->totalHeightForWidth(width()));
+    });
 }
 
 void Frm_SYSTEM::confirm()
 {
+    // Checked before anything is written, so that a refused entry leaves every setting as it was.
+    if (const std::optional<QString> why = m_database->problem()) {
+        m_context.prompt->warning(this, *why);
+        return;
+    }
     QString error;
     // The entry is written every time, ticked or not; an unticked box leaves it disabled.
     if (!AutoStartEntry::write(m_boxes[0]->isChecked(), m_context.executable, m_context.folder.path(),
@@ -83,5 +102,23 @@ void Frm_SYSTEM::confirm()
         m_context.prompt->error(this, QStringLiteral("无法保存设置：%1").arg(error));
         return;
     }
+    if (!saveDatabase())
+        return;
     accept();
+}
+
+bool Frm_SYSTEM::saveDatabase()
+{
+    const DatabaseSettings entered = m_database->entered();
+    QString error;
+    if (m_database->changesSettings() && !entered.save(m_context.folder, &error)) {
+        m_context.prompt->error(this, QStringLiteral("无法保存数据库设置：%1").arg(error));
+        return false;
+    }
+    // The open connection stays: windows, the dispatcher and the scheduler hold it.
+    if (m_database->changesDatabase()) {
+        m_context.prompt->information(
+            this, QStringLiteral("数据库设置已保存。程序下次启动时使用新的数据库：%1").arg(entered.describe()));
+    }
+    return true;
 }

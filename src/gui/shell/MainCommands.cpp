@@ -707,9 +707,18 @@ void MainCommands::maintenanceFailed(const QString &doing, int code, const QStri
         Prompt::Icon::Error, QStringLiteral("发生错误：%1").arg(code));
 }
 
+bool MainCommands::refusedOnServer()
+{
+    const DatabaseMaintenance maintenance(m_context.db, m_context.folder);
+    if (!maintenance.onServer())
+        return false;
+    m_context.prompt->information(&m_main, maintenance.serverText());
+    return true;
+}
+
 void MainCommands::backupDatabase()
 {
-    if (!allowed(Right::Shuju_BJH))
+    if (!allowed(Right::Shuju_BJH) || refusedOnServer())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const DatabaseMaintenance::Outcome outcome = DatabaseMaintenance(m_context.db, m_context.folder).backup();
@@ -722,7 +731,7 @@ void MainCommands::backupDatabase()
 
 void MainCommands::restoreDatabase()
 {
-    if (!allowed(Right::Shuju_BJH))
+    if (!allowed(Right::Shuju_BJH) || refusedOnServer())
         return;
     if (Frm_Beifen::devicesBusy(m_main.deviceWindow())) {
         m_context.prompt->warning(&m_main, Frm_Beifen::DevicesBusyText);
@@ -743,7 +752,7 @@ void MainCommands::restoreDatabase()
 
 void MainCommands::compactDatabase()
 {
-    if (!allowed(Right::Shuju_YJX))
+    if (!allowed(Right::Shuju_YJX) || refusedOnServer())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const DatabaseMaintenance::Outcome outcome = DatabaseMaintenance(m_context.db, m_context.folder).compact();

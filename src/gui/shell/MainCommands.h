@@ -130,6 +130,8 @@ private:
     void notProvided();
     // "备份数据库时，发生5错误！…", titled "发生错误：5".
     void maintenanceFailed(const QString &doing, int code, const QString &error);
+    // On a PostgreSQL server: says the server backs the database up, and true.
+    bool refusedOnServer();
     // The named entries of windows that come with later subsystems.
     void contactEditorForSender(const QString &number);
     void dialWindowForSender();
