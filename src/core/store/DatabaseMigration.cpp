@@ -347,6 +347,10 @@ bool Copier::run(const DatabaseMigration::TableDone &tableDone)
             return false;
     }
     for (const auto &[source, target] : std::as_const(tables)) {
+        // A workstation that was started on the new database before the move registered itself;
+        // that is no data of the business.
+        if (target.compare(QLatin1String("SMS_Station"), Qt::CaseInsensitive) == 0)
+            continue;
         const std::optional<bool> holds = holdsData(target, seeds->value(target.toLower()));
         if (!holds)
             return false;
