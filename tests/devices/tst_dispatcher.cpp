@@ -99,14 +99,6 @@ private slots:
                 .toString();
         };
         QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, SentOk) == 3; }));
-        if (TestDataFolder::engine() == SqlEngine::Postgres) {
-            // A database that workstations share gets every result's count with the result.
-            QCOMPARE(counters(), QStringLiteral("3,3,0"));
-            QVERIFY(rig.tickUntil(
-                [&] { return rig.scalar("select Info_Sort from SJNote where ID=?", { id }).toInt() == Sent; }));
-            QCOMPARE(counters(), QStringLiteral("0,6,0"));
-            return;
-        }
         // Within one second only the first result was added to the row; the one-second work adds
         // the rest and says so, once.
         QCOMPARE(counters(), QStringLiteral("5,1,0"));

@@ -222,6 +222,9 @@ private slots:
         QVERIFY(next.db.isOpen());
         if (shared) {
             QVERIFY(Workstation(next.db, QStringLiteral("next"), 60).beat());
+            // A third workstation is alive: no recount, the killed one's uncounted results are
+            // added to the counters by themselves.
+            QVERIFY(Workstation(next.db, QStringLiteral("third"), 60).beat());
             // Within its lease the killed workstation may still be alive: its numbers stay its own.
             MessageStore(next.db).startupRepair(Clock::now(), QStringLiteral("next"));
             QCOMPARE(next.stateCount(id, WithDevice), heldAtDeath);

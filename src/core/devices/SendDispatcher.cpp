@@ -230,7 +230,6 @@ SendDispatcher::SendDispatcher(QSqlDatabase db, const SystemSettings *settings, 
     , m_store(db)
     , m_settings(settings)
     , m_optOut(db)
-    , m_countsWithEachResult(SqlDialect::engineOf(db) == SqlEngine::Postgres)
 {
     reset();
 }
@@ -429,10 +428,13 @@ void SendDispatcher::saveCounts(SendSlot &s)
     if (s.isFree() || (s.unsavedSent == 0 && s.unsavedFailed == 0))
         return;
     // Added rather than overwritten, so that another program sending numbers of the same message
-    // keeps its counts.
-    if (m_store.addCounts(s.MessageID, s.unsavedSent, s.unsavedFailed)) {
+    // keeps its counts; the numbers they count are marked counted with them.
+    SqlTransaction together(m_store.database(), m_store.transactionStatements());
+    if (m_store.addCounts(s.MessageID, s.unsavedSent, s.unsavedFailed) && m_store.markCounted(s.uncounted)
+        && together.commit()) {
         s.unsavedSent = 0;
         s.unsavedFailed = 0;
+        s.uncounted.clear();
         s.savedSecond = Clock::secsSinceEpoch();
     }
 }
@@ -573,8 +575,9 @@ void SendDispatcher::recordResult(int n, SendSlot *s, qint64 messageId, qint64 n
         if (!s) {
             // Nobody sends the message any more (its devices dropped while the database refused).
             m_store.addCounts(messageId, sent ? 1 : 0, sent ? 0 : 1);
+            m_store.markCounted({ numberId });
         } else {
-            countResult(*s, sent);
+            countResult(*s, numberId, sent);
         }
     }
     notify([this, n, sent] {
@@ -587,7 +590,7 @@ void SendDispatcher::recordResult(int n, SendSlot *s, qint64 messageId, qint64 n
     });
 }
 
-void SendDispatcher::countResult(SendSlot &s, bool sent)
+void SendDispatcher::countResult(SendSlot &s, qint64 numberId, bool sent)
 {
     --s.SEND_WF;
     if (sent) {
@@ -597,11 +600,11 @@ void SendDispatcher::countResult(SendSlot &s, bool sent)
         ++s.SEND_Err;
         ++s.unsavedFailed;
     }
+    if (m_store.hasStation())
+        s.uncounted.append(numberId);
     // Written with the result when the last write is a second old: a slow run keeps its row
-    // exact, a fast one writes it once a second instead of once per number. On a database that
-    // workstations share, always with the result: another one's start-up recount then finds
-    // counters that agree with the rows, and a workstation that is killed loses no count.
-    if (m_countsWithEachResult || Clock::secsSinceEpoch() != s.savedSecond)
+    // exact, a fast one writes it once a second instead of once per number.
+    if (Clock::secsSinceEpoch() != s.savedSecond)
         saveCounts(s);
 }
 
@@ -611,7 +614,7 @@ bool SendDispatcher::refuseOptedOut(SendSlot &s, const NumberCursor::Row &row)
     if (s.origin == OptOutConfirmation || !m_optOut.listed(row.number))
         return false;
     if (m_store.recordOptedOut(row.id) == 1)
-        countResult(s, false);
+        countResult(s, row.id, false);
     return true;
 }
 

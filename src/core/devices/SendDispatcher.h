@@ -25,8 +25,9 @@ class SystemSettings;
 // Each event (a result and the next number claimed) is one transaction, written before the number
 // goes to the device. A message's counters are written at most once a second while devices send it
 // (the one-second work, tick, writes what is left) and when they stop; the signals carry the live
-// counts, and a start-up recount rebuilds them after a crash. On a shared database they are written
-// with each result instead, so they always agree with the rows.
+// counts, and a start-up recount rebuilds them after a crash. On a database that workstations share,
+// the results not counted yet stay marked as this workstation's until they are, so that another
+// workstation adds them when this one stopped without doing so.
 // A device's answer is never lost: it is kept in memory, in order, until the table has it. When the
 // database refuses a write (locked past the busy time-out, disk full, read-only), the whole event is
 // undone in memory as well, no number is handed out, and the one-second work tries again with
@@ -178,7 +179,7 @@ private:
 
     void handle(int n, DeviceWork &d, qint64 id);
     void recordResult(int n, SendSlot *s, qint64 messageId, qint64 numberId, bool sent);
-    void countResult(SendSlot &s, bool sent);
+    void countResult(SendSlot &s, qint64 numberId, bool sent);
     bool takeNumber(SendSlot &s, const DeviceWork &d, NumberCursor::Row &row);
     // A number on the do-not-send list is recorded failed instead of being handed out: true then.
     bool refuseOptedOut(SendSlot &s, const NumberCursor::Row &row);
@@ -202,8 +203,6 @@ private:
     DispatchStore m_store;
     const SystemSettings *m_settings;
     OptOutFilter m_optOut;
-    // On a database that workstations share, a message's counters are written with every result.
-    bool m_countsWithEachResult;
     std::map<int, DeviceWork> m_devices;
     QList<SendSlot> m_slots;
     int m_activeAssignments = 0;

@@ -4,6 +4,9 @@
 #include "SqlDialect.h"
 #include "core/base/Clock.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 using namespace MessageCodes;
@@ -44,9 +47,10 @@ DispatchStore::DispatchStore(QSqlDatabase db)
     , m_claim(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_Station=? WHERE ID=? AND SMS_State=?"))
     , m_giveBack(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"))
     , m_result(
-          db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=? WHERE ID=? AND SMS_State IN (?, ?)"))
+          db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?, Send_Station=? WHERE ID=? AND SMS_State IN (?, ?)"))
     , m_optedOut(db,
-          QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?, Fail_Cause=? WHERE ID=? AND SMS_State IN (?, ?)"))
+          QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?, Fail_Cause=?, Send_Station=? WHERE ID=?"
+                         " AND SMS_State IN (?, ?)"))
     , m_counts(
           db, QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-?, SEND_YF=SEND_YF+?, SEND_Err=SEND_Err+? WHERE ID=?"))
     , m_move(db, QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE ID=? AND Info_Sort=? AND Info_Del_State=0"))
@@ -66,6 +70,13 @@ bool DispatchStore::run(PreparedStatement &statement, std::initializer_list<QVar
     m_lastError = statement.lastError();
     m_failed = true;
     return false;
+}
+
+QVariant DispatchStore::station() const
+{
+    // No name on a database of one workstation; a result keeps the name of the workstation that
+    // counts it.
+    return m_station.isEmpty() ? QVariant() : QVariant(m_station);
 }
 
 const QString &DispatchStore::nowText()
@@ -133,8 +144,7 @@ QList<DispatchStore::Number> DispatchStore::waitingNumbers(
 
 DispatchStore::Claim DispatchStore::claim(qint64 numberId)
 {
-    if (!write(m_claim, { int(WithDevice), m_station.isEmpty() ? QVariant() : QVariant(m_station), numberId,
-            int(Waiting) }))
+    if (!write(m_claim, { int(WithDevice), station(), numberId, int(Waiting) }))
         return Claim::Failed;
     return m_claim.query()->numRowsAffected() == 1 ? Claim::Claimed : Claim::Taken;
 }
@@ -146,7 +156,7 @@ bool DispatchStore::giveBack(qint64 numberId)
 
 int DispatchStore::recordResult(qint64 numberId, bool sent)
 {
-    if (!write(m_result, { int(sent ? SentOk : SendFailed), nowText(), numberId, int(WithDevice), int(Waiting) }))
+    if (!write(m_result, { int(sent ? SentOk : SendFailed), nowText(), station(), numberId, int(WithDevice), int(Waiting) }))
         return -1;
     return m_result.query()->numRowsAffected() == 1 ? 1 : 0;
 }
@@ -154,7 +164,7 @@ int DispatchStore::recordResult(qint64 numberId, bool sent)
 int DispatchStore::recordOptedOut(qint64 numberId)
 {
     if (!write(m_optedOut,
-            { int(SendFailed), nowText(), int(OptedOut), numberId, int(WithDevice), int(Waiting) }))
+            { int(SendFailed), nowText(), int(OptedOut), station(), numberId, int(WithDevice), int(Waiting) }))
         return -1;
     return m_optedOut.query()->numRowsAffected() == 1 ? 1 : 0;
 }
@@ -162,6 +172,30 @@ int DispatchStore::recordOptedOut(qint64 numberId)
 bool DispatchStore::addCounts(qint64 messageId, qint64 sent, qint64 failed)
 {
     return write(m_counts, { sent + failed, sent, failed, messageId });
+}
+
+bool DispatchStore::markCounted(const QList<qint64> &numberIds)
+{
+    if (m_station.isEmpty() || numberIds.isEmpty())
+        return true;
+    if (m_failed)
+        return false;
+    // Up to a second's results at a time, as one statement per few hundred: the IDs are the
+    // table's own numbers, written into the statement as such.
+    constexpr qsizetype Chunk = 500;
+    for (qsizetype from = 0; from < numberIds.size(); from += Chunk) {
+        QStringList ids;
+        for (qsizetype i = from; i < qMin(from + Chunk, numberIds.size()); ++i)
+            ids << QString::number(numberIds.at(i));
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("UPDATE NUM_INFO SET Send_Station=NULL WHERE ID IN (%1)").arg(ids.join(QLatin1Char(','))))) {
+            m_lastError = q.lastError().text();
+            m_failed = true;
+            return false;
+        }
+        m_rowsWritten += qMax(0, q.numRowsAffected());
+    }
+    return true;
 }
 
 bool DispatchStore::moveFromQueue(qint64 messageId, InfoSort to)

@@ -48,6 +48,7 @@ public:
     // The workstation a claimed number is recorded for, so that its numbers can be told from the
     // others' when it stopped without giving them back.
     void setStation(const QString &station) { m_station = station; }
+    bool hasStation() const { return !m_station.isEmpty(); }
     // Makes one event's writes one transaction, with BEGIN and COMMIT compiled once.
     SqlTransaction::Statements *transactionStatements() { return &m_transaction; }
 
@@ -71,6 +72,10 @@ public:
     int recordOptedOut(qint64 numberId);
     // Adds results to the message's counters: `sent` + `failed` fewer unsent.
     bool addCounts(qint64 messageId, qint64 sent, qint64 failed);
+    // With a workstation set: the numbers' results are in the counters now (written in the same
+    // transaction as addCounts). Until then a number with a result keeps this workstation's name,
+    // and the workstation that finds this one stopped counts it.
+    bool markCounted(const QList<qint64> &numberIds);
     // Moves a message that is still queued (and not deleted) to another folder; true if it moved.
     bool moveFromQueue(qint64 messageId, MessageCodes::InfoSort to);
     // Copies the write-ahead log into the database file, without waiting for other programs, when
@@ -93,6 +98,7 @@ private:
     bool run(PreparedStatement &statement, std::initializer_list<QVariant> values);
     bool write(PreparedStatement &statement, std::initializer_list<QVariant> values);
     const QString &nowText();
+    QVariant station() const;
 
     QSqlDatabase m_db;
     SqlTransaction::Statements m_transaction;

@@ -252,30 +252,74 @@ int MessageStore::resetInFlight(const QString &station)
         return execCount(
             QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE SMS_State=?"), { int(Waiting), int(WithDevice) });
     }
-    // Numbers taken before workstations were told apart, by this one, or by one not seen alive
-    // within its lease (or never registered).
+    // Rows of this workstation (from its run before this one) or of one not seen alive within its
+    // lease (or never registered).
     const QString orphaned
-        = QStringLiteral("n.SMS_State=? AND (n.Send_Station IS NULL OR n.Send_Station=? OR NOT EXISTS"
-                         " (SELECT 1 FROM SMS_Station w WHERE w.Station=n.Send_Station AND w.Seen_At+w.Lease_Seconds>=%1))")
+        = QStringLiteral("(n.Send_Station=? OR NOT EXISTS (SELECT 1 FROM SMS_Station w"
+                         " WHERE w.Station=n.Send_Station AND w.Seen_At+w.Lease_Seconds>=%1))")
               .arg(SqlDialect::epochNow(SqlDialect::engineOf(m_db)));
+    // Numbers with a device: also those taken before workstations were told apart.
+    const QString held
+        = QStringLiteral("n.SMS_State=? AND (n.Send_Station IS NULL OR %1)").arg(orphaned);
+    // Results such a workstation recorded but had not added to the counters yet.
+    const QString uncounted
+        = QStringLiteral("n.SMS_State IN (?, ?) AND n.Send_Station IS NOT NULL AND %1").arg(orphaned);
     SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
         m_lastError = m_db.lastError();
         return -1;
     }
+    QSqlQuery counts(m_db);
+    counts.prepare(QStringLiteral("SELECT n.NO_Relation, n.SMS_State, COUNT(n.ID) FROM NUM_INFO n WHERE %1"
+                                  " GROUP BY n.NO_Relation, n.SMS_State")
+                       .arg(uncounted));
+    for (const QVariant &v : { QVariant(int(SentOk)), QVariant(int(SendFailed)), QVariant(station) })
+        counts.addBindValue(v);
+    if (!exec(counts))
+        return -1;
+    QList<std::array<qint64, 3>> additions; // message, sent, failed
+    while (counts.next()) {
+        const bool sent = counts.value(1).toInt() == SentOk;
+        additions.append({ counts.value(0).toLongLong(), sent ? counts.value(2).toLongLong() : 0,
+            sent ? 0 : counts.value(2).toLongLong() });
+    }
+    for (const auto &[message, sent, failed] : std::as_const(additions)) {
+        if (execCount(QStringLiteral("UPDATE SJNote SET SEND_WF=SEND_WF-?, SEND_YF=SEND_YF+?, SEND_Err=SEND_Err+?"
+                                     " WHERE ID=?"),
+                { sent + failed, sent, failed, message })
+            < 0)
+            return -1;
+    }
+    if (!additions.isEmpty()
+        && execCount(QStringLiteral("UPDATE NUM_INFO SET Send_Station=NULL WHERE ID IN (SELECT n.ID FROM NUM_INFO n"
+                                    " WHERE %1)")
+                         .arg(uncounted),
+               { int(SentOk), int(SendFailed), station })
+            < 0)
+        return -1;
     // The others finished the rest of such a message and filed it as sent; it is not sent yet.
     if (execCount(QStringLiteral("UPDATE SJNote SET Info_Sort=? WHERE Info_Sort=? AND Info_Del_State=0 AND ID IN"
                                  " (SELECT n.NO_Relation FROM NUM_INFO n WHERE %1)")
-                      .arg(orphaned),
+                      .arg(held),
             { int(Queue), int(Sent), int(WithDevice), station })
         < 0)
         return -1;
     const int returned = execCount(
-        QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID IN (SELECT n.ID FROM NUM_INFO n WHERE %1)").arg(orphaned),
+        QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID IN (SELECT n.ID FROM NUM_INFO n WHERE %1)").arg(held),
         { int(Waiting), int(WithDevice), station });
     if (returned < 0 || !tx.commit())
         return -1;
     return returned;
+}
+
+bool MessageStore::othersAlive(const QString &station) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM SMS_Station WHERE Station<>? AND Seen_At+Lease_Seconds>=%1")
+                  .arg(SqlDialect::epochNow(SqlDialect::engineOf(m_db))));
+    q.addBindValue(station);
+    // When it cannot be told, as if they were: the recount is then left out, which loses nothing.
+    return !exec(q) || !q.next() || q.value(0).toLongLong() > 0;
 }
 
 int MessageStore::expireOverdueOnce(const QDateTime &now)
@@ -346,7 +390,11 @@ void MessageStore::startupRepair(const QDateTime &now, const QString &station)
     // Each step goes on even when an earlier one failed.
     resetInFlight(station);
     expireOverdueOnce(now);
-    RecountQueue();
+    // While other workstations send, some of their results are not in the counters yet (they add
+    // them within the second); a recount would count those twice. Their counters are kept exact
+    // by each workstation instead, and by the return of a stopped one's uncounted results above.
+    if (station.isEmpty() || !othersAlive(station))
+        RecountQueue();
 }
 
 int MessageStore::holdRestoredQueue(const QDateTime &now)

@@ -119,7 +119,9 @@ public:
     // of every queued message are recomputed from its number rows.
     // With `station` (workstations sharing the database), only the numbers of this workstation and
     // of those whose lease ran out go back, and a message another workstation already filed as sent
-    // returns to the queue for them; the others' numbers stay with their devices.
+    // returns to the queue for them; the others' numbers stay with their devices. The results such
+    // a workstation had not added to the counters yet are added; the queue is recounted only when
+    // no other workstation is alive.
     int resetInFlight(const QString &station = QString());
     int expireOverdueOnce(const QDateTime &now);
     bool RecountQueue();
@@ -143,6 +145,8 @@ private:
     // Runs `sql` (ending in "WHERE ID=?" and its guard) for each ID with `values` bound first.
     Changed updateEach(const QList<qint64> &ids, const QString &sql, const QList<QVariant> &values);
     int execCount(const QString &sql, const QList<QVariant> &values) const;
+    // Whether a workstation other than `station` was seen alive within its lease.
+    bool othersAlive(const QString &station) const;
 
     QSqlDatabase m_db;
     mutable QSqlError m_lastError;
