@@ -22,9 +22,9 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -94,8 +94,8 @@ PgServer startPostgres(const QString &folder)
     PgServer server;
     server.folder = folder;
     QProcess script;
-    script.start(QStringLiteral("bash"), { QStringLiteral(SMS_PGCLUSTER_SCRIPT), QStringLiteral("start"), folder,
-                                           QStringLiteral("--durable") });
+    script.start(QStringLiteral("bash"),
+        { QStringLiteral(SMS_PGCLUSTER_SCRIPT), QStringLiteral("start"), folder, QStringLiteral("--durable") });
     if (!script.waitForFinished(120000) || script.exitCode() != 0)
         return server;
     QFile env(QDir(folder).filePath(QStringLiteral("env")));
@@ -120,7 +120,8 @@ PgServer startPostgres(const QString &folder)
 
 void stopPostgres(const PgServer &server)
 {
-    QProcess::execute(QStringLiteral("bash"), { QStringLiteral(SMS_PGCLUSTER_SCRIPT), QStringLiteral("stop"), server.folder });
+    QProcess::execute(
+        QStringLiteral("bash"), { QStringLiteral(SMS_PGCLUSTER_SCRIPT), QStringLiteral("stop"), server.folder });
 }
 
 // A new, empty database on the server, for one run.
@@ -195,8 +196,9 @@ void dispatchRun(int deviceCount, int recipients, int optOuts = 0, const PgServe
                                                  .arg(optOuts)
                                                  .arg(recipientsListed)
                                            : QString();
-        std::printf("%s, %d devices%s: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= "
-                    "%d/s)%s\n",
+        std::printf(
+            "%s, %d devices%s: %d recipients in %.2f s: %.0f recipients/s, %.1f us CPU per recipient (target >= "
+            "%d/s)%s\n",
             pg ? "PostgreSQL" : "SQLite", deviceCount, qPrintable(listed), recipients, seconds, recipients / seconds,
             cpu * 1e6 / recipients, pg ? 2000 : 5000, finished == id ? "" : " [NOT FINISHED]");
         drivers.clear();

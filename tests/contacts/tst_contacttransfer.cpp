@@ -9,8 +9,8 @@
 #include "core/contacts/Jet4Table.h"
 #include "core/contacts/OldBookMapping.h"
 #include "core/contacts/XlsxImportReader.h"
-#include "core/store/Schema.h"
 #include "core/contacts/cHztoSM.h"
+#include "core/store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,8 +261,8 @@ private slots:
     // A failing insert is a failure, not "no records", and leaves nothing behind.
     void failedInsert()
     {
-        QVERIFY(TestSql::refuse(
-            m_db, QStringLiteral("refuse"), QStringLiteral("AFTER INSERT ON Linker_Info"), QStringLiteral("NEW.Link_men = 'bad'")));
+        QVERIFY(TestSql::refuse(m_db, QStringLiteral("refuse"), QStringLiteral("AFTER INSERT ON Linker_Info"),
+            QStringLiteral("NEW.Link_men = 'bad'")));
         const ContactImporter::Summary s = importCsv("Link_men\ngood\nbad\n");
         QCOMPARE(s.outcome, Outcome::Failed);
         QVERIFY(s.error.contains(QStringLiteral("refused")));

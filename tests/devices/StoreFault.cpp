@@ -44,14 +44,16 @@ bool StoreFault::start(Kind kind)
             return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         // Another program writing: readers go on, writers wait for it.
         return q.exec(QStringLiteral("BEGIN"))
-            && q.exec(QStringLiteral("LOCK TABLE SJNote, NUM_INFO, SMS_Part, SMS_Report_Ref, SMS_OptOut IN EXCLUSIVE MODE"));
+            && q.exec(
+                QStringLiteral("LOCK TABLE SJNote, NUM_INFO, SMS_Part, SMS_Report_Ref, SMS_OptOut IN EXCLUSIVE MODE"));
     }
     if (postgres) {
         // The server's disk is full: every row written or grown fails as the server says so.
         m_full = true;
         for (const QString &table : FullTables) {
-            if (!TestSql::refuse(m_db, table + QStringLiteral("_Full"), QStringLiteral("AFTER INSERT OR UPDATE ON ") + table,
-                    QString(), QStringLiteral("could not extend file: No space left on device"), QStringLiteral("53100")))
+            if (!TestSql::refuse(m_db, table + QStringLiteral("_Full"),
+                    QStringLiteral("AFTER INSERT OR UPDATE ON ") + table, QString(),
+                    QStringLiteral("could not extend file: No space left on device"), QStringLiteral("53100")))
                 return false;
         }
         return true;

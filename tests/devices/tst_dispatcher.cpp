@@ -125,8 +125,8 @@ private slots:
         QSignalSpy store(rig.dispatcher.get(), &SendDispatcher::storeStateChanged);
         const qint64 id = rig.queue(numbers("139", 3));
         // The table refuses every claim (as a locked or full database would).
-        QVERIFY(TestSql::refuse(rig.db, QStringLiteral("no_claim"), QStringLiteral("AFTER UPDATE OF SMS_State ON NUM_INFO"),
-            QStringLiteral("NEW.SMS_State = 88")));
+        QVERIFY(TestSql::refuse(rig.db, QStringLiteral("no_claim"),
+            QStringLiteral("AFTER UPDATE OF SMS_State ON NUM_INFO"), QStringLiteral("NEW.SMS_State = 88")));
         rig.tick(50);
         QVERIFY(rig.devices[1].sent.isEmpty());
         QCOMPARE(rig.stateCount(id, Waiting), 3);

@@ -302,8 +302,10 @@ private slots:
     {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("table");
-        QTest::newRow("mark refused") << "AFTER UPDATE ON BeiWang_Info" << "BeiWang_Info";
-        QTest::newRow("message refused") << "AFTER INSERT ON NUM_INFO" << "NUM_INFO";
+        QTest::newRow("mark refused") << "AFTER UPDATE ON BeiWang_Info"
+                                      << "BeiWang_Info";
+        QTest::newRow("message refused") << "AFTER INSERT ON NUM_INFO"
+                                         << "NUM_INFO";
     }
     void memoNoticeFailure()
     {

@@ -193,7 +193,8 @@ private slots:
         const qint64 id = queueMessage(db, numbers);
         QVERIFY(id > 0);
         auto results = [&] {
-            return scalar(db, QStringLiteral("SELECT COUNT(*) FROM NUM_INFO WHERE NO_Relation=? AND SMS_State IN (?, ?)"),
+            return scalar(db,
+                QStringLiteral("SELECT COUNT(*) FROM NUM_INFO WHERE NO_Relation=? AND SMS_State IN (?, ?)"),
                 { id, int(SentOk), int(SendFailed) })
                 .toInt();
         };
@@ -205,7 +206,8 @@ private slots:
 
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(HEADLESS_PROGRAM), { QStringLiteral("--home"), home.path(), QStringLiteral("--quiet") });
+        program.start(
+            QStringLiteral(HEADLESS_PROGRAM), { QStringLiteral("--home"), home.path(), QStringLiteral("--quiet") });
         QVERIFY(program.waitForStarted());
         QElapsedTimer waited;
         waited.start();
@@ -299,8 +301,8 @@ private slots:
             QVERIFY(p.settings->save({ { QStringLiteral("AUTO_Birthday_BLESS"), IniFile::fromFlag(true) },
                 { QStringLiteral("AUTO_Birthday_BLESS_INFO"), QStringLiteral("生日快乐") } }));
             p.settings->load();
-            p.scheduler = std::make_unique<Scheduler>(
-                p.db, p.settings.get(), p.folder->filePath(Scheduler::BirthdayFileName));
+            p.scheduler
+                = std::make_unique<Scheduler>(p.db, p.settings.get(), p.folder->filePath(Scheduler::BirthdayFileName));
             p.scheduler->setOperator(1, QStringLiteral("系统管理员"), ListFilter::none());
             connect(p.scheduler.get(), &Scheduler::messageQueued, this, [&queued, id](qint64 m) {
                 if (m == id)
@@ -322,8 +324,8 @@ private slots:
         QCOMPARE(queued, 1);
         QCOMPARE(scalar(db, QStringLiteral("SELECT Info_Sort FROM SJNote WHERE ID=?"), { id }).toInt(), int(Sent));
 
-        const qint64 greetings = scalar(db, QStringLiteral("SELECT COUNT(*) FROM NUM_INFO WHERE HandSet_NO='13900000001'"))
-                                     .toLongLong();
+        const qint64 greetings
+            = scalar(db, QStringLiteral("SELECT COUNT(*) FROM NUM_INFO WHERE HandSet_NO='13900000001'")).toLongLong();
         QCOMPARE(greetings, 1);
 
         for (Program &p : programs) {
@@ -341,8 +343,10 @@ private slots:
         QSqlDatabase db = folder.openDatabase();
         QVERIFY(db.isOpen());
         const qint64 id = queueMessage(db, { QStringLiteral("13900000001"), QStringLiteral("13900000002") });
-        const qint64 ofB = scalar(db, QStringLiteral("SELECT MIN(ID) FROM NUM_INFO WHERE NO_Relation=?"), { id }).toLongLong();
-        const qint64 ofA = scalar(db, QStringLiteral("SELECT MAX(ID) FROM NUM_INFO WHERE NO_Relation=?"), { id }).toLongLong();
+        const qint64 ofB
+            = scalar(db, QStringLiteral("SELECT MIN(ID) FROM NUM_INFO WHERE NO_Relation=?"), { id }).toLongLong();
+        const qint64 ofA
+            = scalar(db, QStringLiteral("SELECT MAX(ID) FROM NUM_INFO WHERE NO_Relation=?"), { id }).toLongLong();
         DeliveryStore a(db);
         a.setStation(QStringLiteral("A"));
         DeliveryStore b(db);

@@ -3,8 +3,8 @@
 #include "core/store/SqlDialect.h"
 
 #include <QDeadlineTimer>
-#include <QSqlError>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QVariant>
@@ -44,8 +44,8 @@ inline bool dropSortKeys(QSqlDatabase db)
         return false;
     // What later versions added goes too.
     for (const char *statement : { "DROP TABLE SMS_Station", "DROP TABLE SMS_Scheduler",
-             "ALTER TABLE NUM_INFO DROP COLUMN Send_Station", "DROP TABLE SMS_Report_Ref", "DROP TABLE SMS_OptOut", "DROP INDEX SJNote_Origin",
-             "ALTER TABLE SJNote DROP COLUMN Info_Origin",
+             "ALTER TABLE NUM_INFO DROP COLUMN Send_Station", "DROP TABLE SMS_Report_Ref", "DROP TABLE SMS_OptOut",
+             "DROP INDEX SJNote_Origin", "ALTER TABLE SJNote DROP COLUMN Info_Origin",
              "ALTER TABLE NUM_INFO DROP COLUMN Report_State", "ALTER TABLE NUM_INFO DROP COLUMN Report_Status",
              "ALTER TABLE NUM_INFO DROP COLUMN Report_Time", "ALTER TABLE NUM_INFO DROP COLUMN Fail_Cause" })
         if (!q.exec(QString::fromLatin1(statement)))

@@ -63,7 +63,8 @@ qint64 PhraseTable::addGroup(const QString &name)
     if (trimmed.isEmpty())
         return -1;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO Common_Language (ID_List, Short_Language) VALUES (?, ?)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+    q.prepare(QStringLiteral("INSERT INTO Common_Language (ID_List, Short_Language) VALUES (?, ?)")
+        + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(GroupList);
     q.addBindValue(trimmed);
     if (!q.exec()) {
@@ -115,7 +116,8 @@ qint64 PhraseTable::addPhrase(qint64 groupId, const QString &text)
     if (!isGroup(groupId))
         return -1;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO Common_Language (ID_List, Short_Language) VALUES (?, ?)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+    q.prepare(QStringLiteral("INSERT INTO Common_Language (ID_List, Short_Language) VALUES (?, ?)")
+        + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(groupId);
     // Bound as text even when empty, so the column never holds NULL.
     q.addBindValue(text.isNull() ? QStringLiteral("") : text);

@@ -101,7 +101,8 @@ ContactImporter::Summary ContactImporter::run(const std::function<bool(Writer &,
     marks.fill(QStringLiteral("?"), columns.size());
     const bool prepared = transaction.isOpen()
         && writer.insert.prepare(QStringLiteral("INSERT INTO Linker_Info (%1) VALUES (%2)")
-                                     .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))) + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+                                     .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+            + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     if (!prepared) {
         summary.outcome = Outcome::Failed;
         summary.error = transaction.isOpen() ? writer.insert.lastError().text() : m_db.lastError().text();
@@ -232,7 +233,8 @@ ContactImporter::Summary ContactImporter::importOldBook(const OldBook &book)
             QHash<qint64, qint64> newIds { { 0, ContactTables::RootId } };
             QSqlQuery q(m_db);
             q.prepare(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, UNIT_Relative, Link_men, Sex, Personally)"
-                                     " VALUES (?, ?, ?, 0, 0)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+                                     " VALUES (?, ?, ?, 0, 0)")
+                + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
             for (const OldBook::Directory &d : book.directories) {
                 q.addBindValue(int(ContactTables::DirectoryRow));
                 q.addBindValue(ContactTables::RootId);

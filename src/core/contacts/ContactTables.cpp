@@ -353,7 +353,8 @@ qint64 ContactTables::addDirectory(qint64 parentId, const QString &name, qint64 
         return 0;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, UNIT_Relative, User_ID, Link_men)"
-                             " VALUES (1, :parent, :user, :name)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+                             " VALUES (1, :parent, :user, :name)")
+        + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.bindValue(QStringLiteral(":parent"), parentId);
     q.bindValue(QStringLiteral(":user"), userId);
     q.bindValue(QStringLiteral(":name"), trimmed);
@@ -417,7 +418,8 @@ qint64 ContactTables::addContact(const QVariantMap &fields)
     }
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO Linker_Info (%1) VALUES (%2)")
-                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))) + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+                  .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+        + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         q.addBindValue(storedValue(it.key(), it.value()));
     if (!exec(q))
@@ -602,7 +604,8 @@ qint64 ContactTables::addCategory(const QString &name)
     if (name.isEmpty())
         return 0;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO Linker_Sort (Sort_Name) VALUES (:name)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+    q.prepare(QStringLiteral("INSERT INTO Linker_Sort (Sort_Name) VALUES (:name)")
+        + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.bindValue(QStringLiteral(":name"), name);
     if (!exec(q))
         return 0;

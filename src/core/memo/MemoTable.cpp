@@ -155,10 +155,12 @@ std::optional<Memo> MemoTable::find(qint64 id) const
 qint64 MemoTable::insert(const Memo &memo)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO BeiWang_Info (Thing_Main, Thing_Main_Sort, Linker, Oder_JB, Start_Time, End_Time,"
-        " Standing_Time, Wake_Time_OR, Wake_Time, Thing_Matter, Snote_Inform_OR, Inform_Time, Inform_Number,"
-        " Inform_Matter, Linker_ID, Label, Snote_Label) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+    q.prepare(
+        QStringLiteral(
+            "INSERT INTO BeiWang_Info (Thing_Main, Thing_Main_Sort, Linker, Oder_JB, Start_Time, End_Time,"
+            " Standing_Time, Wake_Time_OR, Wake_Time, Thing_Matter, Snote_Inform_OR, Inform_Time, Inform_Number,"
+            " Inform_Matter, Linker_ID, Label, Snote_Label) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)")
+        + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     for (const QVariant &v : fieldValues(memo))
         q.addBindValue(v);
     q.addBindValue(memo.linkerId.isEmpty() ? QVariant() : QVariant(memo.linkerId));

@@ -98,7 +98,8 @@ qint64 OperatorTable::insert(const QString &name, const QString &password, const
         marks << QStringLiteral("?");
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO USER_Info (User_Name, User_Password, %1) VALUES (?, ?, %2)")
-                  .arg(rightColumns(), marks.join(QStringLiteral(", "))) + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+                  .arg(rightColumns(), marks.join(QStringLiteral(", ")))
+        + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(name.trimmed());
     q.addBindValue(stored);
     for (bool granted : rights)

@@ -3,8 +3,8 @@
 #include "core/base/Clock.h"
 #include "core/store/Database.h"
 #include "core/store/DatabaseSettings.h"
-#include "core/store/Workstation.h"
 #include "core/store/MessageStore.h"
+#include "core/store/Workstation.h"
 
 #include <QFileInfo>
 

@@ -38,9 +38,8 @@ bool DeliveryStore::recordPiece(
     int port, qint64 numId, int reference, const QString &number, int part, int count, const QDateTime &sentAt)
 {
     SqlTransaction transaction(m_db, &m_transaction);
-    if (!m_insertRef.exec(
-            { port, reference, number, numId, part, count, int(MessageCodes::Awaiting), DbTime::toText(sentAt),
-                m_station.isEmpty() ? QVariant() : QVariant(m_station) })) {
+    if (!m_insertRef.exec({ port, reference, number, numId, part, count, int(MessageCodes::Awaiting),
+            DbTime::toText(sentAt), m_station.isEmpty() ? QVariant() : QVariant(m_station) })) {
         m_lastError = m_insertRef.lastError();
         return false;
     }

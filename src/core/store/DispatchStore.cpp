@@ -24,14 +24,17 @@ QString waitingOfType(const QString &typeCondition)
         .arg(typeCondition);
 }
 
-// Each arm reads one range of the dispatch index (NO_Relation, SMS_State, NO_Type), which is in ID
-// order within one type, and the union merges them; "NO_Type>=4 ORDER BY ID" instead sorts every
-// waiting number of the group for each batch of a few dozen.
+// Each arm reads one range of the dispatch index, which is in ID order within one type, up to the
+// batch size, and the union merges them; "NO_Type>=4 ORDER BY ID" instead sorts every waiting number
+// of the group for each batch of a few dozen. The limit inside each arm keeps an engine that would
+// rather collect every arm's rows and sort them from reading the whole rest of a big message.
 QString waitingOther()
 {
-    return waitingOfType(QStringLiteral("NO_Type=?")) + QStringLiteral(" UNION ALL ")
-        + waitingOfType(QStringLiteral("NO_Type=?")) + QStringLiteral(" UNION ALL ")
-        + waitingOfType(QStringLiteral("NO_Type>?")) + QStringLiteral(" ORDER BY ID LIMIT ?");
+    const QString arm = QStringLiteral("SELECT * FROM (") + waitingOfType(QStringLiteral("NO_Type%1?"))
+        + QStringLiteral(" ORDER BY ID LIMIT ?) %2");
+    return arm.arg(QStringLiteral("="), QStringLiteral("service")) + QStringLiteral(" UNION ALL ")
+        + arm.arg(QStringLiteral("="), QStringLiteral("other")) + QStringLiteral(" UNION ALL ")
+        + arm.arg(QStringLiteral(">"), QStringLiteral("rest")) + QStringLiteral(" ORDER BY ID LIMIT ?");
 }
 
 } // namespace
@@ -46,8 +49,9 @@ DispatchStore::DispatchStore(QSqlDatabase db)
     , m_otherNumbers(db, waitingOther())
     , m_claim(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_Station=? WHERE ID=? AND SMS_State=?"))
     , m_giveBack(db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=? WHERE ID=? AND SMS_State=?"))
-    , m_result(
-          db, QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?, Send_Station=? WHERE ID=? AND SMS_State IN (?, ?)"))
+    , m_result(db,
+          QStringLiteral(
+              "UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?, Send_Station=? WHERE ID=? AND SMS_State IN (?, ?)"))
     , m_optedOut(db,
           QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=?, Fail_Cause=?, Send_Station=? WHERE ID=?"
                          " AND SMS_State IN (?, ?)"))
@@ -125,8 +129,8 @@ QList<DispatchStore::Number> DispatchStore::waitingNumbers(
     PreparedStatement &statement = group == NumberGroup::Other ? m_otherNumbers : m_numbersOfType;
     if (group == NumberGroup::Other) {
         ok = run(statement,
-            { messageId, int(Waiting), int(ServiceNumber), afterId, messageId, int(Waiting), int(OtherNumber), afterId,
-                messageId, int(Waiting), int(OtherNumber), afterId, limit });
+            { messageId, int(Waiting), int(ServiceNumber), afterId, limit, messageId, int(Waiting), int(OtherNumber),
+                afterId, limit, messageId, int(Waiting), int(OtherNumber), afterId, limit, limit });
     } else {
         static const int types[] = { MobileGsm, UnicomGsm, UnicomCdma };
         ok = run(statement, { messageId, int(Waiting), types[int(group)], afterId, limit });
@@ -156,7 +160,8 @@ bool DispatchStore::giveBack(qint64 numberId)
 
 int DispatchStore::recordResult(qint64 numberId, bool sent)
 {
-    if (!write(m_result, { int(sent ? SentOk : SendFailed), nowText(), station(), numberId, int(WithDevice), int(Waiting) }))
+    if (!write(m_result,
+            { int(sent ? SentOk : SendFailed), nowText(), station(), numberId, int(WithDevice), int(Waiting) }))
         return -1;
     return m_result.query()->numRowsAffected() == 1 ? 1 : 0;
 }
@@ -188,7 +193,8 @@ bool DispatchStore::markCounted(const QList<qint64> &numberIds)
         for (qsizetype i = from; i < qMin(from + Chunk, numberIds.size()); ++i)
             ids << QString::number(numberIds.at(i));
         QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("UPDATE NUM_INFO SET Send_Station=NULL WHERE ID IN (%1)").arg(ids.join(QLatin1Char(','))))) {
+        if (!q.exec(QStringLiteral("UPDATE NUM_INFO SET Send_Station=NULL WHERE ID IN (%1)")
+                        .arg(ids.join(QLatin1Char(','))))) {
             m_lastError = q.lastError().text();
             m_failed = true;
             return false;

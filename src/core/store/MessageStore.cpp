@@ -58,7 +58,8 @@ qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
                              " Timming_Send, Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID,"
-                             " User_Name, Info_Origin) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)") + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
+                             " User_Name, Info_Origin) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)")
+        + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(message.sort);
     q.addBindValue(message.readState);
     q.addBindValue(message.text);
@@ -254,13 +255,11 @@ int MessageStore::resetInFlight(const QString &station)
     }
     // Rows of this workstation (from its run before this one) or of one not seen alive within its
     // lease (or never registered).
-    const QString orphaned
-        = QStringLiteral("(n.Send_Station=? OR NOT EXISTS (SELECT 1 FROM SMS_Station w"
-                         " WHERE w.Station=n.Send_Station AND w.Seen_At+w.Lease_Seconds>=%1))")
-              .arg(SqlDialect::epochNow(SqlDialect::engineOf(m_db)));
+    const QString orphaned = QStringLiteral("(n.Send_Station=? OR NOT EXISTS (SELECT 1 FROM SMS_Station w"
+                                            " WHERE w.Station=n.Send_Station AND w.Seen_At+w.Lease_Seconds>=%1))")
+                                 .arg(SqlDialect::epochNow(SqlDialect::engineOf(m_db)));
     // Numbers with a device: also those taken before workstations were told apart.
-    const QString held
-        = QStringLiteral("n.SMS_State=? AND (n.Send_Station IS NULL OR %1)").arg(orphaned);
+    const QString held = QStringLiteral("n.SMS_State=? AND (n.Send_Station IS NULL OR %1)").arg(orphaned);
     // Results such a workstation recorded but had not added to the counters yet.
     const QString uncounted
         = QStringLiteral("n.SMS_State IN (?, ?) AND n.Send_Station IS NOT NULL AND %1").arg(orphaned);
@@ -343,7 +342,8 @@ bool MessageStore::RecountQueue()
         return false;
     }
     QSqlQuery ids(m_db);
-    ids.prepare(QStringLiteral("SELECT ID FROM SJNote WHERE Info_Sort=?") + SqlDialect::lockRows(SqlDialect::engineOf(m_db)));
+    ids.prepare(
+        QStringLiteral("SELECT ID FROM SJNote WHERE Info_Sort=?") + SqlDialect::lockRows(SqlDialect::engineOf(m_db)));
     ids.addBindValue(int(Queue));
     if (!exec(ids))
         return false;

@@ -98,8 +98,9 @@ bool ScheduleStore::advanceSharedTick(const QString &previous, const QDateTime &
 std::optional<bool> ScheduleStore::markGreeted(const QDate &day)
 {
     const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
-    const int marked = exec(
-        QStringLiteral("UPDATE SMS_Scheduler SET Greeted_On=? WHERE ID=1 AND COALESCE(Greeted_On, '')<>?"), { text, text });
+    const int marked
+        = exec(QStringLiteral("UPDATE SMS_Scheduler SET Greeted_On=? WHERE ID=1 AND COALESCE(Greeted_On, '')<>?"),
+            { text, text });
     if (marked < 0)
         return std::nullopt;
     return marked == 1;

@@ -99,11 +99,13 @@ QStringList versionOneStatements(SqlEngine e)
                         " SMS_State SMALLINT NOT NULL DEFAULT 1,"
                         " Send_DateTime VARCHAR(19) DEFAULT %2)")
              .arg(id, SqlDialect::nowDefault(e));
-    s << QStringLiteral("CREATE INDEX NUM_INFO_Dispatch ON NUM_INFO (NO_Relation, SMS_State, NO_Type)");
+    s << QStringLiteral("CREATE INDEX NUM_INFO_Dispatch ON NUM_INFO (NO_Relation, SMS_State, NO_Type%1)")
+             .arg(SqlDialect::indexRowOrder(e));
     s << QStringLiteral("CREATE INDEX NUM_INFO_Number ON NUM_INFO (HandSet_NO)");
 
     // Directories (UNIT_list 1) and contacts (UNIT_list 0) in one identifier space.
-    s << QStringLiteral("CREATE TABLE Linker_Info (%1, %2)").arg(id, contactColumnDefinitions().join(QStringLiteral(", ")));
+    s << QStringLiteral("CREATE TABLE Linker_Info (%1, %2)")
+             .arg(id, contactColumnDefinitions().join(QStringLiteral(", ")));
     s << QStringLiteral("CREATE INDEX Linker_Info_Tel ON Linker_Info (Link_Tel)");
     s << QStringLiteral("CREATE INDEX Linker_Info_Tree ON Linker_Info (UNIT_list, UNIT_Relative)");
     s << QStringLiteral("CREATE INDEX Linker_Info_PY ON Linker_Info (Link_men_PY)");

@@ -102,6 +102,11 @@ QStringList SqlDialect::schemaLock(SqlEngine engine)
     return {};
 }
 
+QString SqlDialect::indexRowOrder(SqlEngine engine)
+{
+    return engine == SqlEngine::Postgres ? QStringLiteral(", ID") : QString();
+}
+
 QString SqlDialect::returningId(SqlEngine engine)
 {
     return engine == SqlEngine::Postgres ? QStringLiteral(" RETURNING ID") : QString();

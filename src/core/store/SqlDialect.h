@@ -44,6 +44,10 @@ public:
     // Statements that make the current transaction the only one changing the schema, so that two
     // workstations starting on a new database at once do not both create it.
     static QStringList schemaLock(SqlEngine engine);
+    // Appended to the columns of an index whose entries of one key are read in ID order ("…
+    // AND ID>? ORDER BY ID LIMIT ?"): SQLite keeps them in that order anyway, PostgreSQL in the
+    // order the rows lie in the table.
+    static QString indexRowOrder(SqlEngine engine);
     // Appended to an INSERT of one row whose new ID the caller reads back with insertedId(): the
     // PostgreSQL driver cannot tell the ID otherwise.
     static QString returningId(SqlEngine engine);
