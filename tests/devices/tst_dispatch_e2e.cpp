@@ -1,11 +1,10 @@
 #include "core/base/SystemSettings.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
-#include "core/driver/PortMap.h"
 #include "core/driver/QtSerialPort.h"
 #include "core/store/MessageStore.h"
 
-#include "SimulatedModem.h"
+#include "SimulatedModemSet.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"
 
@@ -27,23 +26,8 @@ private slots:
         const QString ini = dir.filePath(QStringLiteral("SYSTEM_SET.ini"));
         const QStringList networks
             = { QStringLiteral("移动GSM用户"), QStringLiteral("联通所有用户"), QStringLiteral("所有网络用户") };
-        std::vector<std::unique_ptr<SimulatedModem>> modems;
-        QList<DeviceEntry> entries;
-        for (int i = 0; i < 3; ++i) {
-            modems.push_back(std::make_unique<SimulatedModem>(
-                QStringLiteral(MODEMSIM_PROGRAM), dir.path(), QStringLiteral("COM%1").arg(i + 1), 0));
-            QVERIFY(modems.back()->start());
-            PortMap::setDevicePath(i + 1, modems.back()->devicePath(), ini);
-            DeviceEntry e;
-            e.port = QStringLiteral("COM%1").arg(i + 1);
-            e.typeText = QStringLiteral("GSM MODEM(模块)");
-            e.speed = QStringLiteral("115200");
-            e.network = networks[i];
-            e.centre = QStringLiteral("+8613800100500");
-            e.resendText = QStringLiteral("2");
-            entries << e;
-        }
-        QVERIFY(DeviceList::write(dir.filePath(DeviceList::FileName), entries));
+        SimulatedModemSet modems;
+        QVERIFY(modems.start(dir, networks));
         SystemSettings settings(ini);
         settings.setGeneralFlag(QStringLiteral("AutoJoint"), true);
         settings.AUTO_Restore = true;
@@ -65,7 +49,7 @@ private slots:
             recipients.append({ QStringLiteral("客户"), n, {} });
         const qint64 id = store.insertMessage(m, recipients);
 
-        modems[0]->control({ { "cmd", "error" }, { "code", 500 }, { "count", 1 } });
+        modems.at(0).control({ { "cmd", "error" }, { "code", 500 }, { "count", 1 } });
         DeviceManager devices(
             db, &settings, dir.filePath(DeviceList::FileName), [ini] { return std::make_unique<QtSerialPort>(ini); });
         devices.load();
@@ -83,7 +67,7 @@ private slots:
 
         QStringList sent;
         for (int i = 0; i < 3; ++i) {
-            for (const QJsonObject &r : modems[i]->records()) {
+            for (const QJsonObject &r : modems.at(i).records()) {
                 if (r["result"].toString() != QLatin1String("ok"))
                     continue;
                 const QString to = r["to"].toString();
@@ -95,17 +79,17 @@ private slots:
                     QVERIFY2(!to.startsWith("139"), qPrintable(to));
             }
         }
-        QCOMPARE(modems[0]->records().first()["result"].toString(), QStringLiteral("error 500"));
+        QCOMPARE(modems.at(0).records().first()["result"].toString(), QStringLiteral("error 500"));
         sent.sort();
         numbers.sort();
         QCOMPARE(sent, numbers);
         QCOMPARE(store.folderCounts().queue, 0);
 
         // A message arrives at the third modem and is answered automatically.
-        modems[2]->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "请问地址在哪里？" } });
+        modems.at(2).control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "请问地址在哪里？" } });
         auto replied = [&] {
-            for (const auto &modem : modems)
-                for (const QJsonObject &r : modem->records())
+            for (std::size_t m = 0; m < modems.size(); ++m)
+                for (const QJsonObject &r : modems.at(m).records())
                     if (r["to"].toString() == QLatin1String("13800138000")
                         && r["result"].toString() == QLatin1String("ok"))
                         return r["text"].toString() == settings.AUTO_Restore_INFO;

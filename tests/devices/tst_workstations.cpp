@@ -6,16 +6,13 @@
 // database.
 
 #include "DispatchRig.h"
-#include "SimulatedModem.h"
+#include "SimulatedModemSet.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"
 #include "core/base/Clock.h"
 #include "core/base/IniFile.h"
 #include "core/base/SystemSettings.h"
-#include "core/devices/DeviceEntry.h"
-#include "core/devices/DeviceList.h"
 #include "core/devices/Scheduler.h"
-#include "core/driver/PortMap.h"
 #include "core/store/Database.h"
 #include "core/store/DatabaseSettings.h"
 #include "core/store/DeliveryStore.h"
@@ -168,24 +165,8 @@ private slots:
             QVERIFY(settings.save(home.folder()));
         }
         const QString ini = home.filePath(SystemSettings::FileName);
-        std::vector<std::unique_ptr<SimulatedModem>> modems;
-        QList<DeviceEntry> entries;
-        const QStringList networks { MobileNet, UnicomNet };
-        for (int i = 0; i < 2; ++i) {
-            modems.push_back(std::make_unique<SimulatedModem>(
-                QStringLiteral(MODEMSIM_PROGRAM), home.path(), QStringLiteral("COM%1").arg(i + 1), 0));
-            QVERIFY(modems.back()->start());
-            PortMap::setDevicePath(i + 1, modems.back()->devicePath(), ini);
-            DeviceEntry e;
-            e.port = QStringLiteral("COM%1").arg(i + 1);
-            e.typeText = QStringLiteral("GSM MODEM(模块)");
-            e.speed = QStringLiteral("115200");
-            e.network = networks[i];
-            e.centre = QStringLiteral("+8613800100500");
-            e.resendText = QStringLiteral("2");
-            entries << e;
-        }
-        QVERIFY(DeviceList::write(home.filePath(DeviceList::FileName), entries));
+        SimulatedModemSet modems;
+        QVERIFY(modems.start(home, { MobileNet, UnicomNet }));
         SystemSettings settings(ini);
         QVERIFY(settings.setGeneralFlag(QStringLiteral("AutoJoint"), true));
         QVERIFY(settings.save({ { QStringLiteral("AUTO_DAYNIGHT"), IniFile::fromFlag(false) } }));
@@ -246,8 +227,8 @@ private slots:
         next.dispatcher->tick();
 
         QHash<QString, int> sends;
-        for (const auto &modem : modems)
-            countSends(modem->records(), sends);
+        for (std::size_t i = 0; i < modems.size(); ++i)
+            countSends(modems.at(i).records(), sends);
         for (const auto &[n, device] : next.devices)
             countSends(device.sent, sends);
         int extra = 0;
