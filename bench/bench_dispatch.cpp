@@ -10,21 +10,16 @@
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/driver/SmsSDK.h"
 #include "core/store/Database.h"
-#include "core/store/DatabaseSettings.h"
 #include "core/store/MessageStore.h"
 #include "core/store/OptOutStore.h"
 #include "core/store/SqlTransaction.h"
 
+#include "PgTestServer.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -81,69 +76,18 @@ int listOptOuts(QSqlDatabase db, const QList<MessageStore::Recipient> &recipient
     return recipientsListed;
 }
 
-// The local PostgreSQL server the benchmark starts for itself, when it could.
-struct PgServer
+// A new, empty database on the benchmark's own PostgreSQL server, for one run.
+QSqlDatabase openPostgres(const PgTestServer &server, const QString &connection, QString *error)
 {
-    QString folder;
-    DatabaseSettings settings;
-    bool running = false;
-};
-
-PgServer startPostgres(const QString &folder)
-{
-    PgServer server;
-    server.folder = folder;
-    QProcess script;
-    script.start(QStringLiteral("bash"),
-        { QStringLiteral(SMS_PGCLUSTER_SCRIPT), QStringLiteral("start"), folder, QStringLiteral("--durable") });
-    if (!script.waitForFinished(120000) || script.exitCode() != 0)
-        return server;
-    QFile env(QDir(folder).filePath(QStringLiteral("env")));
-    if (!env.open(QIODevice::ReadOnly))
-        return server;
-    server.settings.engine = SqlEngine::Postgres;
-    for (const QByteArray &line : env.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line).remove(QLatin1Char('\''));
-        const QString value = text.section(QLatin1Char('='), 1);
-        if (text.startsWith(QLatin1String("MORVICA_PG_SKIP=")))
-            return server;
-        if (text.startsWith(QLatin1String("PGHOST=")))
-            server.settings.host = value;
-        else if (text.startsWith(QLatin1String("PGPORT=")))
-            server.settings.port = value.toInt();
-        else if (text.startsWith(QLatin1String("PGUSER=")))
-            server.settings.user = value;
+    const QString name = server.createDatabase(QStringLiteral("bench_"));
+    if (name.isEmpty()) {
+        *error = QStringLiteral("no database could be created on the server");
+        return {};
     }
-    server.running = server.settings.port > 0;
-    return server;
+    return Database::openPostgres(server.settings(name), error, connection);
 }
 
-void stopPostgres(const PgServer &server)
-{
-    QProcess::execute(
-        QStringLiteral("bash"), { QStringLiteral(SMS_PGCLUSTER_SCRIPT), QStringLiteral("stop"), server.folder });
-}
-
-// A new, empty database on the server, for one run.
-QSqlDatabase openPostgres(const PgServer &server, const QString &connection, QString *error)
-{
-    DatabaseSettings settings = server.settings;
-    settings.name = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection + QStringLiteral("-admin"));
-        admin.setHostName(settings.host);
-        admin.setPort(settings.port);
-        admin.setUserName(settings.user);
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        if (!admin.open() || !QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1").arg(settings.name)))
-            *error = admin.lastError().text();
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(connection + QStringLiteral("-admin"));
-    return Database::openPostgres(settings, error, connection);
-}
-
-void dispatchRun(int deviceCount, int recipients, int optOuts = 0, const PgServer *pg = nullptr)
+void dispatchRun(int deviceCount, int recipients, int optOuts = 0, const PgTestServer *pg = nullptr)
 {
     QTemporaryDir dir;
     QString error;
@@ -241,12 +185,12 @@ int main(int argc, char *argv[])
 
     // The program's own process only: the server's CPU is not in the figure per recipient.
     QTemporaryDir pgFolder;
-    const PgServer pg = startPostgres(pgFolder.filePath(QStringLiteral("pg")));
-    if (!pg.running) {
-        std::printf("PostgreSQL: not measured (no server could be started here)\n");
+    const PgTestServer pg = PgTestServer::start(pgFolder.filePath(QStringLiteral("pg")), true);
+    if (!pg.skip().isEmpty()) {
+        std::printf("PostgreSQL: not measured (%s)\n", qPrintable(pg.skip()));
         return 0;
     }
     dispatchRun(16, recipients, 0, &pg);
-    stopPostgres(pg);
+    pg.stop();
     return 0;
 }

@@ -24,10 +24,7 @@ public:
         : m_name(QStringLiteral("admin-") + QUuid::createUuid().toString(QUuid::Id128))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setDatabaseName(s.name);
-        db.setUserName(s.user);
+        s.applyTo(db);
         if (!db.open())
             qWarning("admin connection: %s", qPrintable(db.lastError().text()));
     }

@@ -1,94 +1,36 @@
 #include "TestDataFolder.h"
 
+#include "PgTestServer.h"
 #include "core/store/Database.h"
 #include "core/store/DatabaseSettings.h"
 
 #include <QDir>
-#include <QFile>
-#include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// The test server's connection, read from the env file pgcluster.sh wrote.
-struct PgServer
+// The run's PostgreSQL server, when MORVICA_TEST_PG names the folder pgcluster.sh made it in.
+bool pgWanted()
 {
-    bool wanted = false;
-    QString skip;
-    QString host;
-    int port = 0;
-    QString user;
-};
-
-PgServer readServer()
-{
-    PgServer server;
-    const QByteArray dir = qgetenv("MORVICA_TEST_PG");
-    if (dir.isEmpty())
-        return server;
-    server.wanted = true;
-    QFile env(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("env")));
-    if (!env.open(QIODevice::ReadOnly)) {
-        server.skip = QStringLiteral("no PostgreSQL test server was started (%1)").arg(env.fileName());
-        return server;
-    }
-    QHash<QString, QString> values;
-    for (const QByteArray &line : env.readAll().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)).remove(QLatin1Char('\'')));
-    }
-    server.skip = values.value(QStringLiteral("MORVICA_PG_SKIP"));
-    server.host = values.value(QStringLiteral("PGHOST"));
-    server.port = values.value(QStringLiteral("PGPORT")).toInt();
-    server.user = values.value(QStringLiteral("PGUSER"));
-    if (server.skip.isEmpty() && (server.host.isEmpty() || server.port == 0))
-        server.skip = QStringLiteral("the PostgreSQL test server's settings are incomplete");
-    return server;
+    return !qEnvironmentVariableIsEmpty("MORVICA_TEST_PG");
 }
 
-const PgServer &server()
+const PgTestServer &pgServer()
 {
-    static const PgServer s = readServer();
+    static const PgTestServer s = PgTestServer::read(QString::fromLocal8Bit(qgetenv("MORVICA_TEST_PG")));
     return s;
 }
 
 // Runs before the test program's main(): a PostgreSQL run without a server skips the whole program.
 const bool skipChecked = [] {
-    if (server().wanted && !server().skip.isEmpty()) {
-        std::fprintf(stderr, "SKIP: PostgreSQL tests skipped: %s\n", qPrintable(server().skip));
+    if (pgWanted() && !pgServer().skip().isEmpty()) {
+        std::fprintf(stderr, "SKIP: PostgreSQL tests skipped: %s\n", qPrintable(pgServer().skip()));
         std::exit(77);
     }
     return true;
 }();
-
-QString createPgDatabase()
-{
-    const QString admin = QStringLiteral("test-pg-admin");
-    QSqlDatabase db = QSqlDatabase::contains(admin) ? QSqlDatabase::database(admin, false)
-                                                    : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
-    if (!db.isOpen()) {
-        db.setHostName(server().host);
-        db.setPort(server().port);
-        db.setUserName(server().user);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!db.open()) {
-            qWarning("cannot reach the PostgreSQL test server: %s", qPrintable(db.lastError().text()));
-            return {};
-        }
-    }
-    const QString name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE DATABASE %1").arg(name))) {
-        qWarning("cannot create a PostgreSQL test database: %s", qPrintable(q.lastError().text()));
-        return {};
-    }
-    return name;
-}
 
 } // namespace
 
@@ -105,7 +47,7 @@ TestDataFolder::~TestDataFolder()
 
 SqlEngine TestDataFolder::engine()
 {
-    return server().wanted ? SqlEngine::Postgres : SqlEngine::Sqlite;
+    return pgWanted() ? SqlEngine::Postgres : SqlEngine::Sqlite;
 }
 
 QString TestDataFolder::filePath(const QString &name) const
@@ -118,13 +60,15 @@ void TestDataFolder::configureDatabase()
     if (engine() != SqlEngine::Postgres)
         return;
     if (m_pgDatabase.isEmpty())
-        m_pgDatabase = createPgDatabase();
+        m_pgDatabase = pgServer().createDatabase(QStringLiteral("t_"));
+    // The folder's other keys (its workstation's name, say) stay as they are.
+    const DatabaseSettings server = pgServer().settings(m_pgDatabase);
     DatabaseSettings settings = DatabaseSettings::load(folder());
-    settings.engine = SqlEngine::Postgres;
-    settings.host = server().host;
-    settings.port = server().port;
-    settings.user = server().user;
-    settings.name = m_pgDatabase;
+    settings.engine = server.engine;
+    settings.host = server.host;
+    settings.port = server.port;
+    settings.user = server.user;
+    settings.name = server.name;
     QString error;
     if (!settings.save(folder(), &error))
         qWarning("cannot write the test folder's database settings: %s", qPrintable(error));

@@ -93,13 +93,7 @@ QSqlDatabase Database::openPostgres(const DatabaseSettings &settings, QString *e
     };
     if (!db.isValid())
         return fail(QStringLiteral("本机没有安装 PostgreSQL 数据库驱动（QPSQL）"));
-    db.setHostName(settings.host);
-    db.setPort(settings.port);
-    db.setDatabaseName(settings.name);
-    db.setUserName(settings.user);
-    db.setPassword(QString());
-    // A server that does not answer is reported after a few seconds, not after libpq's default.
-    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=morvica"));
+    settings.applyTo(db);
     if (!db.open())
         return fail(db.lastError().text().trimmed());
     QSqlQuery q(db);

@@ -166,11 +166,7 @@ DatabaseCheck::Result DatabaseCheck::run(const DatabaseSettings &settings)
     QSqlDatabase db = connection.add();
     if (!db.isValid())
         return result(Outcome::DriverMissing);
-    db.setHostName(settings.host);
-    db.setPort(settings.port);
-    db.setDatabaseName(settings.name);
-    db.setUserName(settings.user);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=morvica-check"));
+    settings.applyTo(db);
     if (!db.open()) {
         const QString detail = db.lastError().databaseText().trimmed();
         return result(classifyConnectionError(detail), detail);

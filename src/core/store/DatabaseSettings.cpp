@@ -52,6 +52,16 @@ QString DatabaseSettings::station(const AppFolder &folder)
     return stationName;
 }
 
+void DatabaseSettings::applyTo(QSqlDatabase &db) const
+{
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(name);
+    db.setUserName(user);
+    db.setPassword(QString());
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=morvica"));
+}
+
 QString DatabaseSettings::describe() const
 {
     if (engine == SqlEngine::Postgres)

@@ -3,6 +3,7 @@
 #include "SqlDialect.h"
 #include "core/base/AppFolder.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 // Which database a workstation works on, from the [Database] section of SYSTEM_SET.ini: the file
@@ -44,6 +45,10 @@ public:
     // The workstation's name: the one stored, else one made of the host name and a random part,
     // written to the settings so that it stays the same across starts.
     QString station(const AppFolder &folder);
+    // Points a PostgreSQL connection at the server and database named here. No password: libpq
+    // finds it; and a server that does not answer is reported after a few seconds, not libpq's
+    // default of never.
+    void applyTo(QSqlDatabase &db) const;
     // "SQLite（本机文件 SMSdb.mdb）" or "PostgreSQL user@host:port/name", for the settings dialog.
     QString describe() const;
 };

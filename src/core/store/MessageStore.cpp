@@ -3,6 +3,7 @@
 #include "DbTime.h"
 #include "SqlDialect.h"
 #include "SqlTransaction.h"
+#include "Workstation.h"
 #include "core/base/Clock.h"
 
 #include <QHash>
@@ -256,8 +257,8 @@ int MessageStore::resetInFlight(const QString &station)
     // Rows of this workstation (from its run before this one) or of one not seen alive within its
     // lease (or never registered).
     const QString orphaned = QStringLiteral("(n.Send_Station=? OR NOT EXISTS (SELECT 1 FROM SMS_Station w"
-                                            " WHERE w.Station=n.Send_Station AND w.Seen_At+w.Lease_Seconds>=%1))")
-                                 .arg(SqlDialect::epochNow(SqlDialect::engineOf(m_db)));
+                                            " WHERE w.Station=n.Send_Station AND %1))")
+                                 .arg(Workstation::aliveCondition(SqlDialect::engineOf(m_db), QStringLiteral("w")));
     // Numbers with a device: also those taken before workstations were told apart.
     const QString held = QStringLiteral("n.SMS_State=? AND (n.Send_Station IS NULL OR %1)").arg(orphaned);
     // Results such a workstation recorded but had not added to the counters yet.
@@ -314,8 +315,8 @@ int MessageStore::resetInFlight(const QString &station)
 bool MessageStore::othersAlive(const QString &station) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM SMS_Station WHERE Station<>? AND Seen_At+Lease_Seconds>=%1")
-                  .arg(SqlDialect::epochNow(SqlDialect::engineOf(m_db))));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM SMS_Station w WHERE w.Station<>? AND %1")
+                  .arg(Workstation::aliveCondition(SqlDialect::engineOf(m_db), QStringLiteral("w"))));
     q.addBindValue(station);
     // When it cannot be told, as if they were: the recount is then left out, which loses nothing.
     return !exec(q) || !q.next() || q.value(0).toLongLong() > 0;

@@ -1,7 +1,5 @@
 #include "Workstation.h"
 
-#include "SqlDialect.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -11,6 +9,11 @@ Workstation::Workstation(QSqlDatabase db, QString name, int leaseSeconds)
     , m_name(std::move(name))
     , m_leaseSeconds(leaseSeconds)
 {
+}
+
+QString Workstation::aliveCondition(SqlEngine engine, const QString &row)
+{
+    return QStringLiteral("%1.Seen_At+%1.Lease_Seconds>=%2").arg(row, SqlDialect::epochNow(engine));
 }
 
 bool Workstation::beat()

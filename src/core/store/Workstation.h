@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlDialect.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -17,6 +19,10 @@ public:
     int leaseSeconds() const { return m_leaseSeconds; }
     // How often beat() should run: three times per lease, so that one late beat loses nothing.
     int beatSeconds() const { return qMax(1, m_leaseSeconds / 3); }
+
+    // A condition on the SMS_Station row `row` ("w"): that workstation was seen within its lease,
+    // by the database's clock.
+    static QString aliveCondition(SqlEngine engine, const QString &row);
 
     // Records that this workstation is alive, now; false (with lastError()) when the database
     // refused.
