@@ -1,6 +1,7 @@
 #include "SmsSDK.h"
 
 #include "AtArgument.h"
+#include "AtSequence.h"
 #include "CmsError.h"
 #include "HexDigits.h"
 #include "PduCodec.h"
@@ -8,23 +9,11 @@
 #include "StatusReport.h"
 #include "core/base/Clock.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-const QString ConnectText1 = QStringLiteral("与GSM/CDMA设备建立连接中……");
-const QString ConnectText2 = QStringLiteral("与GSM/CDMA设备建立连接中…………");
-const QString ParamsText = QStringLiteral("设置GSM/CDMA设备通信参数中…………");
-const QString StorageText = QStringLiteral("正在设置GSM/CDMA设备中的内存区……");
-const QString ListText = QStringLiteral("正在读取GSM/CDMA设备中已存短信…………");
-const QString DeleteStoredText = QStringLiteral("正在删除GSM/CDMA设备中已存短信息…………");
-const QString InitAckText = QStringLiteral("正在读取GSM/CDMA设备中已存短信………………");
-const QString IndicationsText = QStringLiteral("启动GSM/CDMA设备即时接收短信功能…………");
-const QString ReceivingText = QStringLiteral("正在接收短信息…………");
-const QString ReadRetryText = QStringLiteral("正在读取GSM/CDMA设备刚收到短信息…………");
 const QString ConnectFailText = QStringLiteral("连接设备失败，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查");
 const QString TimeoutText = QStringLiteral("连接设备超时，可能是设置“端口”/“速率”错误 或 连接线接触不良。请检查");
 const QString SendFailDropText = QStringLiteral("发送短信息失败，可能是连接线接触不良 或 设备电池电量不足够。请检查");
@@ -51,28 +40,11 @@ bool isHexRecord(QStringView line)
         && std::all_of(text.begin(), text.end(), [](QChar c) { return HexDigits::value(c.unicode()) >= 0; });
 }
 
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// Field n (from 1) of a comma-separated answer line.
-QString field(const QString &line, int n)
-{
-    return line.section(QLatin1Char(','), n - 1, n - 1);
-}
-
-QString withoutQuotes(QString text)
-{
-    return text.remove(QLatin1Char('"'));
-}
-
 } // namespace
 
 SmsSDK::SmsSDK(std::unique_ptr<SerialPort> port, QObject *parent)
     : QObject(parent)
     , m_port(std::move(port))
-    , m_concatReference(int(QRandomGenerator::global()->bounded(256)))
 {
     m_timer.setInterval(100);
     m_timerStop.setInterval(500);
@@ -113,8 +85,7 @@ QString SmsSDK::PortSpeed() const
 
 void SmsSDK::setEnabled(bool enabled)
 {
-    m_binaryInput = false;
-    m_converter.clear();
+    m_input.setBinary(false);
     if (enabled)
         m_timer.start();
     else
@@ -139,56 +110,16 @@ bool SmsSDK::AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Inf
     // can record it as failed.
     if (!m_timer.isActive() || Info.isEmpty())
         return false;
-    m_id = ID;
-    QString text = Info;
-    if (!Appellation.isEmpty())
-        text.replace(QLatin1String("#N#"), Appellation);
-    if (!Individuality.isEmpty())
-        text.replace(QLatin1String("#M#"), Individuality);
-    m_message.InceptCode = InceptCode;
-    m_message.MessageText = text;
-    m_message.Life = Life;
-    m_message.FlashFlag = AvoidOpen == 1;
-    m_appellation = Appellation;
-    m_kindLabel = SmsMessage::kindLabel(SmsMessage::kindOf(text));
-    m_message.clearPiece();
-    m_message.PieceLength = 0;
-    m_resendCount = 0;
-    m_textWritten = false;
-    m_message.clearParts();
-    joinLongText();
-    m_pieceNo = 0;
-    m_pieceCount = m_statusReports ? countPieces() : 0;
+    m_message.take({ ID, InceptCode, Info, Appellation, Individuality, Life, AvoidOpen == 1 }, S_Equipment, S_LongAsOne,
+        m_statusReports);
     m_workReady = true;
     return true;
-}
-
-int SmsSDK::countPieces() const
-{
-    // A dry run of the builder on a copy, so the count is always what the send loop will do.
-    SmsMessage copy = m_message;
-    constexpr int MostPieces = 1000;
-    int count = 0;
-    while (count < MostPieces) {
-        if (copy.buildPiece(S_Equipment) != BuildError::None)
-            break;
-        ++count;
-        if (!copy.pieceAccepted())
-            break;
-    }
-    return std::max(count, 1);
 }
 
 void SmsSDK::traceNote(const QString &text)
 {
     if (m_trace.isOn())
         m_trace.note(text);
-}
-
-void SmsSDK::joinLongText()
-{
-    if (S_LongAsOne && m_message.startConcatenation(m_concatReference, S_Equipment))
-        m_concatReference = (m_concatReference + 1) & 0xFF;
 }
 
 void SmsSDK::CutJoint(const QString &Result, DropCause cause)
@@ -205,14 +136,12 @@ void SmsSDK::CutJoint(const QString &Result, DropCause cause)
     const bool sending = m_step == Step::Send1 || m_step == Step::Send2 || (m_step == Step::Escape && hasMessage());
     m_step = Step::None;
     bool reported = false;
-    if (sending && m_textWritten && hasMessage()) {
+    if (sending && m_message.textWritten() && hasMessage()) {
         // The text reached the modem at least once, so it may have gone out: the number gets its
         // result now, while the driver still runs and the host takes it as one, and is never handed
         // to another device.
-        const qint64 id = m_id;
-        m_message.MessageText.clear();
-        m_message.clearPiece();
-        m_textWritten = false;
+        const qint64 id = m_message.id();
+        m_message.clear();
         reported = true;
         emit SmsSendResult(id, SendResult::TimedOut);
     }
@@ -220,7 +149,7 @@ void SmsSDK::CutJoint(const QString &Result, DropCause cause)
     // A drop during the port's start-up pauses ends those too, so nothing is issued afterwards.
     m_timerStop.stop();
     if (sending && !reported)
-        emit SmsSendResult(m_id, SendResult::Failed);
+        emit SmsSendResult(m_message.id(), SendResult::Failed);
     emit ComFettle(LinkState::Disconnected, Result);
     m_trace.note(QStringLiteral("dropped: %1").arg(Result));
     if (m_port->isOpen())
@@ -246,8 +175,7 @@ void SmsSDK::openPort()
     }
     m_trace.note(QStringLiteral("port %1 open at %2").arg(m_port->deviceName(), m_settings));
     // A new session: nothing from an earlier one is an answer or a state of this one.
-    m_rxBuffer.clear();
-    m_answerFrom = 0;
+    m_input.clear();
     m_skipRecordLine = false;
     m_statusRecordNext = false;
     m_reinitialising = false;
@@ -271,7 +199,7 @@ void SmsSDK::tickStop()
     // first command, so none of it can pass for that command's answer.
     readPort();
     m_lineReady = true;
-    SendStep(Step::EchoOff, LinkState::Working, ConnectText1, 3, 2);
+    SendStep(Step::EchoOff, LinkState::Working, AtSequence::ConnectText1, 3, 2);
     m_timer.start();
 }
 
@@ -281,10 +209,7 @@ void SmsSDK::readPort()
         return;
     const QByteArray bytes = m_port->readAll();
     m_trace.received(bytes);
-    if (m_binaryInput)
-        m_rxBuffer += m_converter.convert(bytes);
-    else
-        m_rxBuffer += QString::fromLatin1(bytes);
+    m_input.append(bytes);
 }
 
 void SmsSDK::tick()
@@ -304,7 +229,7 @@ void SmsSDK::tick()
     if (S_SendSpeed > 0 && m_speedTicks < S_SendSpeed)
         ++m_speedTicks;
     readPort();
-    if (!m_rxBuffer.isEmpty())
+    if (!m_input.isEmpty())
         ProcessInput();
     if (!m_timer.isActive())
         return; // dropped while handling the input
@@ -316,93 +241,30 @@ void SmsSDK::tick()
 
     if (m_step != Step::None || !m_lineReady || !m_workReady)
         return;
-    if (!m_readList.isEmpty())
-        SendStep(Step::ReadNew, LinkState::Working, ReceivingText, 3, 5);
-    else if (!m_deleteList.isEmpty())
+    if (m_inbox.hasToRead())
+        SendStep(Step::ReadNew, LinkState::Working, AtSequence::ReceivingText, 3, 5);
+    else if (m_inbox.hasToDelete())
         SendStep(Step::DeleteNew, LinkState::Working, QString(), 3, 4);
-    else if (m_message.MessageText.isEmpty())
+    else if (m_message.isEmpty())
         emit SmsSendResult(0, SendResult::IdlePoll);
     else
-        SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
+        SendStep(Step::Send1, LinkState::Working, m_message.sendingText(false), 3, 2);
 }
 
-QString SmsSDK::stepName(Step step)
-{
-    switch (step) {
-    case Step::None:
-        return QString();
-    case Step::EchoOff:
-        return QStringLiteral("禁止回应");
-    case Step::PduMode:
-        return QStringLiteral("初PDU格式");
-    case Step::ServiceCentre:
-        return QStringLiteral("短信中心");
-    case Step::Storage:
-        return QStringLiteral("选择内存");
-    case Step::ListAll:
-        return QStringLiteral("初所有信息");
-    case Step::DeleteStored:
-        return QStringLiteral("初DEL已存短信");
-    case Step::InitAck:
-        return QStringLiteral("初执行CNMA");
-    case Step::Indications:
-        return QStringLiteral("初信息提示");
-    case Step::ReadNew:
-        return QStringLiteral("读取刚收到信息");
-    case Step::DeleteNew:
-        return QStringLiteral("DEL刚收到短信");
-    case Step::AckNew:
-        return QStringLiteral("执行CNMA");
-    case Step::Send1:
-        return QStringLiteral("发送Step1");
-    case Step::Send2:
-        return QStringLiteral("发送Step2");
-    case Step::Escape:
-        return QStringLiteral("取消输入");
-    }
-    return QString();
-}
 QString SmsSDK::commandFor(Step step)
 {
-    const bool cdma = S_Equipment == DeviceKind::CdmaModem;
-    const bool nokia = S_Equipment == DeviceKind::NokiaPhone;
-    switch (step) {
-    case Step::EchoOff:
-        return cdma ? QStringLiteral("ATe0") : QStringLiteral("ATe");
-    case Step::PduMode:
-        return cdma ? QStringLiteral("AT+CMGF=1") : QStringLiteral("AT+CMGF=0");
-    case Step::ServiceCentre:
-        return cdma ? QStringLiteral("AT+WSCL=6,4") : QStringLiteral("AT+CSCA=") + quoted(S_SmsC);
-    case Step::Storage:
-        return QStringLiteral("AT+CPMS=") + quoted(QStringLiteral("SM"));
-    case Step::ListAll:
-        if (cdma)
-            return QStringLiteral("AT+CMGL=") + quoted(QStringLiteral("ALL"));
-        return nokia ? QStringLiteral("AT+CMGL") : QStringLiteral("AT+CMGL=4");
-    case Step::InitAck:
-    case Step::AckNew:
-        return QStringLiteral("AT+CNMA");
-    case Step::Indications:
-        if (cdma || nokia)
-            return QStringLiteral("AT+CNMI=2,1,0,1");
-        // Reports asked for come straight in the line ("+CDS"); a module that stores them anyway
-        // announces them with "+CDSI" and they are read like received messages.
-        return m_statusReports ? QStringLiteral("AT+CNMI=1,1,0,1,1") : QStringLiteral("AT+CNMI=1,1,0,2,1");
-    case Step::ReadNew:
-        return QStringLiteral("AT+CMGR=") + m_readList.value(0);
-    case Step::DeleteStored:
-    case Step::DeleteNew:
-        // The index leaves the list as its delete is sent; a failed delete is not repeated.
-        return m_deleteList.isEmpty() ? QString() : QStringLiteral("AT+CMGD=") + m_deleteList.takeFirst();
-    case Step::Send1:
-        return QStringLiteral("AT+CMGS=") + m_message.PduLengthText;
-    case Step::None:
-    case Step::Send2:
-    case Step::Escape:
-        break;
-    }
-    return QString();
+    AtStep::Context context;
+    context.kind = S_Equipment;
+    context.serviceCentre = S_SmsC;
+    context.statusReports = m_statusReports;
+    context.readIndex = m_inbox.nextToRead();
+    // The index leaves the list as its delete is sent; a failed delete is not repeated.
+    if (step == Step::DeleteStored || step == Step::DeleteNew)
+        context.deleteIndex = m_inbox.takeDelete();
+    context.pduLength = m_message.sms().PduLengthText;
+    return AtStep::command(step, context);
 }
+
 void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retries, int seconds)
 {
     if (!m_lineReady)
@@ -427,7 +289,7 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
         // Only "+" and digits go into the command; the modem keeps the centre it has.
         m_trace.note(QStringLiteral("service centre not set, not a number: %1").arg(S_SmsC));
         m_lineReady = true;
-        SendStep(Step::Storage, LinkState::Working, StorageText, 3, 2);
+        SendStep(Step::Storage, LinkState::Working, AtSequence::StorageText, 3, 2);
         return;
     }
     emit ComFettle(lamp, fettle);
@@ -438,8 +300,9 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
         return;
     case Step::Send1: {
         m_workReady = false;
-        if (m_message.PduText.isEmpty() || m_message.PduLengthText.isEmpty()) {
-            const BuildError error = m_message.buildPiece(S_Equipment);
+        SmsMessage &sms = m_message.sms();
+        if (sms.PduText.isEmpty() || sms.PduLengthText.isEmpty()) {
+            const BuildError error = sms.buildPiece(S_Equipment);
             if (error != BuildError::None) {
                 // Nothing that cannot be encoded goes out: the message ends as failed (or, for a
                 // number that is not a number, as invalid) and the device stays ready.
@@ -447,13 +310,14 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
                 m_step = Step::None;
                 m_lineReady = true;
                 if (error == BuildError::InvalidNumber)
-                    finish(SendResult::InvalidNumber, resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
+                    finish(SendResult::InvalidNumber,
+                        m_message.resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
                 else
-                    finish(SendResult::Failed, resultText(QStringLiteral("短信息（发送失败）")));
+                    finish(SendResult::Failed, m_message.resultText(QStringLiteral("短信息（发送失败）")));
                 return;
             }
             if (m_statusReports && S_Equipment != DeviceKind::CdmaModem)
-                PduCodec::requestStatusReport(m_message.PduText);
+                PduCodec::requestStatusReport(sms.PduText);
         }
         writePort(commandFor(step).toLatin1() + '\r');
         if (S_SendSpeed > 0)
@@ -461,24 +325,24 @@ void SmsSDK::SendStep(Step step, LinkState lamp, const QString &fettle, int retr
         return;
     }
     case Step::Send2:
-        m_textWritten = true;
+        m_message.markTextWritten();
         m_entryOpen = true;
         m_pieceAnswer = PieceAnswer::None;
         m_pieceReference = -1;
         if (S_Equipment == DeviceKind::CdmaModem)
-            writePort(m_message.CdmaBytes);
+            writePort(m_message.sms().CdmaBytes);
         else
-            writePort(m_message.PduText.toLatin1() + '\x1a');
+            writePort(m_message.sms().PduText.toLatin1() + '\x1a');
         return;
     case Step::ListAll:
-        m_keptIndexes.clear();
+        m_inbox.startListing();
         if (S_Equipment == DeviceKind::CdmaModem)
-            setBinaryInput(true);
+            m_input.setBinary(true);
         break;
     case Step::ReadNew:
-        m_recordIndex = m_readList.value(0);
+        m_inbox.startReading();
         if (S_Equipment == DeviceKind::CdmaModem)
-            setBinaryInput(true);
+            m_input.setBinary(true);
         break;
     default:
         break;
@@ -492,57 +356,18 @@ void SmsSDK::writePort(const QByteArray &bytes)
 {
     m_trace.sent(bytes);
     m_port->write(bytes);
-    m_answerFrom = m_rxBuffer.size();
+    m_input.markWritten();
 }
 
-void SmsSDK::setBinaryInput(bool on)
-{
-    m_binaryInput = on;
-    if (!on)
-        m_converter.clear();
-}
 void SmsSDK::ProcessInput()
 {
-    qsizetype pos = 0;
-    const qsizetype size = m_rxBuffer.size();
-    // Every complete line, in order; the handlers never change the buffer while it is walked.
-    while (m_timer.isActive()) {
-        qsizetype end = pos;
-        while (end < size && m_rxBuffer.at(end) != QLatin1Char('\r') && m_rxBuffer.at(end) != QLatin1Char('\n'))
-            ++end;
-        if (end == size)
-            break;
-        const QStringView line = QStringView(m_rxBuffer).mid(pos, end - pos);
-        const bool fresh = pos >= m_answerFrom;
-        pos = end + 1;
-        if (!line.trimmed().isEmpty())
-            handleLine(line, fresh);
-    }
-    if (!m_timer.isActive()) {
-        m_rxBuffer.clear();
+    if (!m_input.takeLines(
+            [this] { return m_timer.isActive(); }, [this](QStringView line, bool fresh) { handleLine(line, fresh); }))
         return;
-    }
-    // The prompt comes without a line end: it is the start of a line still open.
-    if (m_step == Step::Send1 && pos < size && pos >= m_answerFrom) {
-        const QStringView rest = QStringView(m_rxBuffer).mid(pos);
-        const qsizetype mark = rest.indexOf(QLatin1Char('>'));
-        const bool prompted = mark >= 0 && rest.left(mark).trimmed().isEmpty();
-        // A CDMA modem may never send a prompt: whatever came counts as one.
-        if (prompted || (S_Equipment == DeviceKind::CdmaModem && !rest.trimmed().isEmpty())) {
-            pos = prompted ? pos + mark + 1 : size;
-            if (pos < size && m_rxBuffer.at(pos) == QLatin1Char(' '))
-                ++pos;
-            prompt();
-        }
-    }
-    // A line without end that keeps growing is noise, not an answer: it is not kept for ever.
-    constexpr qsizetype LongestLine = 16384;
-    if (size - pos > LongestLine) {
-        m_trace.note(QStringLiteral("discarded %1 characters without a line end").arg(size - pos));
-        pos = size;
-    }
-    m_rxBuffer.remove(0, pos);
-    m_answerFrom = qMax<qsizetype>(0, m_answerFrom - pos);
+    // A CDMA modem may never send a prompt: whatever came counts as one.
+    if (m_step == Step::Send1 && m_input.takePrompt(S_Equipment == DeviceKind::CdmaModem))
+        prompt();
+    m_input.compact(m_trace);
 }
 
 void SmsSDK::handleLine(QStringView line, bool fresh)
@@ -590,9 +415,7 @@ void SmsSDK::unsolicited(const AtLine &kind, QStringView line)
     case AtLine::Kind::NewMessage:
     case AtLine::Kind::NewStatusReport: {
         // "+CMTI: "SM",3": the storage index follows the first comma.
-        const QString index = line.toString().section(QLatin1Char(','), 1).trimmed();
-        if (AtArgument::isStorageIndex(index) && !m_readList.contains(index))
-            m_readList.append(index);
+        m_inbox.announce(line.toString().section(QLatin1Char(','), 1).trimmed());
         return;
     }
     case AtLine::Kind::Signal:
@@ -618,7 +441,7 @@ void SmsSDK::unsolicited(const AtLine &kind, QStringView line)
 void SmsSDK::prompt()
 {
     m_lineReady = true;
-    SendStep(Step::Send2, LinkState::Working, sendingText(true), 0, 10);
+    SendStep(Step::Send2, LinkState::Working, m_message.sendingText(true), 0, 10);
 }
 
 void SmsSDK::retry(const QString &retryText)
@@ -694,14 +517,15 @@ void SmsSDK::applyRules(const AtLine &kind, QStringView line)
                 drop(SendFailDropText);
             } else {
                 --m_stepRetries;
-                SendStep(Step::Send1, LinkState::Working, sendingText(false), KeepValue, 2);
+                SendStep(Step::Send1, LinkState::Working, m_message.sendingText(false), KeepValue, 2);
             }
         }
         return;
     case Step::ListAll:
     case Step::ReadNew:
         if (!kind.isFinal()) {
-            listingLine(line.toString());
+            if (const std::optional<QString> record = m_inbox.listingLine(line.toString(), S_Equipment, m_trace))
+                ParseReceived(*record);
             return;
         }
         break;
@@ -712,163 +536,54 @@ void SmsSDK::applyRules(const AtLine &kind, QStringView line)
         break;
     }
 
-    const bool isOk = kind.kind == AtLine::Kind::Ok;
-    // "+CMS ERROR"/"+CME ERROR" to a listing or a read: the modem refuses that record (a missing
-    // index, a record it cannot give); it is skipped, not deleted, and the device stays.
-    const bool refused = kind.kind == AtLine::Kind::CmsError || kind.kind == AtLine::Kind::CmeError;
-    switch (m_step) {
-    case Step::EchoOff:
-        // Echo that cannot be switched off is no reason to give up.
-        if (isOk || m_stepRetries < 1)
-            SendStep(Step::PduMode, LinkState::Working, ConnectText2, 3, 2);
-        else
-            retry(ConnectText1);
+    AtSequence::Answer answer;
+    answer.ok = kind.kind == AtLine::Kind::Ok;
+    answer.refused = kind.kind == AtLine::Kind::CmsError || kind.kind == AtLine::Kind::CmeError;
+    answer.retriesLeft = m_stepRetries >= 1;
+    answer.kind = S_Equipment;
+    answer.reinitialising = m_reinitialising;
+    if (m_step == Step::ListAll || m_step == Step::ReadNew)
+        m_input.setBinary(false);
+    if (m_step == Step::ListAll && (answer.ok || answer.refused)) {
+        if (answer.refused)
+            m_trace.note(QStringLiteral("listing refused: %1").arg(line));
+        // A message the host could not store stays on the device.
+        m_inbox.listingDone();
+    }
+    if (m_step == Step::ReadNew && answer.ok)
+        m_inbox.readDone();
+    answer.hasToDelete = m_inbox.hasToDelete();
+    const AtSequence::Next next = AtSequence::afterFinal(m_step, answer);
+    switch (next.action) {
+    case AtSequence::Next::Action::Step:
+        SendStep(next.step, next.lamp, next.text, next.retries, next.seconds);
         break;
-    case Step::PduMode:
-        if (isOk)
-            SendStep(Step::ServiceCentre, LinkState::Working, ParamsText, 3, 2);
-        else
-            retry(ConnectText2);
+    case AtSequence::Next::Action::Retry:
+        retry(next.text);
         break;
-    case Step::ServiceCentre:
-        if (isOk)
-            SendStep(Step::Storage, LinkState::Working, StorageText, 3, 2);
-        else
-            retry(ParamsText);
+    case AtSequence::Next::Action::Connected:
+        connected();
         break;
-    case Step::Storage:
-        // After a hung send the stored messages were listed already; those announced since are
-        // still in the read list.
-        if (m_reinitialising)
-            SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
-        else
-            SendStep(Step::ListAll, LinkState::Working, ListText, 3, 20);
+    case AtSequence::Next::Action::SkipRecord:
+        skipRecord(line.toString());
         break;
-    case Step::ListAll:
-        setBinaryInput(false);
-        if (isOk || refused) {
-            if (refused)
-                m_trace.note(QStringLiteral("listing refused: %1").arg(line));
-            // A message the host could not store stays on the device.
-            for (const QString &kept : std::as_const(m_keptIndexes))
-                m_deleteList.removeAll(kept);
-            if (!m_deleteList.isEmpty())
-                SendStep(Step::DeleteStored, LinkState::Working, DeleteStoredText, 3, 3);
-            else
-                SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
-        } else {
-            retry(ListText);
-        }
-        break;
-    case Step::DeleteStored:
-        if (isOk) {
-            if (!m_deleteList.isEmpty())
-                SendStep(Step::DeleteStored, LinkState::Working, DeleteStoredText, 3, 3);
-            else if (S_Equipment == DeviceKind::CdmaModem)
-                SendStep(Step::InitAck, LinkState::Working, InitAckText, 3, 2);
-            else
-                SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
-        } else {
-            retry(ListText);
-        }
-        break;
-    case Step::InitAck:
-        SendStep(Step::Indications, LinkState::Working, IndicationsText, 3, 2);
-        break;
-    case Step::Indications:
-        if (isOk || m_stepRetries < 1)
-            connected();
-        else
-            retry(IndicationsText);
-        break;
-    case Step::ReadNew:
-        setBinaryInput(false);
-        if (isOk) {
-            if (!m_readList.isEmpty())
-                queueDelete(m_readList.takeFirst());
-            SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
-        } else if (refused || m_stepRetries < 1) {
-            skipRecord(line.toString());
-        } else {
-            retry(ReadRetryText);
-        }
-        break;
-    case Step::DeleteNew:
-        if (isOk) {
-            if (!m_deleteList.isEmpty())
-                SendStep(Step::DeleteNew, LinkState::Working, QString(), 3, 3);
-            else if (S_Equipment == DeviceKind::CdmaModem)
-                SendStep(Step::AckNew, LinkState::Working, QString(), 3, 3);
-            else
-                SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
-        } else {
-            retry(ListText);
-        }
-        break;
-    case Step::AckNew:
-        SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
-        break;
-    case Step::None:
-    case Step::Send1:
-    case Step::Send2:
-    case Step::Escape:
+    case AtSequence::Next::Action::Nothing:
         break;
     }
 }
 
 void SmsSDK::skipRecord(const QString &why)
 {
-    m_trace.note(QStringLiteral("record %1 not read (%2): left on the device").arg(m_recordIndex, why));
-    if (!m_readList.isEmpty())
-        m_readList.removeFirst();
+    m_trace.note(QStringLiteral("record %1 not read (%2): left on the device").arg(m_inbox.current(), why));
+    m_inbox.skipReading();
     SendStep(Step::None, LinkState::Connected, QString(), 1, 1);
 }
 
 void SmsSDK::readKeptAgain()
 {
-    for (const QString &index : std::as_const(m_keptIndexes))
-        if (!m_readList.contains(index))
-            m_readList.append(index);
-    m_keptIndexes.clear();
+    m_inbox.readKeptAgain();
 }
 
-void SmsSDK::listingLine(const QString &line)
-{
-    const bool cdma = S_Equipment == DeviceKind::CdmaModem;
-    if (line.startsWith(QLatin1String("+CMGL"))) {
-        m_recordIndex = line.mid(6).section(QLatin1Char(','), 0, 0).trimmed();
-        // An index that is not a number never goes into AT+CMGD.
-        if (AtArgument::isStorageIndex(m_recordIndex))
-            m_deleteList.append(m_recordIndex);
-        else
-            m_trace.note(QStringLiteral("listed record without a usable index: %1").arg(line));
-        if (cdma) {
-            const QDateTime now = Clock::now();
-            m_cdmaHeader = withoutQuotes(field(line, 3)) + QLatin1Char(',') + now.toString(QStringLiteral("yyyy-MM-dd"))
-                + QLatin1Char(',') + now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(',') + field(line, 5)
-                + QLatin1Char('|');
-        }
-        return;
-    }
-    if (line.startsWith(QLatin1String("+CMGR"))) {
-        if (cdma) {
-            m_cdmaHeader = withoutQuotes(field(line, 2)) + QStringLiteral(",20")
-                + withoutQuotes(field(line, 3)).replace(QLatin1Char('/'), QLatin1Char('-')) + QLatin1Char(',')
-                + withoutQuotes(field(line, 4)).remove(QLatin1Char(' ')) + QLatin1Char(',') + field(line, 6)
-                + QLatin1Char('|');
-        }
-        return;
-    }
-    if (line.contains(QLatin1Char('+')))
-        return;
-    if (cdma) {
-        const QString record = m_cdmaHeader + line;
-        m_cdmaHeader.clear();
-        ParseReceived(record);
-    } else {
-        ParseReceived(line);
-    }
-}
 void SmsSDK::ParseReceived(const QString &record)
 {
     // A stored status report is listed and read like a message; it is no message for the inbox.
@@ -887,7 +602,7 @@ void SmsSDK::ParseReceived(const QString &record)
     if (m_keepRequested) {
         // The host has said why; the record is neither deleted nor read again in this session.
         m_keepRequested = false;
-        m_keptIndexes.append(m_recordIndex);
+        m_inbox.keepCurrent();
         return;
     }
     if (!m_timer.isActive())
@@ -911,11 +626,6 @@ void SmsSDK::handleStatusRecord(QStringView record)
     emit statusReport(report.reference, report.recipient, report.status, when);
 }
 
-void SmsSDK::queueDelete(const QString &index)
-{
-    if (!m_keptIndexes.contains(index))
-        m_deleteList.append(index);
-}
 void SmsSDK::sendAnswer(const AtLine &kind, QStringView line)
 {
     // "+CMGS: <mr>" says the network took the piece; the command ends with the final result after
@@ -942,22 +652,23 @@ void SmsSDK::sendAnswer(const AtLine &kind, QStringView line)
 void SmsSDK::pieceAccepted()
 {
     m_pieceAnswer = PieceAnswer::None;
-    ++m_pieceNo;
+    const int pieceNo = m_message.acceptPiece();
+    SmsMessage &sms = m_message.sms();
     if (m_statusReports && S_Equipment != DeviceKind::CdmaModem && m_pieceReference >= 0)
-        emit pieceReference(
-            m_id, m_message.InceptCode, m_pieceReference, m_pieceNo, std::max(m_pieceCount, m_pieceNo));
-    const bool wap = m_message.kind() != MessageKind::Text;
-    const qint16 parts = m_message.PartCount;
-    if (m_message.pieceAccepted()) {
+        emit pieceReference(m_message.id(), sms.InceptCode, m_pieceReference, pieceNo, m_message.pieceCount());
+    const bool wap = sms.kind() != MessageKind::Text;
+    const qint16 parts = sms.PartCount;
+    if (sms.pieceAccepted()) {
         m_lineReady = true;
-        SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
+        SendStep(Step::Send1, LinkState::Working, m_message.sendingText(false), 3, 2);
         return;
     }
     if (wap) {
-        m_message.clearParts();
-        finish(SendResult::Sent, resultText(QStringLiteral("短信息（成功发送）—『割分为 %1 条短信』").arg(parts)));
+        sms.clearParts();
+        finish(SendResult::Sent,
+            m_message.resultText(QStringLiteral("短信息（成功发送）—『割分为 %1 条短信』").arg(parts)));
     } else {
-        finish(SendResult::Sent, resultText(QStringLiteral("短信息（成功发送）")));
+        finish(SendResult::Sent, m_message.resultText(QStringLiteral("短信息（成功发送）")));
     }
 }
 
@@ -969,24 +680,22 @@ void SmsSDK::pieceFailed(int cmsCode)
         m_speedTicks = S_SendSpeed;
     const CmsHandling handling = cmsHandling(cmsCode);
     if (handling == CmsHandling::InvalidNumber) {
-        finish(SendResult::InvalidNumber, resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
+        finish(SendResult::InvalidNumber, m_message.resultText(QStringLiteral("短信息（发送失败“号码无效”）")));
         return;
     }
     m_lineReady = true;
-    if (m_resendCount < S_AutoTautologySend) {
-        ++m_resendCount;
-        SendStep(
-            Step::Send1, LinkState::Working, resultText(QStringLiteral("短信息（发送失败）正在进行重试中……")), 3, 2);
+    if (m_message.tryAgain(S_AutoTautologySend)) {
+        SendStep(Step::Send1, LinkState::Working,
+            m_message.resultText(QStringLiteral("短信息（发送失败）正在进行重试中……")), 3, 2);
         return;
     }
     if (handling == CmsHandling::CentreFault) {
-        m_message.MessageText.clear();
-        m_textWritten = false;
+        m_message.clear();
         m_workReady = true;
         drop(CentreDropText);
         return;
     }
-    finish(SendResult::Failed, resultText(QStringLiteral("短信息（发送失败）")));
+    finish(SendResult::Failed, m_message.resultText(QStringLiteral("短信息（发送失败）")));
 }
 
 void SmsSDK::pieceTimedOut()
@@ -1002,20 +711,17 @@ void SmsSDK::pieceTimedOut()
     }
     // The modem took the text and said nothing: that is one try, and the entry is cancelled
     // before anything else is written.
-    if (m_resendCount < S_AutoTautologySend) {
-        ++m_resendCount;
+    if (m_message.tryAgain(S_AutoTautologySend)) {
         abandonEntry(AfterEscape::Resend);
-        emit ComFettle(LinkState::Working, resultText(QStringLiteral("短信息（发送超时）正在进行重试中……")));
+        emit ComFettle(LinkState::Working, m_message.resultText(QStringLiteral("短信息（发送超时）正在进行重试中……")));
         return;
     }
     // Every try is used up: the number is recorded as failed (it may have gone out, so it is never
     // offered again) and the modem, which may be stuck, is brought up afresh.
     abandonEntry(AfterEscape::Reinitialise);
-    const QString text = resultText(QStringLiteral("短信息（发送超时）"));
-    const qint64 id = m_id;
-    m_message.MessageText.clear();
-    m_message.clearPiece();
-    m_textWritten = false;
+    const QString text = m_message.resultText(QStringLiteral("短信息（发送超时）"));
+    const qint64 id = m_message.id();
+    m_message.clear();
     m_workReady = true;
     emit SmsSendResult(id, SendResult::TimedOut);
     if (m_timer.isActive())
@@ -1040,23 +746,22 @@ void SmsSDK::afterEscape()
     m_step = Step::None;
     m_lineReady = true;
     if (m_afterEscape == AfterEscape::Resend) {
-        SendStep(Step::Send1, LinkState::Working, sendingText(false), 3, 2);
+        SendStep(Step::Send1, LinkState::Working, m_message.sendingText(false), 3, 2);
         return;
     }
     m_reinitialising = true;
-    SendStep(Step::EchoOff, LinkState::Working, ConnectText1, 3, 2);
+    SendStep(Step::EchoOff, LinkState::Working, AtSequence::ConnectText1, 3, 2);
 }
 
 void SmsSDK::finish(SendResult result, const QString &text)
 {
-    m_message.MessageText.clear();
-    m_message.clearPiece();
-    m_textWritten = false;
+    const qint64 id = m_message.id();
+    m_message.clear();
     m_workReady = m_lineReady = true;
     // The step is over before the host hears of it, so a host that hands over the next message
     // (or drops the device) from inside the event finds the driver ready.
     m_step = Step::None;
-    emit SmsSendResult(m_id, result);
+    emit SmsSendResult(id, result);
     if (!m_timer.isActive() && !m_timerStop.isActive())
         return; // the host dropped the device from inside the event
     SendStep(Step::None, LinkState::Connected, text, 0, 0);
@@ -1068,21 +773,7 @@ void SmsSDK::connected()
     SendStep(Step::None, LinkState::Connected, ConnectedText, 1, 1);
     if (S_SendSpeed > 0)
         m_speedTicks = S_SendSpeed;
-    m_message.clearParts();
+    m_message.sms().clearParts();
     m_workReady = m_lineReady = true;
     emit linkReady();
-}
-
-QString SmsSDK::who() const
-{
-    return m_appellation.isEmpty() ? m_message.InceptCode : m_appellation;
-}
-QString SmsSDK::sendingText(bool second) const
-{
-    return QStringLiteral("正在向“%1”发送%2短信息中%3")
-        .arg(who(), m_kindLabel, second ? QStringLiteral("…………") : QStringLiteral("……"));
-}
-QString SmsSDK::resultText(const QString &ending) const
-{
-    return QStringLiteral("“%1”%2%3").arg(who(), m_kindLabel, ending);
 }

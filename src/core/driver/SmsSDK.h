@@ -1,13 +1,15 @@
 #pragma once
 
+#include "AtInput.h"
 #include "AtLine.h"
+#include "AtStep.h"
 #include "AtTrace.h"
-#include "CdmaBinaryConverter.h"
 #include "DeviceKind.h"
 #include "LinkState.h"
+#include "MessageInHand.h"
+#include "ModemInbox.h"
 #include "SendResult.h"
 #include "SerialPort.h"
-#include "SmsMessage.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -83,11 +85,11 @@ public:
     // Read-only views of the session, for the device window and tests.
     bool isStartingUp() const { return m_timerStop.isActive(); }
     bool isRunning() const { return m_timer.isActive() || m_timerStop.isActive(); }
-    QString currentStep() const { return stepName(m_step); }
-    bool hasMessage() const { return !m_message.MessageText.isEmpty(); }
-    qint64 messageId() const { return m_id; }
-    QString messageText() const { return m_message.MessageText; }
-    QString kindLabel() const { return m_kindLabel; }
+    QString currentStep() const { return AtStep::name(m_step); }
+    bool hasMessage() const { return !m_message.isEmpty(); }
+    qint64 messageId() const { return m_message.id(); }
+    QString messageText() const { return m_message.sms().MessageText; }
+    QString kindLabel() const { return m_message.kindLabel(); }
     qint16 speedTicks() const { return m_speedTicks; }
     SerialPort *port() const { return m_port.get(); }
     // The signal strength the modem last reported (0-31), -1 while unknown.
@@ -122,23 +124,7 @@ signals:
     void statusReport(int reference, const QString &number, int status, const QDateTime &when);
 
 private:
-    enum class Step {
-        None,
-        EchoOff,
-        PduMode,
-        ServiceCentre,
-        Storage,
-        ListAll,
-        DeleteStored,
-        InitAck,
-        Indications,
-        ReadNew,
-        DeleteNew,
-        AckNew,
-        Send1,
-        Send2,
-        Escape, // a text entry cancelled with ESC: waits briefly for the modem's answer to it
-    };
+    using Step = AtStep::Id;
     // What follows the cancelled text entry.
     enum class AfterEscape : quint8 { Resend, Reinitialise };
     // What the modem has said to the piece in hand since its text was written.
@@ -159,11 +145,9 @@ private:
     void afterEscape();
     void skipRecord(const QString &why);
     QString failText(const QString &text) const;
-    void listingLine(const QString &line);
     void connected();
     void finish(SendResult result, const QString &text);
     void drop(const QString &reason) { CutJoint(reason, DropCause::Fault); }
-    void queueDelete(const QString &index);
     void prompt();
     void openPort();
     void readPort();
@@ -171,16 +155,7 @@ private:
     void writePort(const QByteArray &bytes);
     void ParseReceived(const QString &record);
     void handleStatusRecord(QStringView record);
-    int countPieces() const;
-    void setBinaryInput(bool on);
-    // Gives the message in hand the next concatenation reference when it goes as one long message.
-    void joinLongText();
-
-    QString who() const;
-    QString sendingText(bool second) const;
-    QString resultText(const QString &ending) const;
     QString commandFor(Step step);
-    static QString stepName(Step step);
 
     std::unique_ptr<SerialPort> m_port;
     QTimer m_timer;
@@ -194,10 +169,7 @@ private:
     qint16 m_stepRetries = 0;
     bool m_lineReady = false;
     bool m_workReady = false;
-    // Text received and not yet taken apart into lines; lines that began before m_answerFrom
-    // arrived before the last write and so answer nothing.
-    QString m_rxBuffer;
-    qsizetype m_answerFrom = 0;
+    AtInput m_input;
     // The line after a direct delivery ("+CMT:") is its record, not an answer.
     bool m_skipRecordLine = false;
     AfterEscape m_afterEscape = AfterEscape::Resend;
@@ -206,42 +178,22 @@ private:
     AtLine::SimProblem m_simProblem = AtLine::SimProblem::None;
     int m_signal = -1;
     bool m_dropping = false;
-    QStringList m_readList;
-    QStringList m_deleteList;
-    QString m_cdmaHeader;
-    bool m_binaryInput = false;
-    CdmaBinaryConverter m_converter;
+    ModemInbox m_inbox;
     qint16 m_initCountdown = 0;
     qint16 m_speedTicks = 0;
     DropCause m_dropCause = DropCause::Requested;
-    // The storage index of the record being listed or read, whether its host asked to keep it,
-    // and the indexes kept on the device in this session (never deleted, never read again).
-    QString m_recordIndex;
+    // The header of the record being reported, and whether its host asked to keep it.
     QByteArray m_receivedUdh;
     bool m_keepRequested = false;
-    QStringList m_keptIndexes;
 
-    // The message in hand.
-    qint64 m_id = 0;
-    QString m_appellation;
-    QString m_kindLabel;
-    qint16 m_resendCount = 0;
-    // The text of the message in hand went to the modem at least once: from then on it may have
-    // gone out, so it is never handed back for another device to send.
-    bool m_textWritten = false;
+    MessageInHand m_message;
     // The text went out and the modem has not answered it: it may still be taking text.
     bool m_entryOpen = false;
     PieceAnswer m_pieceAnswer = PieceAnswer::None;
-    SmsMessage m_message;
 
-    // Status reports: asked for, the reference and number of the piece in hand, and whether the
-    // record line after "+CDS:" is due.
+    // Status reports: asked for, the reference of the piece in hand, and whether the record line
+    // after "+CDS:" is due.
     bool m_statusReports = false;
     int m_pieceReference = -1;
-    int m_pieceNo = 0;
-    int m_pieceCount = 0;
     bool m_statusRecordNext = false;
-    // The reference of the next long message: one more for each, starting anywhere, so that a phone
-    // does not join the parts of two messages from one device after a restart.
-    int m_concatReference = 0;
 };
