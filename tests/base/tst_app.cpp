@@ -8,6 +8,7 @@
 #include "core/shell/SingleInstance.h"
 #include "core/shell/Startup.h"
 #include "core/store/Database.h"
+#include "core/store/DatabaseSettings.h"
 
 #include "TestDataFolder.h"
 
@@ -416,6 +417,76 @@ private slots:
         QCOMPARE(startup.run(), Startup::Outcome::DatabaseError);
         QVERIFY(startup.message().contains(dir.filePath("SMSdb.mdb")));
         QCOMPARE(readAll(dir.filePath("SMSdb.mdb")), junk);
+    }
+
+    // A [Database] section the program does not understand stops the start with one line naming
+    // the key and the value; no database is opened in its place, least of all a new local file.
+    void badDatabaseSettingsRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Engine=Oracle") << "Engine" << "Oracle";
+        QTest::newRow("Engine=Postgres") << "Engine" << "Postgres";
+        QTest::newRow("Engine=pg") << "Engine" << "pg";
+        QTest::newRow("Port=abc") << "Port" << "abc";
+        QTest::newRow("Port=99999") << "Port" << "99999";
+        QTest::newRow("Port=-1") << "Port" << "-1";
+        QTest::newRow("Port=0") << "Port" << "0";
+    }
+    void badDatabaseSettingsRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        TestDataFolder dir;
+        QVERIFY(IniFile::WriteIniValue("Database", key, value, dir.filePath(SystemSettings::FileName)));
+        Startup startup({ "morvica-sms", "--home", dir.path() });
+        QCOMPARE(startup.run(), Startup::Outcome::DatabaseError);
+        QVERIFY2(startup.message().contains(key + "=" + value), qPrintable(startup.message()));
+        QVERIFY(!startup.message().contains('\n'));
+        QVERIFY(!startup.database().isOpen());
+        QVERIFY(!QFile::exists(dir.filePath(Database::FileName)));
+    }
+
+    // The two engines' names in any case, and no name at all, are SQLite and PostgreSQL as written.
+    void databaseEngineNames_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("empty") << "" << int(SqlEngine::Sqlite);
+        QTest::newRow("sqlite") << "sqlite" << int(SqlEngine::Sqlite);
+        QTest::newRow("SQLITE") << "SQLITE" << int(SqlEngine::Sqlite);
+        QTest::newRow("postgresql") << "postgresql" << int(SqlEngine::Postgres);
+        QTest::newRow("PostgreSQL") << "PostgreSQL" << int(SqlEngine::Postgres);
+    }
+    void databaseEngineNames()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, expected);
+        TestDataFolder dir;
+        QVERIFY(IniFile::WriteIniValues("Database", { { "Engine", engine }, { "Port", "5433" } },
+            dir.filePath(SystemSettings::FileName)));
+        const DatabaseSettings settings = DatabaseSettings::load(dir.folder());
+        QVERIFY2(settings.problem.isEmpty(), qPrintable(settings.problem));
+        QCOMPARE(int(settings.engine), expected);
+        QCOMPARE(settings.port, 5433);
+    }
+
+    // The window's connection gives up on a lock after a moment; every other keeps today's wait.
+    void startupConnectionIsTheWindows()
+    {
+        TestDataFolder dir;
+        auto wait = [](QSqlDatabase db) {
+            QSqlQuery q(db);
+            return q.exec("PRAGMA busy_timeout") && q.next() ? q.value(0).toInt() : -1;
+        };
+        {
+            Startup window({ "morvica-sms", "--home", dir.path() });
+            QCOMPARE(window.run(), Startup::Outcome::Ready);
+            QCOMPARE(wait(window.database()), ConnectionFactory::WindowBusyWaitMs);
+        }
+        Startup engine({ "morvica-headless", "--home", dir.path() }, ConnectionRole::Engine);
+        QCOMPARE(engine.run(), Startup::Outcome::Ready);
+        QCOMPARE(wait(engine.database()), SqlDialect::BusyWaitMs);
     }
 
     // Another program's SQLite file is never taken for ours, whatever user version it carries,

@@ -250,6 +250,20 @@ private slots:
         QCOMPARE(contactNamed(QStringLiteral("Ann")).value(QStringLiteral("UNIT_Relative")).toLongLong(), dir);
     }
 
+    // A NUL byte in a file's name (a PostgreSQL column refuses U+0000) is stored as U+FFFD, and
+    // the rest of the import goes in.
+    void nulInNameIsReplaced()
+    {
+        QByteArray csv("Link_men,Link_Tel\nA");
+        csv += '\0';
+        csv += "B,13912345678\nCarl,13012345678\n";
+        const ContactImporter::Summary s = importCsv(csv);
+        QVERIFY2(s.outcome == Outcome::Imported, qPrintable(s.error));
+        QCOMPARE(s.imported, 2);
+        QCOMPARE(contactNamed(QStringLiteral("A\uFFFDB")).value(QStringLiteral("Link_Tel")).toString(),
+            QStringLiteral("13912345678"));
+    }
+
     void noRecords()
     {
         const ContactImporter::Summary s = importCsv(Gbk::encode(QStringLiteral("姓名,手机\n,139\n")));

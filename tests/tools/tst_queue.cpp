@@ -1,5 +1,8 @@
 #include "core/devices/Scheduler.h"
+#include "core/base/IniFile.h"
+#include "core/base/SystemSettings.h"
 #include "core/store/Database.h"
+#include "core/store/DatabaseSettings.h"
 #include "core/store/Schema.h"
 
 #include "DispatchRig.h"
@@ -211,6 +214,61 @@ private slots:
         QVERIFY(r.out.isEmpty());
         QSqlDatabase db = dir.openDatabase();
         QCOMPARE(TestSql::scalar(db, QStringLiteral("select count(*) from SJNote")).toInt(), 0);
+    }
+
+    // A name longer than its column skips its one line, counted; a NUL byte in a name is stored
+    // as U+FFFD. The rest of the file is queued, on either engine.
+    void longAndNulNamesDoNotHoldUpTheBatch()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        const QString fits = QString(Schema::RecipientNameChars, QChar(u'长'));
+        QByteArray file = "13912345678,张三\n13312345678," + QString(fits + u'长').toUtf8() + "\n13012345678,"
+            + fits.toUtf8() + "\n13512345678,A";
+        file += '\0';
+        file += "B\n";
+        const Run r = run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--text"), QStringLiteral("提醒"),
+                              QStringLiteral("-") },
+            file);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.err.contains("skipped 1 line(s) whose name is longer than 50 characters (the first: line 2)"),
+            r.err.constData());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select HandSet_NO, Client_Name from NUM_INFO order by ID")));
+        const QList<QStringList> expected = { { "13912345678", "张三" }, { "13012345678", fits },
+            { "13512345678", QStringLiteral("A\uFFFDB") } };
+        for (const QStringList &row : expected) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), row[0]);
+            QCOMPARE(q.value(1).toString(), row[1]);
+        }
+        QVERIFY(!q.next());
+    }
+
+    // Settings the program would refuse at start are refused here too, with exit code 2 and the
+    // key and value named; no database is made in their place.
+    void badDatabaseSettingsEndWithCodeTwo_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Engine=Oracle") << "Engine" << "Oracle";
+        QTest::newRow("Engine=pg") << "Engine" << "pg";
+        QTest::newRow("Port=abc") << "Port" << "abc";
+        QTest::newRow("Port=99999") << "Port" << "99999";
+    }
+    void badDatabaseSettingsEndWithCodeTwo()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        QVERIFY(IniFile::WriteIniValue(
+            DatabaseSettings::Section, key, value, QDir(dir.path()).filePath(SystemSettings::FileName)));
+        const Run r = run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--text"), QStringLiteral("hi"),
+            QStringLiteral("--to"), QStringLiteral("13912345678") });
+        QCOMPARE(r.code, 2);
+        QVERIFY2(QString::fromUtf8(r.err).contains(key + u'=' + value), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(!QFile::exists(QDir(dir.path()).filePath(Database::FileName)));
     }
 
     void lockedDatabaseEndsWithCodeThree()

@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
                     .arg(parser.value(QStringLiteral("queue-recipients"))));
     }
 
-    Startup startup(QCoreApplication::arguments());
+    Startup startup(QCoreApplication::arguments(), ConnectionRole::Engine);
     if (startup.run() != Startup::Outcome::Ready)
         return fail(BadInput, startup.message());
     QSqlDatabase db = startup.database();

@@ -5,7 +5,8 @@
 // defaults. The password is never given here: libpq reads it from ~/.pgpass or PGPASSFILE.
 // Everything is copied in one transaction, into a database that holds no data yet; at the end one
 // line per table gives the rows of the source and of the target. Exit status: 0 copied, 2 bad
-// input, 3 not copied (the target is left as it was).
+// input (also [Database] settings in DIR that the program refuses), 3 not copied (the target is
+// left as it was).
 #include "core/base/AppFolder.h"
 #include "core/base/ToolInput.h"
 #include "core/store/DatabaseMigration.h"
@@ -83,6 +84,10 @@ int main(int argc, char *argv[])
 
     const AppFolder folder(dir);
     DatabaseSettings target = DatabaseSettings::load(folder);
+    // The target is named by the folder's settings where no option names it: a value there that
+    // the program would refuse at start is refused here too, not replaced by a default.
+    if (!target.problem.isEmpty())
+        return fail(target.problem);
     target.engine = SqlEngine::Postgres;
     if (parser.isSet(host))
         target.host = parser.value(host);

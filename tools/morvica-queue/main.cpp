@@ -8,8 +8,9 @@
 //
 // A file (or standard input) holds one recipient a line, "NUMBER" or "NUMBER,NAME" (a tab works
 // as well as the comma). Blank lines and lines starting with "#" are passed over. Lines whose
-// number is not a telephone number are skipped and counted on standard error, so that one typo in
-// an export of thousands does not hold up the rest; a repeated number is queued once.
+// number is not a telephone number, or whose name is longer than the store keeps, are skipped and
+// counted on standard error, so that one typo in an export of thousands does not hold up the rest;
+// a repeated number is queued once.
 #include "core/base/AppFolder.h"
 #include "core/base/PhoneNumber.h"
 #include "core/base/ToolInput.h"
@@ -79,6 +80,8 @@ struct RecipientInput
     QList<MessageStore::Recipient> recipients;
     int skipped = 0;
     int firstSkippedLine = 0;
+    int nameTooLong = 0;
+    int firstNameTooLongLine = 0;
     int repeated = 0;
 };
 
@@ -106,12 +109,19 @@ RecipientInput readRecipients(const QByteArray &bytes)
                 input.firstSkippedLine = lineNo;
             continue;
         }
+        const std::optional<QString> name
+            = QueueClient::recipientName(cut < 0 ? QString() : line.mid(cut + 1).trimmed());
+        if (!name) {
+            if (input.nameTooLong++ == 0)
+                input.firstNameTooLongLine = lineNo;
+            continue;
+        }
         if (seen.contains(n)) {
             ++input.repeated;
             continue;
         }
         seen.insert(n);
-        input.recipients.append({ cut < 0 ? QString() : line.mid(cut + 1).trimmed(), n, {} });
+        input.recipients.append({ *name, n, {} });
     }
     return input;
 }
@@ -318,6 +328,8 @@ int main(int argc, char *argv[])
     }
 
     const QueueClient::Opened opened = QueueClient::openFolder(AppFolder(home), *busyMs, Connection);
+    if (opened.problem == QueueClient::Problem::BadSettings)
+        return fail(opened.error);
     if (opened.problem == QueueClient::Problem::NotOurs)
         return fail(QStringLiteral("%1 is not a data folder of the program: %2").arg(home, opened.error));
     if (opened.problem != QueueClient::Problem::None)
@@ -341,6 +353,11 @@ int main(int argc, char *argv[])
         note(QStringLiteral("skipped %1 line(s) without a valid number (the first: line %2)")
                  .arg(input.skipped)
                  .arg(input.firstSkippedLine));
+    if (input.nameTooLong > 0)
+        note(QStringLiteral("skipped %1 line(s) whose name is longer than %2 characters (the first: line %3)")
+                 .arg(input.nameTooLong)
+                 .arg(Schema::RecipientNameChars)
+                 .arg(input.firstNameTooLongLine));
     if (input.repeated > 0)
         note(QStringLiteral("queued %1 repeated number(s) once").arg(input.repeated));
     out(QString::number(id));

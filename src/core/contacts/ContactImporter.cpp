@@ -5,6 +5,7 @@
 #include "cHztoSM.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
+#include "core/store/StorableText.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -139,6 +140,10 @@ bool ContactImporter::write(
             return false;
         }
     }
+    // Text from a file, stored as every column on either engine holds it.
+    for (QVariant &value : fields)
+        if (value.typeId() == QMetaType::QString)
+            value = StorableText::clean(value.toString());
     const QString name = text(fields, NameColumn);
     const QString unit = text(fields, UnitColumn);
     if (requireNameOrUnit && name.isEmpty() && unit.isEmpty()) {

@@ -319,6 +319,8 @@ void DeviceManager::onInceptSms(int n, const QString &number, const QString &tex
     SmsSDK *sdk = driver(n);
     const IncomingMessages::Filed filed
         = m_incoming->receive(n, number, text, time, sdk ? sdk->receivedUdh() : QByteArray());
+    if (filed.textReplaced && sdk)
+        sdk->traceNote(IncomingMessages::TextReplacedNote);
     if (!filed.stored()) {
         if (sdk)
             sdk->keepOnDevice();

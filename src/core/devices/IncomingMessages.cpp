@@ -8,6 +8,7 @@
 #include "core/store/MessageStore.h"
 #include "core/store/OptOutStore.h"
 #include "core/store/SqlTransaction.h"
+#include "core/store/StorableText.h"
 #include "core/store/StoreFailure.h"
 
 #include <QSqlError>
@@ -152,6 +153,16 @@ IncomingMessages::Filed IncomingMessages::handle(
 }
 
 IncomingMessages::Filed IncomingMessages::receive(
+    int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh)
+{
+    // Cleaned before anything is looked up or stored: a part, the joined message and the check
+    // for a message filed before all see the text as it is stored.
+    Filed filed = receiveStorable(n, StorableText::clean(number), StorableText::clean(text), time, udh);
+    filed.textReplaced = StorableText::needsCleaning(number) || StorableText::needsCleaning(text);
+    return filed;
+}
+
+IncomingMessages::Filed IncomingMessages::receiveStorable(
     int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh)
 {
     const std::optional<ConcatHeader> header = ConcatHeader::fromUdh(udh);

@@ -32,19 +32,22 @@ public:
         bool duplicate = false;
         // Its text asked for no more messages and put the sender on the do-not-send list.
         bool optedOut = false;
+        // Its number or text held characters no database column takes (StorableText); they were
+        // stored replaced. The host notes it in the device's AT trace.
+        bool textReplaced = false;
 
         // Stored (filed, or kept as a part): the device may delete it.
         bool stored() const { return failure.isEmpty(); }
     };
 
-    // A whole message received by device n. Values from the modem are bound, never joined into
-    // SQL. The message and its automatic reply are stored together or not at all, so a message
-    // that was not stored can be handed in again later without leaving a reply or a copy behind.
-    Filed handle(int n, const QString &number, const QString &text, const QDateTime &time);
+    // What the host writes into the device's AT trace when textReplaced is set.
+    static inline const QString TextReplacedNote
+        = QStringLiteral("received text held U+0000, which the database cannot store: filed with U+FFFD in its place");
 
     // A message as the device delivered it: a whole one is filed at once; a part of a long message
     // (its user data header says so) waits for the others, and the part that completes the message
-    // files it joined. Not stored means the device must keep it.
+    // files it joined. Not stored means the device must keep it. Number and text are stored as
+    // StorableText makes them.
     Filed receive(int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh);
     // Files, joined as they are, the long messages whose parts have waited too long (every second,
     // and at start-up for parts left from before). Returns how many were filed.
@@ -59,6 +62,13 @@ signals:
     void storeRefused();
 
 private:
+    // receive() once number and text are storable.
+    Filed receiveStorable(
+        int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh);
+    // A whole message received by device n. Values from the modem are bound, never joined into
+    // SQL. The message and its automatic reply are stored together or not at all, so a message
+    // that was not stored can be handed in again later without leaving a reply or a copy behind.
+    Filed handle(int n, const QString &number, const QString &text, const QDateTime &time);
     Filed notStored(const QSqlError &error);
     // Writes the message and its reply inside the caller's transaction; tells nobody.
     Filed insert(const QString &number, const QString &text, const QDateTime &time);

@@ -8,8 +8,9 @@
 
 #include <QFileInfo>
 
-Startup::Startup(QStringList arguments)
+Startup::Startup(QStringList arguments, ConnectionRole role)
     : m_arguments(std::move(arguments))
+    , m_role(role)
 {
 }
 
@@ -62,7 +63,7 @@ Startup::Outcome Startup::run()
     }
     m_pinyinLoadFailed = !m_pinyin.LoadLibFile(m_folder.filePath(cHztoSM::FileName));
 
-    m_db = Database::openConfigured(m_folder, &error);
+    m_db = Database::openConfigured(m_folder, &error, Database::DefaultConnection, m_role);
     if (!m_db.isOpen()) {
         m_message = error;
         return Outcome::DatabaseError;

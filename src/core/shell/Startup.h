@@ -4,6 +4,7 @@
 #include "core/base/AppFolder.h"
 #include "core/base/SystemSettings.h"
 #include "core/contacts/cHztoSM.h"
+#include "core/store/ConnectionFactory.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -22,8 +23,9 @@ public:
     static inline const QString ApplicationTitle = QStringLiteral("Morvica短信息群发平台(企业版) 2005");
     static inline const QString EmptyHomeMessage = QStringLiteral("--home 后面的数据文件夹为空，请给出一个文件夹。");
 
-    // `arguments` as given to the program (the first one is the executable).
-    explicit Startup(QStringList arguments);
+    // `arguments` as given to the program (the first one is the executable). The connection is
+    // the window's, unless a program without windows says it is its sending engine's.
+    explicit Startup(QStringList arguments, ConnectionRole role = ConnectionRole::Window);
     ~Startup();
 
     Outcome run();
@@ -44,6 +46,7 @@ public:
 
 private:
     QStringList m_arguments;
+    ConnectionRole m_role;
     AppFolder m_folder;
     std::unique_ptr<SingleInstance> m_instance;
     SystemSettings m_settings;

@@ -24,6 +24,7 @@ public:
     static inline const QString SqliteText = QStringLiteral("SQLite");
     static inline const QString PostgresText = QStringLiteral("PostgreSQL");
     static constexpr int DefaultPort = 5432;
+    static constexpr int MaxPort = 65535;
     static constexpr int DefaultLeaseSeconds = 60;
     static constexpr int MinLeaseSeconds = 15;
 
@@ -36,7 +37,14 @@ public:
     QString stationName;
     // How long the numbers a workstation took stay its own after it was last seen alive.
     int leaseSeconds = DefaultLeaseSeconds;
+    // Why the section cannot be used as it is written, in one line that names the key and its
+    // value (an engine the program does not have, a port that is no port); empty when it can.
+    // The fields then hold their defaults, for a settings dialog that writes the section anew;
+    // no database is opened on them.
+    QString problem;
 
+    // The section, read. An empty or missing Engine is SQLite; "sqlite" and "postgresql" are
+    // taken in any case.
     static DatabaseSettings load(const AppFolder &folder);
     // Writes the section; every other line of SYSTEM_SET.ini stays as it was.
     bool save(const AppFolder &folder, QString *error = nullptr) const;

@@ -5,6 +5,7 @@
 #include "MessageCodes.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "StorableText.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -61,9 +62,14 @@ QueueClient::Opened QueueClient::open(const QString &file, int busyWaitMs, const
 QueueClient::Opened QueueClient::openFolder(const AppFolder &folder, int busyWaitMs, const QString &connectionName)
 {
     const DatabaseSettings settings = DatabaseSettings::load(folder);
+    Opened result;
+    if (!settings.problem.isEmpty()) {
+        result.problem = Problem::BadSettings;
+        result.error = settings.problem;
+        return result;
+    }
     if (!settings.isShared())
         return open(folder.filePath(Database::FileName), busyWaitMs, connectionName);
-    Opened result;
     result.db = Database::openPostgres(settings, &result.error, connectionName);
     if (!result.db.isOpen()) {
         result.problem = Problem::Unavailable;
@@ -72,6 +78,14 @@ QueueClient::Opened QueueClient::openFolder(const AppFolder &folder, int busyWai
     QSqlQuery q(result.db);
     q.exec(SqlDialect::busyWait(SqlEngine::Postgres, busyWaitMs));
     return result;
+}
+
+std::optional<QString> QueueClient::recipientName(const QString &text)
+{
+    // The column counts characters, not UTF-16 units.
+    if (text.toUcs4().size() > Schema::RecipientNameChars)
+        return std::nullopt;
+    return StorableText::clean(text);
 }
 
 std::optional<qint64> QueueClient::operatorId(QSqlDatabase db, const QString &name)

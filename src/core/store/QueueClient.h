@@ -15,7 +15,7 @@
 class QueueClient final
 {
 public:
-    enum class Problem { None, NotOurs, Unavailable };
+    enum class Problem { None, NotOurs, Unavailable, BadSettings };
 
     struct Opened
     {
@@ -30,8 +30,13 @@ public:
     static Opened open(const QString &file, int busyWaitMs, const QString &connectionName);
     // The database a data folder's settings name: its SMSdb.mdb as open() opens it, or the
     // PostgreSQL database it shares with other workstations (Unavailable when that cannot be
-    // reached).
+    // reached). BadSettings: the folder's [Database] section is refused (`error` names the key
+    // and the value).
     static Opened openFolder(const AppFolder &folder, int busyWaitMs, const QString &connectionName);
+
+    // A recipient's name from a file as the store keeps it (StorableText), or nothing when it is
+    // longer than its column holds: that one recipient is left out, never the whole message.
+    static std::optional<QString> recipientName(const QString &text);
 
     // The operator of that name (trimmed), or nothing.
     static std::optional<qint64> operatorId(QSqlDatabase db, const QString &name);

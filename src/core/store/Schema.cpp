@@ -93,12 +93,12 @@ QStringList versionOneStatements(SqlEngine e)
     s << QStringLiteral("CREATE TABLE NUM_INFO (%1,"
                         " NO_Relation INTEGER NOT NULL,"
                         " NO_Type SMALLINT NOT NULL DEFAULT 5,"
-                        " Client_Name VARCHAR(50),"
+                        " Client_Name VARCHAR(%3),"
                         " HandSet_NO VARCHAR(30),"
                         " Kidney_SMS TEXT,"
                         " SMS_State SMALLINT NOT NULL DEFAULT 1,"
                         " Send_DateTime VARCHAR(19) DEFAULT %2)")
-             .arg(id, SqlDialect::nowDefault(e));
+             .arg(id, SqlDialect::nowDefault(e), QString::number(Schema::RecipientNameChars));
     s << QStringLiteral("CREATE INDEX NUM_INFO_Dispatch ON NUM_INFO (NO_Relation, SMS_State, NO_Type%1)")
              .arg(SqlDialect::indexRowOrder(e));
     s << QStringLiteral("CREATE INDEX NUM_INFO_Number ON NUM_INFO (HandSet_NO)");
@@ -212,8 +212,8 @@ QStringList sortKeyStatements(SqlEngine e)
             .arg(row);
     };
     const QString inbox = QString::number(MessageCodes::Inbox);
-    s << SqlDialect::rowTrigger(e, QStringLiteral("SJNote_Party_New"), QStringLiteral("AFTER INSERT ON SJNote"), QString(),
-        setPartyShown(QStringLiteral("ID = NEW.ID")));
+    s << SqlDialect::rowTrigger(e, QStringLiteral("SJNote_Party_New"), QStringLiteral("AFTER INSERT ON SJNote"),
+        QString(), setPartyShown(QStringLiteral("ID = NEW.ID")));
     // Sending moves a number from one counter to another and leaves the total alone.
     s << SqlDialect::rowTrigger(e, QStringLiteral("SJNote_Party_Counts"),
         QStringLiteral("AFTER UPDATE OF Info_Sort, SEND_WF, SEND_YF, SEND_Err ON SJNote"),

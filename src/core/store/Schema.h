@@ -10,6 +10,9 @@ class Schema final
 public:
     static constexpr int Version = 5;
     static inline const QString SuperUserName = QStringLiteral("系统管理员");
+    // The characters a recipient's name (NUM_INFO.Client_Name) holds; PostgreSQL refuses a longer
+    // one, SQLite would keep it.
+    static constexpr int RecipientNameChars = 50;
 
     // Brings the database to the current version inside one transaction. False with a reason when
     // the database is newer than this program or a statement fails (nothing is then changed).
