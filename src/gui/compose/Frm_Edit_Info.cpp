@@ -71,26 +71,26 @@ Frm_Edit_Info::Frm_Edit_Info(ShellContext &context, QWidget *parent)
 DraftTable::Saved Frm_Edit_Info::saveRows(
     const DraftTable::Save &save, const QList<RecipientList::Row> &rows, const QList<qint64> &removed)
 {
-    if (rows.size() + removed.size() < BackgroundSaveRows || m_context.db.driverName() != QLatin1String("QSQLITE"))
+    if (rows.size() + removed.size() < BackgroundSaveRows)
         return DraftTable(m_context.db).save(save, rows, removed);
     // A long list is written by a connection of its own on another thread, so that the window
     // keeps painting; the progress window holds every other input meanwhile.
     static std::atomic_int serial { 0 };
     const QString connection = QStringLiteral("editor-save-%1").arg(++serial);
-    const QString file = m_context.db.databaseName();
+    const AppFolder folder = m_context.folder;
     DraftTable::Saved saved;
     BackgroundWork::run(
         this, QStringLiteral("正在保存短信中…………"),
         [&](const CancelFlag *) {
             {
                 QString error;
-                QSqlDatabase db = Database::open(file, &error, connection);
+                QSqlDatabase db = Database::openConfigured(folder, &error, connection, Database::Role::Worker);
                 if (db.isOpen())
                     saved = DraftTable(db).save(save, rows, removed);
                 else
                     saved.error = error;
             }
-            QSqlDatabase::removeDatabase(connection);
+            Database::close(connection);
         },
         BackgroundWork::Cancel::NotOffered);
     return saved;

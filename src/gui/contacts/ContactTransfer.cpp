@@ -9,6 +9,7 @@
 #include "core/contacts/XlsxImportReader.h"
 #include "core/contacts/cHztoSM.h"
 #include "core/shell/OperatorSession.h"
+#include "core/store/Database.h"
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/Prompt.h"
@@ -75,20 +76,14 @@ void ContactTransfer::run(const Job &job, const QString &progressText)
 {
     static std::atomic<int> connections { 0 };
     const QString connection = QStringLiteral("contact-transfer-%1").arg(++connections);
-    const QString databaseName = m_context.db.databaseName();
-    const QString driver = m_context.db.driverName();
+    const AppFolder folder = m_context.folder;
     Work work;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection);
-            db.setDatabaseName(databaseName);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-            if (db.open())
-                job(db, work);
-            else
-                job(QSqlDatabase(), work);
+            QSqlDatabase db = Database::openConfigured(folder, nullptr, connection, Database::Role::Worker);
+            job(db.isOpen() ? db : QSqlDatabase(), work);
         }
-        QSqlDatabase::removeDatabase(connection);
+        Database::close(connection);
     }));
 
     std::unique_ptr<FrmJDT> progress;
