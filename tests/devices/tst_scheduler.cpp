@@ -231,20 +231,24 @@ private slots:
         QTest::addColumn<QStringList>("lockedTicks");
         QTest::addColumn<QString>("back");
         QTest::addColumn<QString>("nextRun");
+        QTest::addColumn<bool>("fromStart"); // locked already at the program's first tick
         QTest::newRow("locked 09:00 to 09:05")
             << "09:00:00" << QStringList { "2024-05-03T09:00:00", "2024-05-03T09:00:01", "2024-05-03T09:04:59" }
             << "2024-05-03T09:05:00"
-            << "2024-05-04T09:00:00";
+            << "2024-05-04T09:00:00" << false;
         // The day's run is late, not lost; the next one keeps its time.
         QTest::newRow("locked over midnight")
             << "23:59:00" << QStringList { "2024-05-03T23:59:00", "2024-05-03T23:59:30", "2024-05-04T00:00:30" }
             << "2024-05-04T00:01:00"
-            << "2024-05-04T23:59:00";
+            << "2024-05-04T23:59:00" << false;
+        QTest::newRow("locked from the start")
+            << "09:00:00" << QStringList { "2024-05-03T08:59:59", "2024-05-03T09:00:00" } << "2024-05-03T09:01:00"
+            << "2024-05-04T09:00:00" << true;
         // A lock that outlasts the next time: one run, not two.
         QTest::newRow("locked longer than a day")
             << "09:00:00" << QStringList { "2024-05-03T09:00:00", "2024-05-03T18:00:00", "2024-05-04T09:00:00" }
             << "2024-05-04T09:30:00"
-            << "2024-05-05T09:00:00";
+            << "2024-05-05T09:00:00" << false;
     }
     void lockedDailyTimeCaughtUpOnce()
     {
@@ -252,10 +256,12 @@ private slots:
         QFETCH(QStringList, lockedTicks);
         QFETCH(QString, back);
         QFETCH(QString, nextRun);
+        QFETCH(bool, fromStart);
         const qint64 id = timed(TimedDaily, QDateTime(QDate(1899, 12, 30), QTime::fromString(timing)), 2);
         auto scheduler = makeScheduler();
         QSignalSpy queued(scheduler.get(), &Scheduler::messageQueued);
-        scheduler->tick(at(lockedTicks.first()).addSecs(-1));
+        if (!fromStart)
+            scheduler->tick(at(lockedTicks.first()).addSecs(-1));
         {
             StoreFault fault(m_db, m_dir->filePath(Database::FileName));
             QVERIFY(fault.start(StoreFault::Kind::Locked));

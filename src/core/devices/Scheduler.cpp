@@ -65,8 +65,11 @@ void Scheduler::queueTimed(const QDateTime &now)
 void Scheduler::claimDailyRuns(const QDateTime &now)
 {
     // The first tick looks back one second only: a daily time that passed before the program
-    // started (or before the message was saved) waits for tomorrow.
-    QDateTime after = m_lastTick.isValid() ? m_lastTick : now.addSecs(-1);
+    // started (or before the message was saved) waits for tomorrow. Kept at once, so that a
+    // first tick that cannot write holds the window there too.
+    if (!m_lastTick.isValid())
+        m_lastTick = now.addSecs(-1);
+    QDateTime after = m_lastTick;
     if (now <= after) {
         if (after.secsTo(now) < -ClockCorrectionSeconds)
             m_lastTick = now;
