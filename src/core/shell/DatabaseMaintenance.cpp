@@ -145,13 +145,19 @@ DatabaseMaintenance::Outcome DatabaseMaintenance::restore(const QString &name)
 
 bool DatabaseMaintenance::settleRestored(QSqlDatabase copy, const QDateTime &now, QString *why) const
 {
-    if (OperatorTable(copy).all().isEmpty()) {
-        *why = NoOperatorText;
+    // Nobody could log in to a database without operators.
+    const OperatorTable operators(copy);
+    if (operators.all().isEmpty()) {
+        *why = operators.lastError().isEmpty() ? NoOperatorText : operators.lastError();
         return false;
     }
     SqlTransaction tx(copy);
+    if (!tx.isOpen()) {
+        *why = copy.lastError().text();
+        return false;
+    }
     MessageStore messages(copy);
-    if (!tx.isOpen() || messages.holdRestoredQueue(now) < 0) {
+    if (messages.holdRestoredQueue(now) < 0) {
         *why = messages.lastSqlError().text();
         return false;
     }
