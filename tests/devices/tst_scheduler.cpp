@@ -1,7 +1,8 @@
 // The scheduler, ticked with chosen times: timed messages once and daily (across midnight, late
-// ticks, a second day), memo notices with their lead, birthday greetings once a day (29 February
-// in a common year), the folder counts, and the engine that runs it.
+// ticks, a second day, a database that refuses writes), memo notices with their lead, birthday greetings once a day (29
+// February in a common year), the folder counts, and the engine that runs it.
 #include "FixedClock.h"
+#include "StoreFault.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"
 #include "core/base/IniFile.h"
@@ -10,6 +11,7 @@
 #include "core/devices/SendingEngine.h"
 #include "core/driver/SerialPort.h"
 #include "core/memo/MemoTable.h"
+#include "core/store/Database.h"
 #include "core/store/MessageStore.h"
 #include "core/store/ScheduleStore.h"
 
@@ -219,6 +221,98 @@ private slots:
         scheduler->tick(at("2024-05-06T08:59:59"));
         scheduler->tick(at("2024-05-06T09:00:00"));
         QCOMPARE(folderOf(id), int(Sent));
+    }
+
+    // Each row: a daily message whose time comes while another program holds the database's write
+    // lock. Its run goes out once, on the first tick that can write, and the next one at its time.
+    void lockedDailyTimeCaughtUpOnce_data()
+    {
+        QTest::addColumn<QString>("timing");
+        QTest::addColumn<QStringList>("lockedTicks");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("nextRun");
+        QTest::addColumn<bool>("fromStart"); // locked already at the program's first tick
+        QTest::newRow("locked 09:00 to 09:05")
+            << "09:00:00" << QStringList { "2024-05-03T09:00:00", "2024-05-03T09:00:01", "2024-05-03T09:04:59" }
+            << "2024-05-03T09:05:00"
+            << "2024-05-04T09:00:00" << false;
+        // The day's run is late, not lost; the next one keeps its time.
+        QTest::newRow("locked over midnight")
+            << "23:59:00" << QStringList { "2024-05-03T23:59:00", "2024-05-03T23:59:30", "2024-05-04T00:00:30" }
+            << "2024-05-04T00:01:00"
+            << "2024-05-04T23:59:00" << false;
+        QTest::newRow("locked from the start")
+            << "09:00:00" << QStringList { "2024-05-03T08:59:59", "2024-05-03T09:00:00" } << "2024-05-03T09:01:00"
+            << "2024-05-04T09:00:00" << true;
+        // A lock that outlasts the next time: one run, not two.
+        QTest::newRow("locked longer than a day")
+            << "09:00:00" << QStringList { "2024-05-03T09:00:00", "2024-05-03T18:00:00", "2024-05-04T09:00:00" }
+            << "2024-05-04T09:30:00"
+            << "2024-05-05T09:00:00" << false;
+    }
+    void lockedDailyTimeCaughtUpOnce()
+    {
+        QFETCH(QString, timing);
+        QFETCH(QStringList, lockedTicks);
+        QFETCH(QString, back);
+        QFETCH(QString, nextRun);
+        QFETCH(bool, fromStart);
+        const qint64 id = timed(TimedDaily, QDateTime(QDate(1899, 12, 30), QTime::fromString(timing)), 2);
+        auto scheduler = makeScheduler();
+        QSignalSpy queued(scheduler.get(), &Scheduler::messageQueued);
+        if (!fromStart)
+            scheduler->tick(at(lockedTicks.first()).addSecs(-1));
+        {
+            StoreFault fault(m_db, m_dir->filePath(Database::FileName));
+            QVERIFY(fault.start(StoreFault::Kind::Locked));
+            for (const QString &t : std::as_const(lockedTicks))
+                scheduler->tick(at(t));
+            QCOMPARE(folderOf(id), int(Pending));
+        }
+        scheduler->tick(at(back));
+        QCOMPARE(folderOf(id), int(Queue));
+        QCOMPARE(queued.count(), 1);
+        QCOMPARE(recipientsOf(id), (QStringList { "客户0:1", "客户1:1" }));
+        // Sent at once: the ticks up to the next time queue nothing more.
+        QVERIFY(run(m_db, "UPDATE SJNote SET Info_Sort=4 WHERE ID=?", { id }));
+        scheduler->tick(at(back).addSecs(1));
+        scheduler->tick(at(back).addSecs(2));
+        scheduler->tick(at(nextRun).addSecs(-1));
+        QCOMPARE(folderOf(id), int(Sent));
+        QCOMPARE(queued.count(), 1);
+        scheduler->tick(at(nextRun));
+        QCOMPARE(folderOf(id), int(Queue));
+        QCOMPARE(queued.count(), 2);
+    }
+
+    // Daily messages due in the same tick are queued each on its own: one that the database
+    // refuses holds up none of the others, and goes out itself, once, when it is taken again.
+    void oneFailingDailyRunHoldsUpNoOther()
+    {
+        const QDateTime nine(QDate(1899, 12, 30), QTime(9, 0));
+        const qint64 first = timed(TimedDaily, nine);
+        const qint64 refused = timed(TimedDaily, nine);
+        const qint64 last = timed(TimedDaily, nine);
+        QVERIFY(TestSql::refuse(m_db, QStringLiteral("refuse"), QStringLiteral("AFTER UPDATE ON SJNote"),
+            QStringLiteral("NEW.ID = %1").arg(refused)));
+        auto scheduler = makeScheduler();
+        QSignalSpy queued(scheduler.get(), &Scheduler::messageQueued);
+        scheduler->tick(at("2024-05-03T08:59:59"));
+        scheduler->tick(at("2024-05-03T09:00:00"));
+        scheduler->tick(at("2024-05-03T09:00:01"));
+        QCOMPARE(folderOf(first), int(Queue));
+        QCOMPARE(folderOf(refused), int(Pending));
+        QCOMPARE(folderOf(last), int(Queue));
+        QCOMPARE(queued.count(), 2);
+        QVERIFY(TestSql::unrefuse(m_db, QStringLiteral("refuse"), QStringLiteral("SJNote")));
+        scheduler->tick(at("2024-05-03T09:00:02"));
+        QCOMPARE(folderOf(refused), int(Queue));
+        QCOMPARE(queued.count(), 3);
+        QVERIFY(run(m_db, "UPDATE SJNote SET Info_Sort=4"));
+        scheduler->tick(at("2024-05-03T09:00:03"));
+        scheduler->tick(at("2024-05-04T08:59:59"));
+        QCOMPARE(queued.count(), 3);
+        QCOMPARE(queuedCount(), 0);
     }
 
     // The login's step: daily messages whose time is ahead go back to pending, never from the queue.

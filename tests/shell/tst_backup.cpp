@@ -1,19 +1,24 @@
 #include "FixedClock.h"
 #include "MainWindowFixture.h"
 #include "TestSql.h"
+#include "core/devices/Scheduler.h"
 #include "core/shell/DatabaseMaintenance.h"
 #include "core/store/MessageCodes.h"
+#include "core/store/Schema.h"
 #include "core/store/SqliteFile.h"
 #include "gui/shell/Frm_Beifen.h"
 #include "gui/shell/ListSmsModel.h"
 #include "gui/shell/MainCommands.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -52,6 +57,132 @@ void answerRestore(const QString &file)
         if (dialog->isVisible())
             dialog->reject();
     });
+}
+
+// Kinds of file offered for restore that must be refused.
+enum class BadCopy {
+    AccessFile,
+    EmptyFile,
+    NoTables,
+    OtherProgram,
+    Truncated,
+    Damaged,
+    MissingTable,
+    Newer,
+    FailsUpgrade,
+    NoOperator
+};
+
+QByteArray hashOf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+// Runs `change` on a connection of its own to the SQLite file `file` (made when missing).
+bool changeFile(const QString &file, const std::function<bool(QSqlDatabase)> &change)
+{
+    const QString name = QStringLiteral("changed-copy");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ok = db.open() && change(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool execAll(QSqlDatabase db, const QStringList &statements)
+{
+    QSqlQuery q(db);
+    for (const QString &statement : statements) {
+        if (!q.exec(statement)) {
+            qWarning("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A backup of the fixture's database under the name `file`, changed by `change`.
+bool ourCopy(MainFixture &f, const QString &file, const std::function<bool(QSqlDatabase)> &change)
+{
+    const DatabaseMaintenance::Outcome backup = DatabaseMaintenance(f.db, f.data.folder()).backup();
+    return backup.ok && QFile::rename(backup.file, file) && changeFile(file, change);
+}
+
+bool writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool writeBadCopy(MainFixture &f, BadCopy bad, const QString &file)
+{
+    auto statements = [](const QStringList &list) { return [list](QSqlDatabase db) { return execAll(db, list); }; };
+    switch (bad) {
+    case BadCopy::AccessFile:
+        return writeBytes(file, QByteArray("Standard Jet DB\0\0 old Access file", 34));
+    case BadCopy::EmptyFile:
+        return writeBytes(file, QByteArray());
+    case BadCopy::NoTables:
+        return changeFile(file, statements({ QStringLiteral("CREATE TABLE t(a)"), QStringLiteral("DROP TABLE t") }))
+            && QFileInfo(file).size() > 0;
+    case BadCopy::OtherProgram:
+        return changeFile(file, statements({ QStringLiteral("CREATE TABLE SJNote(ID)") }));
+    case BadCopy::Truncated:
+    case BadCopy::Damaged: {
+        for (int i = 0; i < 200; ++i)
+            f.addOutgoing(2, 4, QString(500, QLatin1Char('x')), QDateTime::currentDateTime(), 3);
+        if (!ourCopy(f, file, [](QSqlDatabase) { return true; }))
+            return false;
+        QFile copy(file);
+        if (!copy.open(QIODevice::ReadWrite))
+            return false;
+        if (bad == BadCopy::Truncated)
+            return copy.resize(copy.size() / 2);
+        // A page in the middle overwritten: the header is fine, the tables are not.
+        return copy.seek(copy.size() / 2 / 4096 * 4096) && copy.write(QByteArray(4096, '\x5a')) == 4096;
+    }
+    case BadCopy::MissingTable:
+        return ourCopy(f, file, statements({ QStringLiteral("DROP TABLE BeiWang_Info") }));
+    case BadCopy::Newer:
+        return ourCopy(f, file, statements({ QStringLiteral("PRAGMA user_version=%1").arg(Schema::Version + 1) }));
+    case BadCopy::FailsUpgrade:
+        return ourCopy(f, file, statements({ QStringLiteral("PRAGMA user_version=1") }));
+    case BadCopy::NoOperator:
+        return ourCopy(f, file, statements({ QStringLiteral("DELETE FROM USER_Info") }));
+    }
+    return false;
+}
+
+// A memo with a notice by message to 13912345678 at its start.
+qint64 addMemo(QSqlDatabase db, const QString &start, const QString &notice)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO BeiWang_Info (Thing_Main, Start_Time, Inform_Time, Snote_Label,"
+                             " Snote_Inform_OR, Inform_Number, Inform_Matter) VALUES ('会议', ?, 0, 0, 1,"
+                             " '13912345678', ?)"));
+    q.addBindValue(start);
+    q.addBindValue(notice);
+    return q.exec() ? q.lastInsertId().toLongLong() : -1;
+}
+
+// The texts of the messages in the queue, in order.
+QStringList noticesQueued(QSqlDatabase db)
+{
+    QStringList texts;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT Send_Info FROM SJNote WHERE Info_Sort=3 ORDER BY ID"));
+    while (q.next())
+        texts << q.value(0).toString();
+    return texts;
 }
 
 } // namespace
@@ -131,60 +262,134 @@ private slots:
         QSqlDatabase::removeDatabase(name);
     }
 
-    void restoreRefusesFilesThatAreNotOurDatabase_data()
+    // Each row: a copy that must not replace the database, and what the message says about it.
+    // Refused before anything is written: the database file is the same to the byte, and neither
+    // a safety copy nor a prepared copy is left in the folder.
+    void restoreRefusesBadCopies_data()
     {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("setup");
-        QTest::newRow("text") << QByteArray("Standard Jet DB\0\0 old Access file", 34) << QString();
-        QTest::newRow("empty file") << QByteArray() << QString();
-        QTest::newRow("another program's SQLite file") << QByteArray() << QStringLiteral("CREATE TABLE t(a)");
-        QTest::newRow("half-copied backup") << QByteArray("half") << QStringLiteral("copy");
-        QTest::newRow("a newer program's database") << QByteArray() << QStringLiteral("PRAGMA user_version=99");
+        QTest::addColumn<int>("bad");
+        QTest::addColumn<QString>("reason");
+        const QString notOurFile = QStringLiteral("该文件不是本程序的数据库文件");
+        QTest::newRow("not SQLite (an old Access file)") << int(BadCopy::AccessFile) << notOurFile;
+        QTest::newRow("empty file") << int(BadCopy::EmptyFile) << notOurFile;
+        // Would become a brand-new database of ours (with its super user) if it got through.
+        QTest::newRow("SQLite without tables, version 0") << int(BadCopy::NoTables) << notOurFile;
+        QTest::newRow("another program's SQLite file")
+            << int(BadCopy::OtherProgram) << QStringLiteral("该数据库不是本程序的数据库");
+        QTest::newRow("truncated backup") << int(BadCopy::Truncated) << QString();
+        QTest::newRow("damaged page") << int(BadCopy::Damaged) << QStringLiteral("数据库文件已损坏");
+        QTest::newRow("a table missing") << int(BadCopy::MissingTable) << QStringLiteral("缺少数据表 BeiWang_Info");
+        QTest::newRow("a newer program's database") << int(BadCopy::Newer) << QStringLiteral("较新版本");
+        QTest::newRow("version 1 with today's tables: the upgrade fails")
+            << int(BadCopy::FailsUpgrade) << QStringLiteral("无法升级到本程序的版本：");
+        QTest::newRow("no operator") << int(BadCopy::NoOperator) << DatabaseMaintenance::NoOperatorText;
     }
-    void restoreRefusesFilesThatAreNotOurDatabase()
+    void restoreRefusesBadCopies()
     {
-        QFETCH(QByteArray, content);
-        QFETCH(QString, setup);
+        QFETCH(int, bad);
+        QFETCH(QString, reason);
         FixedClock clock(kStamp);
         MainFixture f;
         f.addOutgoing(2, 4, QStringLiteral("现在的数据"), QDateTime::currentDateTime());
         const QString chosen = f.data.filePath(QStringLiteral("old.mdb"));
-        if (setup == QLatin1String("copy")) {
-            QVERIFY(DatabaseMaintenance(f.db, f.data.folder()).backup().ok);
-            QFile whole(f.data.filePath(kCopy));
-            QVERIFY(whole.open(QIODevice::ReadOnly));
-            const QByteArray bytes = whole.readAll();
-            whole.close();
-            QFile::remove(whole.fileName());
-            QFile half(chosen);
-            QVERIFY(half.open(QIODevice::WriteOnly));
-            half.write(bytes.left(bytes.size() / 2));
-        } else if (!setup.isEmpty()) {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(chosen);
-            QVERIFY(other.open());
-            QSqlQuery(other).exec(QStringLiteral("CREATE TABLE SJNote(ID)"));
-            QVERIFY(QSqlQuery(other).exec(setup));
-            other.close();
-            other = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        } else {
-            QFile file(chosen);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
+        QVERIFY(writeBadCopy(f, BadCopy(bad), chosen));
         f.prompt.defaultAnswer = true;
         f.open();
         f.login(QStringLiteral("系统管理员"));
+        const QString live = f.data.filePath(QStringLiteral("SMSdb.mdb"));
+        QVERIFY(QSqlQuery(f.db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        const QByteArray before = hashOf(live);
+
         answerRestore(QStringLiteral("old.mdb"));
         f.action(QStringLiteral("SYS_Restore"))->trigger();
         QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Error);
-        QVERIFY(f.prompt.lastText().startsWith(QStringLiteral("恢复数据库时，发生")));
+        const QString text = f.prompt.lastText();
+        QVERIFY2(text.startsWith(QStringLiteral("恢复数据库时，发生")), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY(text.endsWith(Frm_Beifen::UnchangedText));
+        QCOMPARE(hashOf(live), before);
+        QCOMPARE(otherFiles(f.data.path()), QStringList { QStringLiteral("old.mdb") });
+        // The program goes on with its data.
         QCOMPARE(count(f.db, QStringLiteral("SELECT COUNT(*) FROM SJNote WHERE Send_Info=?"),
                      { QStringLiteral("现在的数据") }),
             1);
-        // Refused before anything was copied: no safety copy either.
-        QCOMPARE(otherFiles(f.data.path()), QStringList { QStringLiteral("old.mdb") });
+        QVERIFY(f.addOutgoing(2, 4, QStringLiteral("之后"), QDateTime::currentDateTime()) > 0);
+    }
+
+    // A copy made by an older version of the program is upgraded on the way in; daily messages
+    // still ahead today wait in the pending folder as after a login.
+    void olderCopyRestoredAndUpgraded()
+    {
+        MainFixture f;
+        const QDateTime daily(QDate(1899, 12, 30), QTime(15, 0));
+        const qint64 ahead = f.addOutgoing(
+            4, int(MessageCodes::TimedDaily), QStringLiteral("每日"), QDateTime::currentDateTime(), 1, 1, daily);
+        const qint64 kept = f.addOutgoing(2, 4, QStringLiteral("旧数据"), QDateTime::currentDateTime());
+        const QString chosen = f.data.filePath(QStringLiteral("old.mdb"));
+        QVERIFY(ourCopy(f, chosen, [](QSqlDatabase copy) { return TestSql::dropSortKeys(copy); }));
+        f.addOutgoing(2, 4, QStringLiteral("备份之后"), QDateTime::currentDateTime());
+
+        FixedClock clock(QStringLiteral("2024-05-02T11:00:00"));
+        const DatabaseMaintenance::Outcome outcome
+            = DatabaseMaintenance(f.db, f.data.folder()).restore(QStringLiteral("old.mdb"));
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(outcome.file, f.data.filePath(DatabaseMaintenance::safetyCopyName(Clock::now())));
+        QCOMPARE(Schema::version(f.db), Schema::Version);
+        QCOMPARE(count(f.db, QStringLiteral("SELECT COUNT(*) FROM SJNote")), 2);
+        QCOMPARE(
+            count(f.db, QStringLiteral("SELECT COUNT(*) FROM SJNote WHERE ID=? AND Party_Shown='张三'"), { kept }), 1);
+        QCOMPARE(count(f.db, QStringLiteral("SELECT Info_Sort FROM SJNote WHERE ID=?"), { ahead }),
+            int(MessageCodes::Pending));
+        QCOMPARE(count(f.db, QStringLiteral("SELECT COUNT(*) FROM SMS_Scheduler")), 1);
+        QCOMPARE(otherFiles(f.data.path()),
+            (QStringList { DatabaseMaintenance::safetyCopyName(Clock::now()), QStringLiteral("old.mdb") }));
+        // The chosen file is left as it was: still the older version.
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("chosen"));
+        copy.setDatabaseName(chosen);
+        QVERIFY(copy.open());
+        QCOMPARE(Schema::version(copy), 2);
+        copy.close();
+        copy = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("chosen"));
+    }
+
+    // Notices the replaced database had sent stay sent, as do due ones of memos it no longer
+    // holds; one it still waited for, and one still ahead, go out once, at their time.
+    void memoNoticesSentBeforeTheRestoreStaySent()
+    {
+        MainFixture f;
+        const qint64 sentSince = addMemo(f.db, QStringLiteral("2024-05-01 10:00:00"), QStringLiteral("已发"));
+        const qint64 stillWaiting = addMemo(f.db, QStringLiteral("2024-05-01 10:30:00"), QStringLiteral("仍待发"));
+        const qint64 deletedSince = addMemo(f.db, QStringLiteral("2024-05-01 09:30:00"), QStringLiteral("已删"));
+        const qint64 ahead = addMemo(f.db, QStringLiteral("2024-05-02 10:00:00"), QStringLiteral("明天"));
+        {
+            FixedClock clock(QStringLiteral("2024-05-01T09:00:00"));
+            QVERIFY(DatabaseMaintenance(f.db, f.data.folder()).backup().ok);
+        }
+        // Since the copy: two notices went out, one memo of them was deleted, and one notice could
+        // not be queued yet.
+        QSqlQuery(f.db).exec(QStringLiteral("UPDATE BeiWang_Info SET Snote_Label=1 WHERE ID IN (%1, %2)")
+                                 .arg(sentSince)
+                                 .arg(deletedSince));
+        QSqlQuery(f.db).exec(QStringLiteral("DELETE FROM BeiWang_Info WHERE ID=%1").arg(deletedSince));
+
+        FixedClock clock(QStringLiteral("2024-05-01T11:00:00"));
+        QVERIFY(DatabaseMaintenance(f.db, f.data.folder())
+                    .restore(DatabaseMaintenance::copyName(
+                        QDateTime::fromString(QStringLiteral("2024-05-01T09:00:00"), Qt::ISODate)))
+                    .ok);
+        auto sent = [&f](qint64 memo) {
+            return count(f.db, QStringLiteral("SELECT Snote_Label FROM BeiWang_Info WHERE ID=?"), { memo });
+        };
+        QCOMPARE(sent(sentSince), 1);
+        QCOMPARE(sent(deletedSince), 1);
+        QCOMPARE(sent(stillWaiting), 0);
+        QCOMPARE(sent(ahead), 0);
+
+        Scheduler scheduler(f.db, &f.settings, f.data.filePath(Scheduler::BirthdayFileName));
+        scheduler.tick(Clock::now());
+        scheduler.tick(QDateTime::fromString(QStringLiteral("2024-05-02T10:00:00"), Qt::ISODate));
+        QCOMPARE(noticesQueued(f.db), (QStringList { QStringLiteral("仍待发"), QStringLiteral("明天") }));
     }
 
     void oldBackupRestoredWithItsQueueHeld()

@@ -56,44 +56,75 @@ void Scheduler::tick(const QDateTime &now)
 
 void Scheduler::queueTimed(const QDateTime &now)
 {
-    ScheduleStore store(m_db);
+    // Due from their time on: what a failing tick leaves is queued by the next.
     MessageStore(m_db).queueDueOnce(now);
+    claimDailyRuns(now);
+    queueClaimedRuns(now);
+}
 
+void Scheduler::claimDailyRuns(const QDateTime &now)
+{
     // The first tick looks back one second only: a daily time that passed before the program
-    // started (or before the message was saved) waits for tomorrow.
-    QDateTime after = m_lastTick.isValid() ? m_lastTick : now.addSecs(-1);
+    // started (or before the message was saved) waits for tomorrow. Kept at once, so that a
+    // first tick that cannot write holds the window there too.
+    if (!m_lastTick.isValid())
+        m_lastTick = now.addSecs(-1);
+    QDateTime after = m_lastTick;
     if (now <= after) {
         if (after.secsTo(now) < -ClockCorrectionSeconds)
             m_lastTick = now;
         return;
     }
-    m_lastTick = now;
-
-    // Workstations sharing the database share the moment up to which daily messages were queued:
-    // whoever moves it on queues what fell due in between, the others see it moved and skip that
-    // span. A stored moment far ahead is a clock that was put back, as above.
+    // Workstations sharing the database share the moment up to which daily runs were claimed:
+    // whoever moves it on owns the runs that fell due in between, the others see it moved and skip
+    // that span. A stored moment far ahead is a clock that was put back, as above.
+    ScheduleStore store(m_db);
     SqlTransaction tx(m_db);
+    if (!tx.isOpen())
+        return;
     const std::optional<QString> stored = store.sharedLastTick();
-    if (stored) {
-        const QDateTime storedTime = DbTime::fromText(*stored);
-        if (storedTime.isValid() && storedTime > after && now.secsTo(storedTime) <= ClockCorrectionSeconds)
-            after = storedTime;
-        if (now <= after)
-            return;
-        if (!store.advanceSharedTick(*stored, now))
-            return;
+    if (!stored)
+        return;
+    const QDateTime storedTime = DbTime::fromText(*stored);
+    if (storedTime.isValid() && storedTime > after && now.secsTo(storedTime) <= ClockCorrectionSeconds)
+        after = storedTime;
+    if (now <= after) {
+        m_lastTick = now; // another workstation claimed past this moment
+        return;
     }
+    // Refused or moved by another workstation meanwhile: the window stays, and the next tick
+    // reads the mark again.
+    if (!store.advanceSharedTick(*stored, now))
+        return;
     if (after.secsTo(now) > SecondsPerDay)
         after = now.addSecs(-SecondsPerDay);
-    QList<qint64> queued;
-    for (qint64 id : store.dailyDue(after, now)) {
-        if (store.queueDailyRun(id))
-            queued.append(id);
-    }
-    // A run that could not be queued stays unqueued; the moment moves on all the same, as it
-    // does on a single workstation.
-    if (!tx.commit())
+    const std::optional<QList<qint64>> due = store.dailyDue(after, now);
+    if (!due || !tx.commit())
         return;
+    m_lastTick = now;
+    for (qint64 id : *due)
+        m_claimedRuns.insert(id, now);
+}
+
+void Scheduler::queueClaimedRuns(const QDateTime &now)
+{
+    ScheduleStore store(m_db);
+    QList<qint64> queued;
+    for (auto it = m_claimedRuns.begin(); it != m_claimedRuns.end();) {
+        const qint64 age = it.value().secsTo(now);
+        if (age >= SecondsPerDay || age < -ClockCorrectionSeconds) {
+            it = m_claimedRuns.erase(it);
+            continue;
+        }
+        const ScheduleStore::DailyRun run = store.queueDailyRun(it.key());
+        if (run == ScheduleStore::DailyRun::Failed) {
+            ++it;
+            continue;
+        }
+        if (run == ScheduleStore::DailyRun::Queued)
+            queued.append(it.key());
+        it = m_claimedRuns.erase(it);
+    }
     for (qint64 id : queued)
         emit messageQueued(id);
 }
@@ -103,8 +134,8 @@ void Scheduler::queueMemoNotices(const QDateTime &now)
     ScheduleStore store(m_db);
     for (const ScheduleStore::MemoNotice &memo : store.openMemoNotices()) {
         // A start time that cannot be read is never due, rather than due at once.
-        const QDateTime start = DbTime::fromText(memo.startTime);
-        if (!start.isValid() || start.addSecs(-60LL * MemoLead::minutes(memo.leadCode)) > now)
+        const QDateTime due = MemoLead::dueAt(memo.startTime, memo.leadCode);
+        if (!due.isValid() || due > now)
             continue;
         const qint64 id = store.queueMemoNotice(memo, m_author);
         if (id > 0)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <optional>
@@ -17,10 +18,18 @@ class SystemSettings;
 // birthday greetings; and the folder counts it watches. It never talks to a device: what it
 // queues is sent by the dispatcher like any other message.
 //
-// Midnight and late ticks: a daily message goes out when its time of day lies between the previous
-// tick and this one, however far apart they are (up to a day), so a tick that comes late neither
-// skips a time nor runs one twice. Memo notices and once-timed messages are due from their time
-// on and are marked when queued.
+// Daily messages: the scheduler's window is the moment up to which it has looked. A daily message
+// goes out when its time of day lies between the window and this tick, however far apart they are
+// (up to a day), so a tick that comes late neither skips a time nor runs one twice. The window
+// moves on only once this workstation's claim on the span is written; a database that is busy or
+// refuses leaves it where it was, so the span is looked at again on the next tick and a run missed
+// meanwhile goes out when the database takes writes again, once. Such a span may cross midnight
+// like any late tick: a 23:59 run missed until 00:01 goes out at 00:01, as that day's run, and the
+// next one at 23:59. A claimed run is queued in a transaction of its own, so one message that
+// fails holds up no other; it is tried again on every tick until it is queued, until it is no
+// longer a daily message waiting for its run, or until a day has passed and its next run takes
+// its place. Memo notices and once-timed messages are due from their time on and are marked
+// when queued.
 class Scheduler final : public QObject
 {
     Q_OBJECT
@@ -56,6 +65,8 @@ signals:
 
 private:
     void queueTimed(const QDateTime &now);
+    void claimDailyRuns(const QDateTime &now);
+    void queueClaimedRuns(const QDateTime &now);
     void queueMemoNotices(const QDateTime &now);
     void queueGreetings(const QDateTime &now);
     void refreshCounts();
@@ -67,6 +78,9 @@ private:
     ScheduleStore::Author m_author;
     ListFilter m_filter;
     QDateTime m_lastTick;
+    // Daily runs this workstation claimed and has not queued yet, by message, with the tick that
+    // claimed them.
+    QMap<qint64, QDateTime> m_claimedRuns;
     // The day greetings were last queued, as known in memory: a Birthday.ini that cannot be written
     // never makes them go out again the same day.
     QDate m_greetedOn;

@@ -1,5 +1,7 @@
 #include "MemoLead.h"
 
+#include "core/store/DbTime.h"
+
 namespace {
 
 struct Lead
@@ -44,6 +46,12 @@ constexpr Lead kLeads[MemoLead::CodeCount] = {
 int MemoLead::minutes(int code)
 {
     return code >= 0 && code < CodeCount ? kLeads[code].minutes : 0;
+}
+
+QDateTime MemoLead::dueAt(const QString &startTime, int code)
+{
+    const QDateTime start = DbTime::fromText(startTime);
+    return start.isValid() ? start.addSecs(-60LL * minutes(code)) : QDateTime();
 }
 
 QString MemoLead::text(int code)

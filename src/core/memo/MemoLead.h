@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,9 @@ public:
 
     // The length of the lead in minutes; 0 for code 0 and for a code outside the list.
     static int minutes(int code);
+    // When a notice or reminder with this lead is due for a memo starting at `startTime` (as
+    // stored); invalid, so never due, when the start time cannot be read.
+    static QDateTime dueAt(const QString &startTime, int code);
     // The text shown for the code; empty outside the list.
     static QString text(int code);
     static bool isValid(int code) { return code >= 0 && code < CodeCount; }

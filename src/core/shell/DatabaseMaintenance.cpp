@@ -3,14 +3,19 @@
 #include "OperatorSession.h"
 #include "OperatorTable.h"
 #include "core/base/Clock.h"
+#include "core/memo/RestoredMemoNotices.h"
 #include "core/store/Database.h"
 #include "core/store/MessageStore.h"
+#include "core/store/ScheduleStore.h"
 #include "core/store/SqlDialect.h"
+#include "core/store/SqlTransaction.h"
 #include "core/store/SqliteFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSqlError>
 
 namespace {
 DatabaseMaintenance::Outcome failed(const SqliteFile::Failure &failure)
@@ -52,7 +57,8 @@ QList<DatabaseMaintenance::Candidate> DatabaseMaintenance::candidates() const
 
 QString DatabaseMaintenance::describe(const Candidate &candidate)
 {
-    const QString size = QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(candidate.size, 1, QLocale::DataSizeTraditionalFormat);
+    const QString size = QLocale(QLocale::Chinese, QLocale::China)
+                             .formattedDataSize(candidate.size, 1, QLocale::DataSizeTraditionalFormat);
     return QStringLiteral("%1  (%2, %3)")
         .arg(candidate.name, candidate.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm")), size);
 }
@@ -111,24 +117,63 @@ DatabaseMaintenance::Outcome DatabaseMaintenance::compact()
     return outcome;
 }
 
+QString DatabaseMaintenance::workFileName()
+{
+    return QStringLiteral(".%1.restore").arg(Database::FileName);
+}
+
 DatabaseMaintenance::Outcome DatabaseMaintenance::restore(const QString &name)
 {
     if (onServer())
         return refusedOnServer();
-    const QString file = m_folder.filePath(name);
+    const QDateTime now = Clock::now();
+    // Everything that may fail is done to a copy of the chosen file beside the database; the
+    // database itself is written once, by the copy that passed.
+    const QString work = m_folder.filePath(workFileName());
     SqliteFile::Failure failure;
-    if (!SqliteFile::verify(file, &failure))
+    const auto adjust = [this, &now](QSqlDatabase copy, QString *why) { return settleRestored(copy, now, why); };
+    if (!SqliteFile::prepare(m_folder.filePath(name), work, adjust, &failure))
         return failed(failure);
-    Outcome outcome = dated(safetyCopyName(Clock::now()));
-    if (!outcome.ok)
-        return outcome;
-    if (!SqliteFile::copyIn(m_db, file, &failure)) {
-        Outcome fault = failed(failure);
-        fault.file = outcome.file;
-        return fault;
+    Outcome outcome = dated(safetyCopyName(now));
+    if (outcome.ok && !SqliteFile::copyIn(m_db, work, &failure)) {
+        outcome = failed(failure);
+        outcome.file = m_folder.filePath(safetyCopyName(now));
     }
-    MessageStore(m_db).holdRestoredQueue(Clock::now());
+    QFile::remove(work);
     return outcome;
+}
+
+bool DatabaseMaintenance::settleRestored(QSqlDatabase copy, const QDateTime &now, QString *why) const
+{
+    // Nobody could log in to a database without operators.
+    const OperatorTable operators(copy);
+    if (operators.all().isEmpty()) {
+        *why = operators.lastError().isEmpty() ? NoOperatorText : operators.lastError();
+        return false;
+    }
+    SqlTransaction tx(copy);
+    if (!tx.isOpen()) {
+        *why = copy.lastError().text();
+        return false;
+    }
+    MessageStore messages(copy);
+    if (messages.holdRestoredQueue(now) < 0) {
+        *why = messages.lastSqlError().text();
+        return false;
+    }
+    // As at login: daily messages whose time is still ahead today wait in the pending folder.
+    ScheduleStore schedule(copy);
+    if (schedule.restoreDailyAhead(now.time()) < 0) {
+        *why = schedule.lastError();
+        return false;
+    }
+    if (!RestoredMemoNotices::keepSent(m_db, copy, now, why))
+        return false;
+    if (!tx.commit()) {
+        *why = copy.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool DatabaseMaintenance::reloadOperator(OperatorSession &session) const

@@ -11,7 +11,8 @@ class OperatorSession;
 
 // Backup, restore and compaction of SMSdb.mdb in the data folder, all through the one open
 // connection: it is never closed, so a failure at any step leaves the program working on the
-// database it had.
+// database it had. A restore never writes the database before the chosen copy has passed every
+// check and is ready; a copy that fails one leaves it byte for byte as it was.
 class DatabaseMaintenance final
 {
 public:
@@ -55,10 +56,17 @@ public:
     Outcome backup();
     // A dated copy, then the database rewritten in place without the space of deleted rows.
     Outcome compact();
-    // Checks the chosen file, takes a safety copy of the database, then copies the chosen file in
-    // and resets what referred to the rows of the old data: numbers left with a device go back to
-    // waiting, queued messages back to the pending folder, the queue counters are counted again.
+    // Restores the chosen file. First a copy of it beside the database is checked (SQLite's quick
+    // check, our tables and a schema version this program knows), upgraded to the current version
+    // and must hold an operator; on it, what referred to the rows of the old data is reset:
+    // numbers left with a device go back to waiting, queued messages back to the pending folder,
+    // the queue counters are counted again, daily messages still ahead today back to pending, and
+    // memo notices already sent stay sent. Only then a safety copy of the database is taken and the
+    // prepared copy replaces the data in one transaction.
     Outcome restore(const QString &name);
+    static inline const QString NoOperatorText = QStringLiteral("该数据库中没有任何操作员，恢复后将无人能够登录。");
+    // The hidden file in the data folder the chosen copy is prepared in.
+    static QString workFileName();
 
     // The logged-in operator as the (restored) table has them now: false when that operator is no
     // longer there, and somebody must log in again.
@@ -66,6 +74,7 @@ public:
 
 private:
     Outcome dated(const QString &name);
+    bool settleRestored(QSqlDatabase copy, const QDateTime &now, QString *why) const;
     Outcome refusedOnServer() const;
 
     QSqlDatabase m_db;

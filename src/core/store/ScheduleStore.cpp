@@ -26,7 +26,7 @@ int ScheduleStore::exec(const QString &sql, const QList<QVariant> &values)
     return q.numRowsAffected();
 }
 
-QList<qint64> ScheduleStore::dailyDue(const QDateTime &after, const QDateTime &upTo) const
+std::optional<QList<qint64>> ScheduleStore::dailyDue(const QDateTime &after, const QDateTime &upTo) const
 {
     // Times of day are texts on one date, so they compare as texts; past midnight the span is the
     // end of one day and the start of the next.
@@ -40,22 +40,28 @@ QList<qint64> ScheduleStore::dailyDue(const QDateTime &after, const QDateTime &u
     q.addBindValue(int(Sent));
     q.addBindValue(DbTime::timeOfDay(after.time()));
     q.addBindValue(DbTime::timeOfDay(upTo.time()));
-    QList<qint64> ids;
     if (!q.exec()) {
         m_lastError = q.lastError();
-        return ids;
+        return std::nullopt;
     }
+    QList<qint64> ids;
     while (q.next())
         ids.append(q.value(0).toLongLong());
     return ids;
 }
 
-bool ScheduleStore::queueDailyRun(qint64 messageId)
+bool ScheduleStore::MemoNotice::sameNotice(const MemoNotice &other) const
+{
+    return id == other.id && startTime == other.startTime && leadCode == other.leadCode && number == other.number
+        && text == other.text;
+}
+
+ScheduleStore::DailyRun ScheduleStore::queueDailyRun(qint64 messageId)
 {
     SqlTransaction tx(m_db);
     if (!tx.isOpen()) {
         m_lastError = m_db.lastError();
-        return false;
+        return DailyRun::Failed;
     }
     // The move is guarded by the folder, so a message that reached the queue some other way is
     // never reset under the devices sending it.
@@ -65,33 +71,41 @@ bool ScheduleStore::queueDailyRun(qint64 messageId)
                               " WHERE ID=? AND Info_Read_State=? AND Info_Sort IN (?, ?) AND Info_Del_State=0"),
             { int(Queue), messageId, int(SenderRow), messageId, int(TimedDaily), int(Pending), int(Sent) });
     if (moved != 1)
-        return false;
+        return moved < 0 ? DailyRun::Failed : DailyRun::Skipped;
     if (exec(QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=NULL WHERE NO_Relation=?"
                             " AND SMS_State IN (?, ?)"),
             { int(Waiting), messageId, int(SentOk), int(SendFailed) })
         < 0)
-        return false;
+        return DailyRun::Failed;
     if (!tx.commit()) {
         m_lastError = m_db.lastError();
-        return false;
+        return DailyRun::Failed;
     }
-    return true;
+    return DailyRun::Queued;
 }
 
 std::optional<QString> ScheduleStore::sharedLastTick() const
 {
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT COALESCE(Last_Tick, '') FROM SMS_Scheduler WHERE ID=1")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT COALESCE(Last_Tick, '') FROM SMS_Scheduler WHERE ID=1"))) {
         m_lastError = q.lastError();
         return std::nullopt;
     }
-    return q.value(0).toString();
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 bool ScheduleStore::advanceSharedTick(const QString &previous, const QDateTime &now)
 {
-    return exec(QStringLiteral("UPDATE SMS_Scheduler SET Last_Tick=? WHERE ID=1 AND COALESCE(Last_Tick, '')=?"),
-               { DbTime::toText(now), previous })
+    const QString moment = DbTime::toText(now);
+    const int moved
+        = exec(QStringLiteral("UPDATE SMS_Scheduler SET Last_Tick=? WHERE ID=1 AND COALESCE(Last_Tick, '')=?"),
+            { moment, previous });
+    if (moved != 0 || !previous.isEmpty())
+        return moved == 1;
+    // Without its row the mark could never move, and no daily message would go out again.
+    return exec(QStringLiteral("INSERT INTO SMS_Scheduler (ID, Last_Tick) SELECT 1, ?"
+                               " WHERE NOT EXISTS (SELECT 1 FROM SMS_Scheduler WHERE ID=1)"),
+               { moment })
         == 1;
 }
 
@@ -115,11 +129,22 @@ int ScheduleStore::restoreDailyAhead(const QTime &now)
 
 QList<ScheduleStore::MemoNotice> ScheduleStore::openMemoNotices() const
 {
+    return selectMemoNotices(true);
+}
+
+QList<ScheduleStore::MemoNotice> ScheduleStore::memoNotices() const
+{
+    return selectMemoNotices(false);
+}
+
+QList<ScheduleStore::MemoNotice> ScheduleStore::selectMemoNotices(bool openOnly) const
+{
     // Start times are compared by the caller after reading them: memos typed by hand or imported
     // may hold them in other forms than the columns' usual text.
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT ID, Start_Time, Inform_Time, Inform_Number, Inform_Matter FROM BeiWang_Info"
-                             " WHERE Snote_Label=0 AND Snote_Inform_OR=1 AND Inform_Number<>'' ORDER BY ID"));
+    q.prepare(QStringLiteral("SELECT ID, Start_Time, Inform_Time, Inform_Number, Inform_Matter, Snote_Label"
+                             " FROM BeiWang_Info WHERE %1 Snote_Inform_OR=1 AND Inform_Number<>'' ORDER BY ID")
+                  .arg(openOnly ? QStringLiteral("Snote_Label=0 AND") : QString()));
     QList<MemoNotice> memos;
     if (!q.exec()) {
         m_lastError = q.lastError();
@@ -132,10 +157,16 @@ QList<ScheduleStore::MemoNotice> ScheduleStore::openMemoNotices() const
         m.leadCode = q.value(2).toInt();
         m.number = q.value(3).toString().trimmed();
         m.text = q.value(4).toString();
+        m.sent = q.value(5).toInt() == 1;
         if (!m.number.isEmpty())
             memos.append(m);
     }
     return memos;
+}
+
+bool ScheduleStore::markMemoNoticeSent(qint64 memoId)
+{
+    return exec(QStringLiteral("UPDATE BeiWang_Info SET Snote_Label=1 WHERE ID=?"), { memoId }) >= 0;
 }
 
 qint64 ScheduleStore::queueMemoNotice(const MemoNotice &memo, const Author &author)

@@ -96,6 +96,11 @@ QString SqliteFile::partFileOf(const QString &target)
 
 bool SqliteFile::snapshot(QSqlDatabase db, const QString &target, Failure *failure)
 {
+    return writeCopy(db.databaseName(), target, failure);
+}
+
+bool SqliteFile::writeCopy(const QString &source, const QString &target, Failure *failure)
+{
     const QString part = partFileOf(target);
     // SQLite refuses to write into an existing file; an earlier failure may have left one.
     if (QFile::exists(part) && !QFile::remove(part))
@@ -103,11 +108,11 @@ bool SqliteFile::snapshot(QSqlDatabase db, const QString &target, Failure *failu
 
     bool ok = false;
     {
-        SideConnection side(db.databaseName(), true);
-        QSqlDatabase source = side.db();
-        if (!source.isOpen())
-            return failSql(failure, source.lastError());
-        QSqlQuery q(source);
+        SideConnection side(source, true);
+        QSqlDatabase from = side.db();
+        if (!from.isOpen())
+            return failSql(failure, from.lastError());
+        QSqlQuery q(from);
         ok = q.exec(SqlDialect::compactInto(part));
         if (!ok)
             failSql(failure, q.lastError());
@@ -158,33 +163,61 @@ bool SqliteFile::verify(const QString &file, Failure *failure)
     return true;
 }
 
+bool SqliteFile::prepare(const QString &file, const QString &work, const Adjustment &adjust, Failure *failure)
+{
+    if (!verify(file, failure))
+        return false;
+    if (QFile::exists(work) && !QFile::remove(work))
+        return fail(failure, EACCES, QStringLiteral("无法删除临时文件 %1").arg(work));
+    // The chosen file is only read; everything below is done to the copy.
+    if (!writeCopy(file, work, failure))
+        return false;
+    bool ok = false;
+    {
+        SideConnection side(work, false);
+        QSqlDatabase copy = side.db();
+        QString why;
+        if (!copy.isOpen())
+            failSql(failure, copy.lastError());
+        else if (!Schema::ensure(copy, &why))
+            fail(failure, SQLITE_ERROR, QStringLiteral("该数据库无法升级到本程序的版本：%1").arg(why));
+        else if (adjust && !adjust(copy, &why))
+            fail(failure, SQLITE_NOTADB, why);
+        else
+            ok = true;
+    }
+    if (ok && !flushFile(work))
+        ok = failErrno(failure, QStringLiteral("无法将数据库写入磁盘"));
+    if (!ok)
+        QFile::remove(work);
+    return ok;
+}
+
 bool SqliteFile::copyIn(QSqlDatabase db, const QString &file, Failure *failure)
 {
     sqlite3 *target = handleOf(db);
     if (!target)
         return fail(failure, SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
-    {
-        SideConnection side(file, true);
-        QSqlDatabase source = side.db();
-        if (!source.isOpen())
-            return failSql(failure, source.lastError());
-        sqlite3 *from = handleOf(source);
-        if (!from)
-            return fail(failure, SQLITE_MISUSE, QStringLiteral("无法读取数据库文件 %1").arg(file));
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", from, "main");
-        if (!backup)
-            return fail(failure, sqlite3_extended_errcode(target), QString::fromUtf8(sqlite3_errmsg(target)));
-        const int stepped = sqlite3_backup_step(backup, -1);
-        const int finished = sqlite3_backup_finish(backup);
-        if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
-            const int code = stepped != SQLITE_DONE ? stepped : finished;
-            return fail(failure, code, QString::fromUtf8(sqlite3_errstr(code)));
-        }
+    SideConnection side(file, true);
+    QSqlDatabase source = side.db();
+    if (!source.isOpen())
+        return failSql(failure, source.lastError());
+    // Upgrading happens before, on the copy: the live data is replaced by a usable database, or
+    // not at all.
+    if (Schema::version(source) != Schema::Version)
+        return fail(failure, SQLITE_MISMATCH, QStringLiteral("数据库文件 %1 未升级到本程序的版本").arg(file));
+    sqlite3 *from = handleOf(source);
+    if (!from)
+        return fail(failure, SQLITE_MISUSE, QStringLiteral("无法读取数据库文件 %1").arg(file));
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", from, "main");
+    if (!backup)
+        return fail(failure, sqlite3_extended_errcode(target), QString::fromUtf8(sqlite3_errmsg(target)));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        const int code = stepped != SQLITE_DONE ? stepped : finished;
+        return fail(failure, code, QString::fromUtf8(sqlite3_errstr(code)));
     }
-    // A copy made by an older version of the program gets the tables and columns of this one.
-    QString why;
-    if (!Schema::ensure(db, &why))
-        return fail(failure, SQLITE_ERROR, why);
     return true;
 }
 

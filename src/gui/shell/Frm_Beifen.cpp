@@ -59,6 +59,12 @@ Frm_Beifen::Frm_Beifen(ShellContext &context, DeviceWindowHook *devices, QWidget
         move(screen->availableGeometry().center() - rect().center());
 }
 
+QString Frm_Beifen::failedText(int code, const QString &error)
+{
+    // A failed restore never changes the database, and the operator may go on working.
+    return QStringLiteral("恢复数据库时，发生%1错误！\r\n%2\r\n%3").arg(code).arg(error, UnchangedText);
+}
+
 bool Frm_Beifen::devicesBusy(const DeviceWindowHook *devices)
 {
     return devices && devices->connectedCount() > 0;
@@ -93,10 +99,9 @@ void Frm_Beifen::confirm()
     const DatabaseMaintenance::Outcome outcome = maintenance.restore(chosen->data(Qt::UserRole).toString());
     QGuiApplication::restoreOverrideCursor();
     if (!outcome.ok) {
-        m_context.prompt->message(this,
-            QStringLiteral("恢复数据库时，发生%1错误！\r\n%2").arg(outcome.code).arg(outcome.error),
-            Prompt::Icon::Error, QStringLiteral("发生错误：%1").arg(outcome.code));
-        // The safety copy now belongs to the list.
+        m_context.prompt->message(this, failedText(outcome.code, outcome.error), Prompt::Icon::Error,
+            QStringLiteral("发生错误：%1").arg(outcome.code));
+        // A safety copy taken before the failure belongs to the list.
         loadCandidates();
         return;
     }

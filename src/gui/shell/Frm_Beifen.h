@@ -28,6 +28,8 @@ public:
     static inline const QString ChooseText = QStringLiteral("请选择要恢复的数据库！");
     static inline const QString Question = QStringLiteral("恢复备份，会覆盖当前数据库，确定要恢复吗?");
     static inline const QString DoneText = QStringLiteral("恢复备份成功！");
+    static inline const QString UnchangedText = QStringLiteral("当前数据库没有改变。");
+    static QString failedText(int code, const QString &error);
     // While devices are connected the dispatcher holds numbers of the current data.
     static inline const QString DevicesBusyText
         = QStringLiteral("当前有GSM/CDMA设备处于连接状态，不能恢复数据库。请先在“设备管理”中断开所有设备。");
