@@ -16,6 +16,13 @@ class PreparedStatement final
     Q_DISABLE_COPY_MOVE(PreparedStatement)
 public:
     PreparedStatement(QSqlDatabase db, QString sql);
+    ~PreparedStatement();
+
+    // Drops what every statement of the connection compiled, before the connection is opened anew:
+    // a compiled statement dropped later would be dropped on the new connection, by its name,
+    // which the new connection may have given to another statement already (and in the middle of
+    // a transaction, that failure would undo it).
+    static void releaseAll(const QString &connectionName);
 
     // The compiled statement, ready for binding; nullptr when it cannot be compiled (the connection
     // is not open, or a table is missing), in which case the next call tries again. A closed

@@ -1,6 +1,7 @@
 #include "Reconnector.h"
 
 #include "ConnectionGeneration.h"
+#include "PreparedStatement.h"
 #include "SqlDialect.h"
 #include "StoreFailure.h"
 #include "core/base/Clock.h"
@@ -110,7 +111,8 @@ bool Reconnector::reopen(QSqlDatabase db, QString *error)
         const QString options = db.connectOptions();
         db.setConnectOptions(options.isEmpty() ? KeepAliveOptions : options + QLatin1Char(';') + KeepAliveOptions);
     }
-    // What was compiled on the old connection is compiled again on first use.
+    // What was compiled on the old connection goes with it, and is compiled again on first use.
+    PreparedStatement::releaseAll(db.connectionName());
     ConnectionGeneration::advance(db.connectionName());
     db.close();
     if (!db.open()) {
