@@ -11,7 +11,7 @@ PACKAGES=(
   unicode-data bzip2 python3 libphonenumber8-java
   xvfb xauth fonts-noto-cjk poppler-utils qt6-translations-l10n
   gammu
-  postgresql libqt6sql6-psql
+  postgresql libqt6sql6-psql libpq-dev
 )
 
 missing=()

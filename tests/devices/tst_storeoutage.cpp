@@ -7,6 +7,7 @@
 #include "core/devices/DeviceList.h"
 #include "core/devices/SendingEngine.h"
 #include "core/store/Database.h"
+#include "core/store/ResultJournal.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -237,28 +238,45 @@ private slots:
         QCOMPARE(rig.engine->devices().connectedCount(), 0);
     }
 
-    void shutdownEndsAfterTheWait()
+    // The database refuses while the program ends: once the piece in flight is answered there is
+    // nothing to wait for; its answer goes to the journal, and the next start records it before
+    // any number is handed out, so it is not sent again.
+    void shutdownKeepsAnswersInTheJournal()
     {
-        EngineRig rig;
-        QSignalSpy done(rig.engine.get(), &SendingEngine::shutdownComplete);
-        rig.queue(numbers(QStringLiteral("139"), 5));
-        QVERIFY(rig.run([&] { return rig.dispatcher().piecesInFlight() == 1; }));
-        const qint64 inFlight = rig.dispatcher().numberInFlight(1);
-        StoreFault fault(rig.db, rig.dir.filePath(Database::FileName));
-        QVERIFY(fault.start(StoreFault::Kind::Locked));
-        rig.engine->beginShutdown();
-        QVERIFY(rig.run([&] { return rig.dispatcher().piecesInFlight() == 0; }));
-        QCOMPARE(rig.dispatcher().unrecordedResults(), 1);
-        rig.clock.advance(20000);
-        rig.engine->tick();
-        QVERIFY(done.isEmpty());
-        // The database still refuses when the wait is over: the program ends and says so.
-        rig.clock.advance(SendingEngine::ShutdownWaitSeconds * 1000);
-        rig.engine->tick();
+        auto rig = std::make_unique<EngineRig>();
+        QSignalSpy done(rig->engine.get(), &SendingEngine::shutdownComplete);
+        const qint64 id = rig->queue(numbers(QStringLiteral("139"), 5));
+        QVERIFY(rig->run([&] { return rig->dispatcher().piecesInFlight() == 1; }));
+        const qint64 inFlight = rig->dispatcher().numberInFlight(1);
+        auto fault = std::make_unique<StoreFault>(rig->db, rig->dir.filePath(Database::FileName));
+        QVERIFY(fault->start(StoreFault::Kind::Locked));
+        rig->engine->beginShutdown();
+        QVERIFY(rig->run([&] { return rig->dispatcher().piecesInFlight() == 0; }));
+        rig->engine->tick();
         QCOMPARE(done.size(), 1);
-        QCOMPARE(done.first().at(0).toBool(), false);
-        fault.end();
-        QCOMPARE(rig.stateOf(inFlight), int(WithDevice));
+        QCOMPARE(done.first().at(0).toBool(), true);
+        fault->end();
+        QCOMPARE(rig->stateOf(inFlight), int(WithDevice));
+        const ResultJournal journal = ResultJournal::in(rig->dir.path());
+        const QList<ResultJournal::Entry> kept = journal.read();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().numberId, inFlight);
+        QCOMPARE(kept.first().fate, ResultJournal::Fate::Sent);
+
+        // The next start, on the same folder: the journal first, then the repair of numbers left
+        // with devices; the answer is recorded and counted once, and the journal is gone.
+        QCOMPARE(rig->dispatcher().unrecordedResults(), 0);
+        QCOMPARE(journal.replay(rig->db, QString()), 1);
+        MessageStore(rig->db).startupRepair(Clock::now());
+        QVERIFY(!journal.exists());
+        QCOMPARE(rig->stateOf(inFlight), int(SentOk));
+        const QString counters = TestSql::scalar(
+            rig->db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id })
+                                     .toString();
+        const int sentRows = TestSql::scalar(
+            rig->db, "select count(*) from NUM_INFO where NO_Relation=? and SMS_State=?", { id, int(SentOk) })
+                                 .toInt();
+        QCOMPARE(counters, QStringLiteral("%1,%2,0").arg(5 - sentRows).arg(sentRows));
     }
 };
 

@@ -22,7 +22,8 @@ PgTestServer PgTestServer::read(const QString &folder)
     for (const QByteArray &line : env.readAll().split('\n')) {
         const int eq = line.indexOf('=');
         if (eq > 0)
-            values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)).remove(QLatin1Char('\'')));
+            values.insert(
+                QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)).remove(QLatin1Char('\'')));
     }
     server.m_skip = values.value(QStringLiteral("MORVICA_PG_SKIP"));
     server.m_host = values.value(QStringLiteral("PGHOST"));
@@ -53,6 +54,23 @@ PgTestServer PgTestServer::start(const QString &folder, bool durable)
 void PgTestServer::stop() const
 {
     QProcess::execute(QStringLiteral("bash"), { QStringLiteral(PGCLUSTER_SCRIPT), QStringLiteral("stop"), m_folder });
+}
+
+bool PgTestServer::halt() const
+{
+    return QProcess::execute(
+               QStringLiteral("bash"), { QStringLiteral(PGCLUSTER_SCRIPT), QStringLiteral("halt"), m_folder })
+        == 0;
+}
+
+bool PgTestServer::resume() const
+{
+    // The administrative connection went with the server.
+    if (const QString admin = QStringLiteral("pg-admin-%1").arg(m_port); QSqlDatabase::contains(admin))
+        QSqlDatabase::database(admin, false).close();
+    return QProcess::execute(
+               QStringLiteral("bash"), { QStringLiteral(PGCLUSTER_SCRIPT), QStringLiteral("resume"), m_folder })
+        == 0;
 }
 
 QString PgTestServer::createDatabase(const QString &prefix) const

@@ -16,6 +16,10 @@ public:
     static PgTestServer start(const QString &folder, bool durable);
     // Stops the server started in the folder and removes it.
     void stop() const;
+    // Stops the server as an administrator would (open connections are ended), and starts it
+    // again on the same port with the same databases. For a server of one's own (start()).
+    bool halt() const;
+    bool resume() const;
 
     QString skip() const { return m_skip; }
     // A new, empty database named `prefix` and a unique part; empty (with a warning) on failure.

@@ -2,6 +2,8 @@
 # A throw-away PostgreSQL cluster for the tests and benchmarks.
 #   pgcluster.sh start DIR [--durable]   creates DIR/data with initdb and starts it with pg_ctl
 #   pgcluster.sh stop DIR                stops it and removes DIR
+#   pgcluster.sh halt DIR / resume DIR   stops the server as an administrator would (pg_ctl stop -m
+#                                        fast) and starts it again on the same port and files
 # The server's files and its Unix socket are in a folder of their own under /tmp (the server runs as
 # the user postgres when started by root, and must reach them whatever DIR's parents allow; a socket
 # path must also stay short); it listens on that socket and on 127.0.0.1 at a free port. Socket connections
@@ -45,6 +47,7 @@ start)
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
   opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$home -c max_connections=300"
   if [ "${3:-}" != "--durable" ]; then opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"; fi
+  echo "$opts" > "$home/opts"
   as_server "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -o "$opts" -w -t 60 start >/dev/null \
     || { cat "$home/server.log" >&2; exit 1; }
   printf "PGHOST='%s'\nPGPORT='%s'\nPGUSER='morvica'\nPGBIN='%s'\n" "$home" "$port" "$bindir" > "$dir/env"
@@ -60,6 +63,14 @@ stop)
   [ -n "$home" ] && rm -rf "$home"
   if [ "${3:-}" = keep ]; then rm -f "$dir/env" "$dir/home"; else rm -rf "$dir"; fi
   ;;
+halt|resume)
+  home=$(cat "$dir/home")
+  if [ "$cmd" = halt ]; then
+    as_server "$bindir/pg_ctl" -D "$home/data" -m fast -w stop >/dev/null
+  else
+    as_server "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -o "$(cat "$home/opts")" -w -t 60 start >/dev/null
+  fi
+  ;;
 *)
-  echo "usage: $0 start|stop DIR [--durable]" >&2; exit 2 ;;
+  echo "usage: $0 start|stop|halt|resume DIR [--durable]" >&2; exit 2 ;;
 esac

@@ -30,7 +30,7 @@ void IncomingMessages::setOperator(qint64 userId, const QString &userName)
 IncomingMessages::Filed IncomingMessages::notStored(const QSqlError &error)
 {
     Filed filed;
-    filed.failureKind = StoreFailure::kindOf(error);
+    filed.failureKind = StoreFailure::kindOf(error, m_db);
     filed.failure = StoreFailure::text(filed.failureKind);
     if (filed.failureKind != StoreFailure::Kind::Other)
         emit storeRefused();

@@ -1,5 +1,6 @@
 #include "SendDispatcher.h"
 
+#include "OutgoingText.h"
 #include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/driver/SmsSDK.h"
@@ -33,17 +34,7 @@ Outcome outcomeOf(SendResult result)
     return Outcome::None;
 }
 
-QString withoutLineBreaks(QString text)
-{
-    return text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-}
-
-// Seconds between two tries to write while the database refuses: a lock held by a backup is gone
-// within seconds, a full disk may take a while, and each try of a locked file waits the busy time-out.
-constexpr int RetrySeconds[] = { 1, 2, 4, 8, 16 };
-constexpr int RetrySteps = int(std::size(RetrySeconds));
-// While the program ends it waits only so long for the database; it keeps trying often.
-constexpr int ClosingRetrySeconds = 2;
+using Fate = ResultJournal::Fate;
 
 } // namespace
 
@@ -97,7 +88,7 @@ template <typename Work> bool SendDispatcher::runEvent(int device, Work &&work)
 {
     Snapshot before = snapshot(device);
     // The answers are written first; they leave the list only once the commit has kept them.
-    m_recording = m_unrecorded.size();
+    const qsizetype recording = m_unrecorded.beginRecording();
     const qint64 rowsBefore = m_store.rowsWritten();
     m_store.clearFailure();
     m_inEvent = true;
@@ -105,25 +96,26 @@ template <typename Work> bool SendDispatcher::runEvent(int device, Work &&work)
     {
         SqlTransaction transaction(m_store.database(), m_store.transactionStatements());
         if (transaction.isOpen()) {
-            writeUnrecorded(m_recording);
+            writeUnrecorded(recording);
             work();
             // A statement refused half-way leaves the event incomplete: none of it is kept.
             written = !m_store.failed() && transaction.commit();
         }
     }
     m_inEvent = false;
-    const qsizetype recorded = std::exchange(m_recording, 0);
     if (!written) {
+        m_unrecorded.abandoned();
         m_deferred.clear();
         restore(std::move(before));
         m_handover.reset();
         return false;
     }
-    m_unrecorded.remove(0, recorded);
+    if (m_unrecorded.committed() && m_journal)
+        m_journal->remove();
     // Only a write that changed rows proves the database takes writes again; a retry that just
     // got the lock does not shorten the back-off.
     if (m_store.rowsWritten() != rowsBefore)
-        m_retryStep = 0;
+        m_outage.writesWork();
     // The two lists take turns, so that neither is allocated anew per event; a listener that
     // starts another event meanwhile gets a list of its own.
     QList<std::function<void()>> nested;
@@ -137,18 +129,22 @@ template <typename Work> bool SendDispatcher::runEvent(int device, Work &&work)
 
 void SendDispatcher::writeUnrecorded(qsizetype count)
 {
-    for (qsizetype i = 0; i < count; ++i) {
-        const Unrecorded u = m_unrecorded.at(i);
-        SendSlot *s = slotOfMessage(u.messageId);
-        if (u.fate == Fate::GiveBack) {
-            m_store.giveBack(u.numberId);
-            if (s)
-                for (NumberCursor &c : s->cursors)
-                    c.requery();
-        } else {
-            recordResult(u.device, s, u.messageId, u.numberId, u.fate == Fate::Sent);
-        }
+    for (qsizetype i = 0; i < count; ++i)
+        writeUnrecorded(m_unrecorded.at(i));
+}
+
+void SendDispatcher::writeUnrecorded(const UnrecordedResults::Answer &answer)
+{
+    const ResultJournal::Entry &u = answer.entry;
+    SendSlot *s = slotOfMessage(u.messageId);
+    if (u.fate != Fate::GiveBack) {
+        recordResult(answer.device, s, u);
+        return;
     }
+    m_store.giveBack(u.numberId);
+    if (s)
+        for (NumberCursor &c : s->cursors)
+            c.requery();
 }
 
 SendSlot *SendDispatcher::slotOfMessage(qint64 messageId)
@@ -161,23 +157,17 @@ SendSlot *SendDispatcher::slotOfMessage(qint64 messageId)
 
 bool SendDispatcher::hasUnrecorded(qint64 messageId) const
 {
-    // Those the current event writes count as recorded: if it fails, it is undone as a whole.
-    for (qsizetype i = m_recording; i < m_unrecorded.size(); ++i)
-        if (m_unrecorded.at(i).messageId == messageId)
-            return true;
-    return false;
+    return m_unrecorded.has(messageId);
 }
 
 void SendDispatcher::enterOutage()
 {
-    const qint64 now = Clock::now().toMSecsSinceEpoch();
-    const int seconds = m_handingOut ? RetrySeconds[m_retryStep] : ClosingRetrySeconds;
-    m_retryStep = qMin(m_retryStep + 1, RetrySteps - 1);
-    m_retryAtMs = now + seconds * 1000;
-    if (m_storeDown)
-        return;
-    m_storeDown = true;
-    emit storeStateChanged(false, StorePausedText);
+    // The failure may have come from the transaction's own statements, which the store does not see.
+    StoreFailure::Kind kind = m_store.failed() ? m_store.failureKind() : StoreFailure::Kind::Other;
+    if (StoreFailure::connectionLost(m_store.database()))
+        kind = StoreFailure::Kind::ConnectionLost;
+    if (m_outage.enter(kind, !m_handingOut))
+        emit storeStateChanged(false, StorePausedText);
 }
 
 void SendDispatcher::noteStoreFailure()
@@ -187,7 +177,7 @@ void SendDispatcher::noteStoreFailure()
 
 void SendDispatcher::retryStore()
 {
-    if (Clock::now().toMSecsSinceEpoch() < m_retryAtMs)
+    if (!m_outage.retryDue())
         return;
     // First a write that does not wait for the lock: while another program keeps the file locked,
     // a retry costs nothing, instead of blocking the program for the busy wait every time.
@@ -207,7 +197,7 @@ void SendDispatcher::retryStore()
         enterOutage();
         return;
     }
-    m_storeDown = false;
+    m_outage.leave();
     emit storeStateChanged(true, StoreBackText);
     refreshQueueCount();
 }
@@ -216,7 +206,39 @@ void SendDispatcher::stopHandingOut()
 {
     m_handingOut = false;
     // The program waits only so long: the next try of a refusing database comes soon.
-    m_retryAtMs = qMin(m_retryAtMs, Clock::now().toMSecsSinceEpoch() + ClosingRetrySeconds * 1000);
+    m_outage.closing();
+}
+
+void SendDispatcher::replayJournal()
+{
+    if (!m_journal || !m_journal->exists())
+        return;
+    QStringList notes;
+    const QList<ResultJournal::Entry> entries = m_journal->read(&notes);
+    for (const QString &note : std::as_const(notes))
+        qWarning("%s", qPrintable(note));
+    if (entries.isEmpty()) {
+        m_journal->remove();
+        return;
+    }
+    m_unrecorded.takeJournal(entries);
+    if (!m_outage.isDown() && !runEvent(0, [] {}))
+        enterOutage();
+}
+
+bool SendDispatcher::keepUnrecordedInJournal(QString *error)
+{
+    if (m_unrecorded.size() == 0)
+        return true;
+    if (!m_journal) {
+        if (error)
+            *error = QStringLiteral("没有结果日志文件");
+        return false;
+    }
+    if (!m_journal->append(m_unrecorded.forJournal(), error))
+        return false;
+    m_unrecorded.clear();
+    return true;
 }
 
 int SendDispatcher::piecesInFlight() const
@@ -230,15 +252,21 @@ SendDispatcher::SendDispatcher(QSqlDatabase db, const SystemSettings *settings, 
     , m_store(db)
     , m_settings(settings)
     , m_optOut(db)
+    , m_outage(db)
 {
     reset();
+    // Once the connection is open again, what was held is written at once, not at the next try.
+    connect(&m_outage.reconnector(), &Reconnector::reconnected, this, [this] {
+        m_outage.retryNow();
+        retryStore();
+    });
 }
 
 SendDispatcher::~SendDispatcher()
 {
     // Counts not yet written would otherwise wait for the next start-up's recount.
     // Answers not yet recorded get a last try; nobody listens any more.
-    if (m_store.database().isOpen()) {
+    if (!StoreFailure::connectionLost(m_store.database())) {
         m_inEvent = true;
         m_store.clearFailure();
         SqlTransaction work(m_store.database(), m_store.transactionStatements());
@@ -262,27 +290,11 @@ void SendDispatcher::reset()
     m_parkedDevices.clear();
 }
 
-QList<NumberGroup> SendDispatcher::groupsFor(const QString &network)
-{
-    using G = NumberGroup;
-    if (network == u"所有网络用户")
-        return { G::Mobile, G::UnicomGsm, G::UnicomCdma, G::Other };
-    if (network == u"移动GSM用户")
-        return { G::Mobile, G::Other };
-    if (network == u"联通所有用户")
-        return { G::UnicomGsm, G::UnicomCdma, G::Other };
-    if (network == u"联通GSM用户")
-        return { G::UnicomGsm, G::Other };
-    if (network == u"联通CDMA用户")
-        return { G::UnicomCdma, G::Other };
-    return {};
-}
-
 void SendDispatcher::addDevice(int n, SmsSDK *sdk)
 {
     DeviceWork d;
     d.sdk = sdk;
-    d.groups = groupsFor(sdk->Send_NET);
+    d.groups = OutgoingText::groupsFor(sdk->Send_NET);
     m_devices[n] = d;
     connect(
         sdk, &SmsSDK::SmsSendResult, this, [this, n](qint64 id, SendResult result) { onSendResult(n, id, result); });
@@ -318,11 +330,16 @@ void SendDispatcher::refreshQueueCount()
 
 void SendDispatcher::tick()
 {
-    if (m_storeDown) {
+    if (m_outage.isDown()) {
         retryStore();
         return;
     }
     refreshQueueCount();
+    // An idle program learns of a lost connection here, from the count.
+    if (m_store.failed() && StoreFailure::connectionLost(m_store.database())) {
+        enterOutage();
+        return;
+    }
     m_optOut.checkTable();
     QList<int> unsaved;
     for (int i = 0; i < m_slots.size(); ++i)
@@ -539,7 +556,7 @@ void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
         return;
     // An idle device with an empty queue costs nothing, not even a look at the database; nor does
     // one while no number may be handed out.
-    if (id < 1 && (m_queueCount == 0 || m_storeDown || !m_handingOut))
+    if (id < 1 && (m_queueCount == 0 || m_outage.isDown() || !m_handingOut))
         return;
     // The answer is kept first, so that it survives whatever the database does with this event.
     if (id >= 1 && d.state == WorkState::Working) {
@@ -547,13 +564,13 @@ void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
         if (d.inFlight > 0 && outcome != Outcome::None) {
             const qint64 messageId = m_slots[d.slot].MessageID;
             if (id == d.inFlight)
-                m_unrecorded.append({ n, messageId, id, outcome == Outcome::Sent ? Fate::Sent : Fate::Failed });
+                m_unrecorded.append(n, messageId, id, outcome == Outcome::Sent ? Fate::Sent : Fate::Failed);
             else // a result for some other number says nothing of this one: it waits again
-                m_unrecorded.append({ n, messageId, d.inFlight, Fate::GiveBack });
+                m_unrecorded.append(n, messageId, d.inFlight, Fate::GiveBack);
         }
         d.inFlight = 0;
     }
-    if (m_storeDown)
+    if (m_outage.isDown())
         return;
     // Everything one event changes (the answers, the next number claimed) is written together, and
     // only then does the next number go to the device: a number is never sent unless its claim is
@@ -568,18 +585,18 @@ void SendDispatcher::onSendResult(int n, qint64 id, SendResult result)
         handOver(*h);
 }
 
-void SendDispatcher::recordResult(int n, SendSlot *s, qint64 messageId, qint64 numberId, bool sent)
+void SendDispatcher::recordResult(int n, SendSlot *s, const ResultJournal::Entry &answer)
 {
+    const bool sent = answer.fate == Fate::Sent;
+    // Nobody sends the message any more (its devices dropped while the database refused, or the
+    // answer comes from the journal of an earlier run): counted at once.
+    if (!s)
+        m_store.recordAndCount(answer.messageId, answer.numberId, sent, answer.second);
     // A number whose result is already in the table (another program recorded it) is not counted twice.
-    if (m_store.recordResult(numberId, sent) == 1) {
-        if (!s) {
-            // Nobody sends the message any more (its devices dropped while the database refused).
-            m_store.addCounts(messageId, sent ? 1 : 0, sent ? 0 : 1);
-            m_store.markCounted({ numberId });
-        } else {
-            countResult(*s, numberId, sent);
-        }
-    }
+    else if (m_store.recordResult(answer.numberId, sent, answer.second) == 1)
+        countResult(*s, answer.numberId, sent);
+    if (n == 0)
+        return;
     notify([this, n, sent] {
         if (sent) {
             emit deviceSentOne(n);
@@ -768,16 +785,6 @@ void SendDispatcher::send(int n, DeviceWork &d)
     m_handover = Handover { n, index, row };
 }
 
-void SendDispatcher::appendOptOutSignature(const SendSlot &s, QString &content) const
-{
-    // Only what operators write is marketing; a WAP push has no room for it; and a text that
-    // already ends with it is not signed twice.
-    if (!m_settings || !m_settings->OptOutSign || s.origin != OperatorMessage || content.isEmpty()
-        || IsWapContent(content) || content.endsWith(m_settings->OptOutSignInfo))
-        return;
-    content += m_settings->OptOutSignInfo;
-}
-
 void SendDispatcher::handOver(const Handover &h)
 {
     auto found = m_devices.find(h.device);
@@ -785,21 +792,18 @@ void SendDispatcher::handOver(const Handover &h)
         return;
     DeviceWork &d = found->second;
     SendSlot &s = m_slots[h.slot];
-    QString content = s.Send_Info;
-    if (m_settings && m_settings->AUTO_SEND_TO_FRIEND && !content.isEmpty())
-        content += RecommendationSignature;
     if (d.sdk)
         d.sdk->S_LongAsOne = m_settings && m_settings->AUTO_LONG_SMS;
-    appendOptOutSignature(s, content);
     if (d.sdk
-        && d.sdk->AddSMSsend(h.row.id, withoutLineBreaks(h.row.number), content, withoutLineBreaks(h.row.name),
-            withoutLineBreaks(h.row.personal), qint16(s.YX_Days), qint16(s.Free_Info))) {
+        && d.sdk->AddSMSsend(h.row.id, OutgoingText::oneLine(h.row.number), OutgoingText::of(s, m_settings),
+            OutgoingText::oneLine(h.row.name), OutgoingText::oneLine(h.row.personal), qint16(s.YX_Days),
+            qint16(s.Free_Info))) {
         emit sendingStarted(s.MessageID);
         return;
     }
     // Nothing can be sent for this number (an empty text, or a driver that refuses): it fails now
     // rather than holding the device forever, and the device leaves the message.
-    m_unrecorded.append({ h.device, s.MessageID, h.row.id, Fate::Failed });
+    m_unrecorded.append(h.device, s.MessageID, h.row.id, Fate::Failed);
     d.inFlight = 0;
     --m_activeAssignments;
     --s.Workers;
@@ -828,8 +832,8 @@ void SendDispatcher::deviceDropped(int n)
     --m_activeAssignments;
     --m_slots[index].Workers;
     if (d.inFlight > 0)
-        m_unrecorded.append({ n, m_slots[index].MessageID, d.inFlight, Fate::GiveBack });
-    if (m_storeDown)
+        m_unrecorded.append(n, m_slots[index].MessageID, d.inFlight, Fate::GiveBack);
+    if (m_outage.isDown())
         return;
     const bool written = runEvent(0, [this, index] {
         SendSlot &s = m_slots[index];

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "DispatchOutage.h"
 #include "OptOutFilter.h"
 #include "SendSlot.h"
+#include "UnrecordedResults.h"
 #include "core/driver/SendResult.h"
 #include "core/store/DispatchStore.h"
 
@@ -32,6 +34,9 @@ class SystemSettings;
 // database refuses a write (locked past the busy time-out, disk full, read-only), the whole event is
 // undone in memory as well, no number is handed out, and the one-second work tries again with
 // back-off; a message leaves the queue only once every one of its numbers has its result recorded.
+// A lost connection pauses sending the same way; it is opened anew (DispatchOutage), and what was
+// held is written then. A program that must end while the database refuses keeps the answers in
+// the journal (ResultJournal), which the next start writes before any number is handed out.
 class SendDispatcher : public QObject
 {
     Q_OBJECT
@@ -41,8 +46,6 @@ public:
     enum class WorkState { Free, Working, Parked };
 
     static inline const QString NightPauseText = QStringLiteral("开启了“自动避开夜间发送”功能，现在暂停发送短信。");
-    // Appended to every outgoing text when the user chose to recommend the program.
-    static inline const QString RecommendationSignature = QStringLiteral("（本短信由Morvica短信息群发平台发送）");
     static inline const QString StorePausedText = QStringLiteral("数据库暂时无法写入，发送已暂停");
     static inline const QString StoreBackText = QStringLiteral("数据库已恢复，继续发送");
 
@@ -75,9 +78,19 @@ public:
     // Someone else found the database refusing writes (a received message could not be filed): the
     // dispatcher pauses as for a failure of its own, and its retries tell when writes work again.
     void noteStoreFailure();
-    bool storeWritable() const { return !m_storeDown; }
+    bool storeWritable() const { return !m_outage.isDown(); }
+    // The connection to the database server is lost and not open again yet.
+    bool connectionLost() const { return m_outage.connectionLost(); }
     // Answers of devices (and numbers of dropped devices to put back) not in the table yet.
     int unrecordedResults() const { return int(m_unrecorded.size()); }
+    // The journal of the data folder, for the answers a program that must end cannot write.
+    void setJournal(const ResultJournal &journal) { m_journal = journal; }
+    // The answers an earlier run kept in the journal are written now, before any number is
+    // handed out; the file goes once they are committed.
+    void replayJournal();
+    // The program ends while the database refuses: every answer not in the table goes to the
+    // journal, flushed to the disk. False (with `error`) when that could not be written.
+    bool keepUnrecordedInJournal(QString *error = nullptr);
     // The program ends: no number is handed out any more; answers still come in and are recorded.
     void stopHandingOut();
     bool handingOut() const { return m_handingOut; }
@@ -102,9 +115,6 @@ public:
     std::optional<int> slotOf(int n) const;
     // NUM_INFO.ID of the number device n is sending; 0 when none.
     qint64 numberInFlight(int n) const;
-
-    // The network groups a send network serves, in order of preference.
-    static QList<MessageCodes::NumberGroup> groupsFor(const QString &network);
 
 signals:
     void queueCountChanged(qint64 count);
@@ -138,16 +148,6 @@ private:
         NumberCursor::Row row;
     };
 
-    // What a device's answer (or drop) means for its number, until the table has it.
-    enum class Fate { Sent, Failed, GiveBack };
-    struct Unrecorded
-    {
-        int device = 0;
-        qint64 messageId = 0;
-        qint64 numberId = 0;
-        Fate fate = Fate::Failed;
-    };
-
     // What an event may change in memory: put back when the database refused the event.
     struct Snapshot
     {
@@ -172,18 +172,18 @@ private:
     template <typename Signal> void notify(Signal &&signal);
     // Writes the first `count` unrecorded answers, in order.
     void writeUnrecorded(qsizetype count);
+    void writeUnrecorded(const UnrecordedResults::Answer &answer);
     void enterOutage();
     void retryStore();
     SendSlot *slotOfMessage(qint64 messageId);
     bool hasUnrecorded(qint64 messageId) const;
 
     void handle(int n, DeviceWork &d, qint64 id);
-    void recordResult(int n, SendSlot *s, qint64 messageId, qint64 numberId, bool sent);
+    void recordResult(int n, SendSlot *s, const ResultJournal::Entry &answer);
     void countResult(SendSlot &s, qint64 numberId, bool sent);
     bool takeNumber(SendSlot &s, const DeviceWork &d, NumberCursor::Row &row);
     // A number on the do-not-send list is recorded failed instead of being handed out: true then.
     bool refuseOptedOut(SendSlot &s, const NumberCursor::Row &row);
-    void appendOptOutSignature(const SendSlot &s, QString &content) const;
     void handOver(const Handover &h);
     int createSlot(const DispatchStore::QueuedMessage &message, bool replace);
     void join(DeviceWork &d, int slot);
@@ -213,13 +213,11 @@ private:
     qint64 m_queueCount = 0;
     std::optional<Handover> m_handover;
 
-    QList<Unrecorded> m_unrecorded;
-    qsizetype m_recording = 0; // the first ones, while an event writes them
+    UnrecordedResults m_unrecorded;
+    std::optional<ResultJournal> m_journal;
     bool m_inEvent = false;
     QList<std::function<void()>> m_deferred;
     QList<std::function<void()>> m_firing;
-    bool m_storeDown = false;
-    int m_retryStep = 0;
-    qint64 m_retryAtMs = 0;
+    DispatchOutage m_outage;
     bool m_handingOut = true;
 };

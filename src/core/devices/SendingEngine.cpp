@@ -7,6 +7,7 @@
 #include "core/base/Clock.h"
 #include "core/base/SystemSettings.h"
 #include "core/driver/QtSerialPort.h"
+#include "core/store/ResultJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ SendingEngine::SendingEngine(
           db, settings, QFileInfo(deviceListFile).absoluteDir().filePath(Scheduler::BirthdayFileName)))
     , m_db(db)
 {
+    // The journal lives in the data folder, beside the device list.
+    m_devices->dispatcher().setJournal(ResultJournal::in(QFileInfo(deviceListFile).absolutePath()));
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &SendingEngine::tick);
     wire();
@@ -76,6 +79,8 @@ void SendingEngine::wire()
 
 void SendingEngine::start()
 {
+    // Answers kept by a run that had to end go in before any device takes a number.
+    m_devices->dispatcher().replayJournal();
     m_devices->load();
     // Parts of long messages left from before that have waited long enough are filed now.
     m_devices->incoming().fileOverdueParts(Clock::now());
@@ -105,7 +110,10 @@ void SendingEngine::setWorkstation(const QString &name, int leaseSeconds)
 
 void SendingEngine::tick()
 {
-    if (m_workstation && Clock::secsSinceEpoch() >= m_nextBeat) {
+    // While the connection is lost, only the dispatcher's tries to open it again run; the beat and
+    // the rest follow once it is open.
+    const bool connected = !m_devices->dispatcher().connectionLost();
+    if (connected && m_workstation && Clock::secsSinceEpoch() >= m_nextBeat) {
         // A beat the database refused is tried again at the next tick; the lease is three beats long.
         if (m_workstation->beat())
             m_nextBeat = Clock::secsSinceEpoch() + m_workstation->beatSeconds();
@@ -114,9 +122,10 @@ void SendingEngine::tick()
     // with them). The scheduler comes before the dispatcher's count, so that what it queues is sent
     // at once.
     const QDateTime now = Clock::now();
-    m_devices->incoming().fileOverdueParts(now);
+    if (connected)
+        m_devices->incoming().fileOverdueParts(now);
     // No new messages while the program ends: the queue only has to drain.
-    if (!isShuttingDown())
+    if (connected && !isShuttingDown())
         m_scheduler->tick(now);
     //
     // The queue count is all the dispatcher looks at before it reads the queue: messages queued by
@@ -144,14 +153,21 @@ void SendingEngine::checkShutdown()
 {
     if (!isShuttingDown() || m_shutdownDone)
         return;
-    const SendDispatcher &dispatcher = m_devices->dispatcher();
-    const bool settled = dispatcher.piecesInFlight() == 0 && dispatcher.unrecordedResults() == 0;
+    SendDispatcher &dispatcher = m_devices->dispatcher();
+    // Every answer came: the end waits only for the database to take them, and while it refuses,
+    // they go to the journal instead; there is nothing more to wait for then.
+    const bool answered = dispatcher.piecesInFlight() == 0;
+    const bool settled = answered && (dispatcher.unrecordedResults() == 0 || !dispatcher.storeWritable());
     if (!settled && Clock::now() < m_shutdownDeadline)
         return;
     m_shutdownDone = true;
+    // A number still with a device when the wait ran out goes back to waiting with the drop.
     stop();
-    // A number still with a device when the wait ran out went back to waiting with the drop.
-    emit shutdownComplete(m_devices->dispatcher().unrecordedResults() == 0);
+    QString error;
+    const bool recorded = dispatcher.keepUnrecordedInJournal(&error);
+    if (!recorded)
+        qWarning("the results of some messages could not be kept: %s", qPrintable(error));
+    emit shutdownComplete(recorded);
 }
 
 qint64 SendingEngine::queueCount() const

@@ -68,7 +68,8 @@ public:
     // The program ends: no number is handed out any more; the pieces devices are sending are
     // answered and recorded, for at most ShutdownWaitSeconds (on the clock, while the event loop
     // runs), then every device is disconnected and shutdownComplete() follows. At once when nothing
-    // is in flight.
+    // is in flight. Answers the database does not take by then (or while it refuses, once every
+    // piece is answered) are kept in the journal of results, which the next start writes.
     static constexpr int ShutdownWaitSeconds = 30;
     void beginShutdown();
     bool isShuttingDown() const { return m_shutdownDeadline.isValid(); }
@@ -80,7 +81,7 @@ signals:
     // so (also given as statusText); for the device window's status line.
     void storeStatusChanged(bool writable, const QString &text);
     // After beginShutdown(): everything is disconnected; false when some answers of devices could
-    // not be recorded (the database refused writes until the end).
+    // be recorded neither in the database nor in the journal of results.
     void shutdownComplete(bool allRecorded);
 
     // A text for the main window's status panel.

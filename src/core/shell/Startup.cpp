@@ -4,6 +4,7 @@
 #include "core/store/Database.h"
 #include "core/store/DatabaseSettings.h"
 #include "core/store/MessageStore.h"
+#include "core/store/ResultJournal.h"
 #include "core/store/Workstation.h"
 
 #include <QFileInfo>
@@ -79,6 +80,7 @@ Startup::Outcome Startup::run()
         m_leaseSeconds = database.leaseSeconds;
         Workstation(m_db, m_station, m_leaseSeconds).beat();
     }
+    ResultJournal::in(m_folder.path()).replay(m_db, m_station); // before numbers with devices go back
     MessageStore(m_db).startupRepair(Clock::now(), m_station);
     return Outcome::Ready;
 }

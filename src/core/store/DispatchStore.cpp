@@ -71,8 +71,7 @@ bool DispatchStore::run(PreparedStatement &statement, std::initializer_list<QVar
         return false;
     if (statement.exec(values))
         return true;
-    m_lastError = statement.lastError();
-    m_failed = true;
+    fail(statement.lastSqlError());
     return false;
 }
 
@@ -83,13 +82,21 @@ QVariant DispatchStore::station() const
     return m_station.isEmpty() ? QVariant() : QVariant(m_station);
 }
 
-const QString &DispatchStore::nowText()
+void DispatchStore::fail(const QSqlError &error)
+{
+    m_lastError = error.text();
+    m_failureKind = StoreFailure::kindOf(error, m_db);
+    m_failed = true;
+}
+
+const QString &DispatchStore::timeText(qint64 second)
 {
     // Local time text costs a time-zone lookup; it is made once a second, not once per result.
-    const qint64 second = Clock::secsSinceEpoch();
+    if (second < 0)
+        second = Clock::secsSinceEpoch();
     if (second != m_nowSecond) {
         m_nowSecond = second;
-        m_nowText = DbTime::toText(Clock::now());
+        m_nowText = DbTime::toText(QDateTime::fromSecsSinceEpoch(second));
     }
     return m_nowText;
 }
@@ -158,18 +165,26 @@ bool DispatchStore::giveBack(qint64 numberId)
     return write(m_giveBack, { int(Waiting), numberId, int(WithDevice) }) && m_giveBack.query()->numRowsAffected() == 1;
 }
 
-int DispatchStore::recordResult(qint64 numberId, bool sent)
+int DispatchStore::recordResult(qint64 numberId, bool sent, qint64 second)
 {
     if (!write(m_result,
-            { int(sent ? SentOk : SendFailed), nowText(), station(), numberId, int(WithDevice), int(Waiting) }))
+            { int(sent ? SentOk : SendFailed), timeText(second), station(), numberId, int(WithDevice), int(Waiting) }))
         return -1;
     return m_result.query()->numRowsAffected() == 1 ? 1 : 0;
+}
+
+bool DispatchStore::recordAndCount(qint64 messageId, qint64 numberId, bool sent, qint64 second)
+{
+    const int recorded = recordResult(numberId, sent, second);
+    if (recorded != 1)
+        return recorded == 0;
+    return addCounts(messageId, sent ? 1 : 0, sent ? 0 : 1) && markCounted({ numberId });
 }
 
 int DispatchStore::recordOptedOut(qint64 numberId)
 {
     if (!write(m_optedOut,
-            { int(SendFailed), nowText(), int(OptedOut), station(), numberId, int(WithDevice), int(Waiting) }))
+            { int(SendFailed), timeText(-1), int(OptedOut), station(), numberId, int(WithDevice), int(Waiting) }))
         return -1;
     return m_optedOut.query()->numRowsAffected() == 1 ? 1 : 0;
 }
@@ -195,8 +210,7 @@ bool DispatchStore::markCounted(const QList<qint64> &numberIds)
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("UPDATE NUM_INFO SET Send_Station=NULL WHERE ID IN (%1)")
                         .arg(ids.join(QLatin1Char(','))))) {
-            m_lastError = q.lastError().text();
-            m_failed = true;
+            fail(q.lastError());
             return false;
         }
         m_rowsWritten += qMax(0, q.numRowsAffected());

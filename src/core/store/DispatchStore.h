@@ -3,6 +3,7 @@
 #include "MessageCodes.h"
 #include "PreparedStatement.h"
 #include "SqlTransaction.h"
+#include "StoreFailure.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -64,9 +65,14 @@ public:
     Claim claim(qint64 numberId);
     // With a device → waiting: the device dropped before its result. A recorded result is never undone.
     bool giveBack(qint64 numberId);
-    // The number's result and its send time (now, to the second). Returns 1 when recorded, 0 when the
-    // number already had a result (it is not counted again), -1 on an error.
-    int recordResult(qint64 numberId, bool sent);
+    // The number's result and its send time (the second since 1970 when its device answered; now
+    // when none is given). Returns 1 when recorded, 0 when the number already had a result (it is
+    // not counted again), -1 on an error.
+    int recordResult(qint64 numberId, bool sent, qint64 second = -1);
+    // A result of a message nobody sends at the moment (its devices dropped, or the program that
+    // sent it ended before it could write it): recorded and added to the message's counters at
+    // once. False on an error.
+    bool recordAndCount(qint64 messageId, qint64 numberId, bool sent, qint64 second);
     // A number on the do-not-send list: failed, with that cause, instead of going to a device.
     // Returns as recordResult does.
     int recordOptedOut(qint64 numberId);
@@ -90,14 +96,21 @@ public:
     // when none did, since a write refused half-way (locked, disk full) leaves the event incomplete.
     // Until clearFailure() every statement fails at once.
     bool failed() const { return m_failed; }
-    void clearFailure() { m_failed = false; }
+    void clearFailure()
+    {
+        m_failed = false;
+        m_failureKind = StoreFailure::Kind::Other;
+    }
+    // What the first failed statement since clearFailure() met.
+    StoreFailure::Kind failureKind() const { return m_failureKind; }
     // Rows changed by this store's writes so far.
     qint64 rowsWritten() const { return m_rowsWritten; }
 
 private:
     bool run(PreparedStatement &statement, std::initializer_list<QVariant> values);
     bool write(PreparedStatement &statement, std::initializer_list<QVariant> values);
-    const QString &nowText();
+    void fail(const QSqlError &error);
+    const QString &timeText(qint64 second);
     QVariant station() const;
 
     QSqlDatabase m_db;
@@ -120,6 +133,7 @@ private:
     QString m_nowText;
     bool m_written = false;
     bool m_failed = false;
+    StoreFailure::Kind m_failureKind = StoreFailure::Kind::Other;
     qint64 m_rowsWritten = 0;
     QString m_lastError;
 };
