@@ -1,6 +1,4 @@
-#include "core/base/Clock.h"
-#include "core/devices/SendingEngine.h"
-#include "core/memo/MemoReminders.h"
+#include "core/devices/EngineThread.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
 #include "core/shell/StopSignals.h"
@@ -22,7 +20,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -69,11 +66,20 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
-        // Sending and receiving start with the device window, after the first login.
-        SendingEngine engine(context.db, context.settings, context.folder);
-        if (!startup.station().isEmpty())
-            engine.setWorkstation(startup.station(), startup.leaseSeconds());
+        // Sending and receiving run in a thread of their own on a connection of their own, so that
+        // a locked or slow database never stops the window; they start with the device window,
+        // after the first login.
+        EngineThread::Setup setup;
+        setup.folder = startup.folder();
+        setup.station = startup.station();
+        setup.leaseSeconds = startup.leaseSeconds();
+        EngineThread engine(setup);
         FrmMain window(context);
+        QObject::connect(&engine, &EngineThread::opened, &window, [&window, &prompt](bool ok, const QString &error) {
+            if (!ok)
+                prompt.error(&window, QStringLiteral("短信发送与接收无法启动：%1").arg(error));
+        });
+        engine.launch();
         MainWindowFeed feed(engine, window, context);
         Frm_Connect_Set devices(context, window, engine);
         window.setDeviceWindow(&devices);
@@ -85,27 +91,13 @@ int main(int argc, char *argv[])
         context.numbers = &numbers;
         MemoWindows memos(context);
         context.memos = &memos;
-        // A memo's on-screen reminder becomes a desktop notification through the tray icon.
-        MemoReminders reminders(context.db);
-        QObject::connect(&reminders, &MemoReminders::reminderDue, &window, [&window](const Memo &memo) {
-            if (window.tray())
-                window.tray()->notify(MemoReminders::title(), MemoReminders::message(memo));
-        });
-        QTimer reminderTimer;
-        reminderTimer.setInterval(1000);
-        QObject::connect(&reminderTimer, &QTimer::timeout, &reminders, [&reminders] { reminders.tick(Clock::now()); });
-        reminderTimer.start();
         // What the editor saved, sent or deleted shows in the folder on view and in the counts.
         QObject::connect(&editor, &MessageEditor::messagesChanged, &window, [&window] {
             window.Load_SMS(window.shownFolder());
             window.refreshFolderCounts();
         });
         QObject::connect(&window, &FrmMain::exited, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        // Closing the window, SIGTERM and SIGINT all end the same way: sending stops, the messages
-        // devices are sending are answered and recorded (for at most half a minute), then exit.
-        window.setWaitForSending(true);
-        QObject::connect(&window, &FrmMain::stopSendingRequested, &engine, &SendingEngine::beginShutdown);
-        QObject::connect(&engine, &SendingEngine::shutdownComplete, &window, &FrmMain::sendingStopped);
+        // Closing the window, SIGTERM and SIGINT all end the same way (the feed stops sending first).
         StopSignals stopSignals;
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &window, [&window] {
             window.setExitMark(true);

@@ -1,25 +1,29 @@
 #include "core/base/Gbk.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
+#include "core/devices/DeviceMirror.h"
+#include "core/devices/EngineThread.h"
 #include "core/devices/SendDispatcher.h"
 #include "core/devices/SendingEngine.h"
-#include "core/driver/PortMap.h"
 #include "core/driver/SmsSDK.h"
+#include "core/store/Database.h"
 #include "gui/devices/AAequipment.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/devices/MainWindowFeed.h"
 #include "gui/shell/FolderTree.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/ListSmsModel.h"
+#include "gui/shell/MessageListView.h"
 
+#include "MainWindowFixture.h"
 #include "ModemSimulator.h"
-#include "ShellFixture.h"
 #include "SimulatedPorts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -28,8 +32,10 @@
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <atomic>
 
 class TestDeviceWindow : public QObject
 {
@@ -57,17 +63,39 @@ class TestDeviceWindow : public QObject
     {
         return window->findChild<QToolButton *>(QLatin1String(name));
     }
+    // The engine in its thread on the fixture's data folder, on simulated modems (or the serial
+    // ports of the folder's settings).
+    static EngineThread::Setup setupFor(const ShellFixture &f, DeviceManager::PortFactory ports = {})
+    {
+        EngineThread::Setup setup;
+        setup.folder = f.context.folder;
+        setup.ports = std::move(ports);
+        return setup;
+    }
+    // Returns once everything the engine thread did before now has reached this thread.
+    static void roundTrip(EngineThread &engine)
+    {
+        bool back = false;
+        QObject here;
+        engine.post([&here, &back](SendingEngine &) {
+            QMetaObject::invokeMethod(
+                &here, [&back] { back = true; }, Qt::QueuedConnection);
+        });
+        QTRY_VERIFY(back);
+    }
 
 private slots:
     void dialogChecksAndSavesTheList()
     {
         ShellFixture f;
         FrmMain main(f.context);
-        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        SimulatedPorts ports(1); // the CDMA modem the dialog adds
+        EngineThread engine(setupFor(f, ports.factory()));
+        engine.launch();
         Frm_Connect_Set window(f.context, main, engine);
         QCOMPARE(window.windowTitle(), QStringLiteral("GSM/CDMA设备管理"));
         window.loadHidden();
-        QCOMPARE(window.panelText(1), QStringLiteral("设备总数量：0"));
+        QTRY_COMPARE(window.panelText(1), QStringLiteral("设备总数量：0"));
 
         window.addDevice();
         AAequipment *dialog = window.dialog();
@@ -77,6 +105,7 @@ private slots:
             dialog->findChild<QComboBox *>(QStringLiteral("Combo_Speed"))->currentText(), QStringLiteral("115200"));
         confirm(dialog); // the centre is only "+86"
         QCOMPARE(f.prompt.lastText(), DeviceEntry::CentreMissingText);
+        roundTrip(engine);
         QCOMPARE(window.JointEquipment()->topLevelItemCount(), 0);
 
         // A CDMA modem needs no centre; a speed limit below 10 is refused.
@@ -88,26 +117,27 @@ private slots:
         QCOMPARE(f.prompt.lastText(), DeviceEntry::LimitTooLowText);
         dialog->findChild<QLineEdit *>(QStringLiteral("Text_Speed"))->setText(QStringLiteral("480"));
         confirm(dialog);
-        QCOMPARE(window.JointEquipment()->topLevelItemCount(), 1);
+        QTRY_COMPARE(window.JointEquipment()->topLevelItemCount(), 1);
         QCOMPARE(window.JointEquipment()->topLevelItem(0)->text(7), QStringLiteral("480条/小时"));
-        QCOMPARE(window.panelText(3), QStringLiteral("未连接设备：1"));
+        QTRY_COMPARE(window.panelText(3), QStringLiteral("未连接设备：1"));
+        roundTrip(engine);
         const QList<DeviceEntry> saved = DeviceList::read(f.data.filePath(DeviceList::FileName)).entries;
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved[0].pause, 75);
         QCOMPARE(saved[0].typeCode, DeviceKind::CdmaModem);
 
-        // A connected device can be neither changed nor deleted. (The port only has to exist: no
-        // tick runs here, so nothing is opened.)
-        PortMap::setDevicePath(1, QStringLiteral("/dev/null"), f.data.filePath(SystemSettings::FileName));
+        // A connected device can be neither changed nor deleted.
         window.Joint_Sub(true, 1);
-        QVERIFY2(window.devices().entry(1)->checked, qPrintable(window.devices().entry(1)->state));
+        QTRY_COMPARE(window.devices().entry(1)->state, SmsSDK::ConnectedText);
+        QVERIFY(window.devices().entry(1)->checked);
         window.editDevice();
         QCOMPARE(f.prompt.lastText(), QStringLiteral("修改GSM/CDMS设备设置，必须先与设备断开连接。"));
         window.deleteDevice();
         QCOMPARE(f.prompt.lastText(), QStringLiteral("删除GSM/CDMS设备，必须先与设备断开连接。"));
+        roundTrip(engine);
         QCOMPARE(window.JointEquipment()->topLevelItemCount(), 1);
         window.cutAll();
-        QVERIFY(!window.devices().entry(1)->checked);
+        QTRY_VERIFY(!window.devices().entry(1)->checked);
         QCOMPARE(window.JointEquipment()->topLevelItem(0)->checkState(0), Qt::Unchecked);
 
         // Editing shows the row's values; deleting empties the list and disables the commands.
@@ -117,7 +147,7 @@ private slots:
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("Text_Speed"))->text(), QStringLiteral("480"));
         dialog->reject();
         window.deleteDevice();
-        QCOMPARE(window.JointEquipment()->topLevelItemCount(), 0);
+        QTRY_COMPARE(window.JointEquipment()->topLevelItemCount(), 0);
         QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("VsN_Edit_Set"))->isEnabled());
         QVERIFY(f.sounds.played.contains(QStringLiteral("Del.wav")) || !f.settings.AUTO_PLAY_WAVE);
     }
@@ -155,22 +185,24 @@ private slots:
                     .arg(injected)));
         }
         FrmMain main(f.context);
-        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        EngineThread engine(setupFor(f));
+        engine.launch();
         Frm_Connect_Set window(f.context, main, engine);
         window.loadHidden();
         const auto *problems = window.findChild<QLabel *>(QStringLiteral("ListProblems"));
-        QVERIFY(!problems->isHidden());
+        QTRY_VERIFY(!problems->isHidden());
         QVERIFY2(
             problems->text().contains(QStringLiteral("第2行：%1").arg(DeviceProblems::text(DeviceProblem::BlankLine)))
                 && problems->text().contains(
                     QStringLiteral("第3行：%1").arg(DeviceProblems::text(DeviceProblem::BadCentre))),
             qPrintable(problems->text()));
-        QCOMPARE(window.JointEquipment()->topLevelItemCount(), 2);
+        QTRY_COMPARE(window.JointEquipment()->topLevelItemCount(), 2);
         QTreeWidgetItem *row = window.JointEquipment()->topLevelItem(1);
         QCOMPARE(row->text(Frm_Connect_Set::StateColumn), DeviceProblems::text(DeviceProblem::BadCentre));
+        // The engine refuses to start it and says why; the box follows.
         row->setCheckState(0, Qt::Checked);
+        QTRY_COMPARE(row->checkState(0), Qt::Unchecked);
         QVERIFY(!window.devices().entry(2)->checked);
-        QCOMPARE(row->checkState(0), Qt::Unchecked);
 
         window.JointEquipment()->setCurrentItem(row);
         window.editDevice();
@@ -186,17 +218,18 @@ private slots:
         QTest::keyClicks(centre, QStringLiteral("+86;\"138"));
         QCOMPARE(centre->text(), QStringLiteral("+86138"));
         confirm(dialog);
-        QCOMPARE(window.devices().entry(2)->centre, QStringLiteral("+86138"));
+        QTRY_COMPARE(window.devices().entry(2)->centre, QStringLiteral("+86138"));
         QCOMPARE(window.devices().entry(2)->settingProblem(), DeviceProblem::None);
         // Saved: the blank line is gone, and with it the file's problems.
-        QVERIFY(problems->isHidden());
+        QTRY_VERIFY(problems->isHidden());
     }
 
     void statusLineSaysWhenTheDatabaseRefusesResults()
     {
         ShellFixture f;
         FrmMain main(f.context);
-        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        EngineThread engine(setupFor(f));
+        engine.launch();
         Frm_Connect_Set window(f.context, main, engine);
         window.loadHidden();
         const auto *state = window.findChild<QLabel *>(QStringLiteral("StoreState"));
@@ -212,17 +245,18 @@ private slots:
     {
         ShellFixture f;
         FrmMain main(f.context);
-        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        EngineThread engine(setupFor(f));
+        engine.launch();
         Frm_Connect_Set window(f.context, main, engine);
         window.loadHidden();
-        QVERIFY(engine.isStarted());
+        QTRY_VERIFY(engine.isStarted());
         window.showWindow();
         QVERIFY(window.isVisible());
         window.close();
         QVERIFY(!window.isVisible());
         window.unloadForExit();
         QVERIFY(!window.isVisible());
-        QVERIFY(!engine.isStarted());
+        QTRY_VERIFY(!engine.isStarted());
     }
 
     void addProposesTheFirstFreePort()
@@ -230,9 +264,11 @@ private slots:
         ShellFixture f;
         writeDevices(f, { QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM4") });
         FrmMain main(f.context);
-        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        EngineThread engine(setupFor(f));
+        engine.launch();
         Frm_Connect_Set window(f.context, main, engine);
         window.loadHidden();
+        QTRY_COMPARE(window.JointEquipment()->topLevelItemCount(), 3);
         QTest::mouseClick(button(&window, "VsN_Add_Set"), Qt::LeftButton);
         QCOMPARE(window.dialog()->findChild<QComboBox *>(QStringLiteral("Combo_Port"))->currentText(),
             QStringLiteral("COM3"));
@@ -322,9 +358,11 @@ private slots:
         FrmMain main(f.context);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        SendingEngine engine(f.db, &f.settings, f.context.folder);
+        EngineThread engine(setupFor(f));
+        engine.launch();
         Frm_Connect_Set window(f.context, main, engine);
         window.loadHidden();
+        QTRY_COMPARE(window.JointEquipment()->topLevelItemCount(), 1);
         window.showWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -350,42 +388,42 @@ private slots:
     }
 
     // After "连接所有设备" the rows, the window's panels and the main window's device panel describe
-    // the same moment: every row checked and connecting, and the count saying so.
+    // the same moment: every row checked (connecting, then connected), and the count saying so.
     void connectAllRowsCountsAndPanelsAgree()
     {
         ShellFixture f;
         writeDevices(f, { QStringLiteral("COM1"), QStringLiteral("COM2") });
         FrmMain main(f.context);
         SimulatedPorts ports;
-        SendingEngine engine(f.db, &f.settings, f.data.filePath(DeviceList::FileName), ports.factory());
+        EngineThread engine(setupFor(f, ports.factory()));
+        engine.launch();
         Frm_Connect_Set window(f.context, main, engine);
         window.loadHidden();
         QTreeWidget *list = window.JointEquipment();
 
-        auto rowsSay = [&](Qt::CheckState check, const QString &state) {
+        auto rowsSay = [&](Qt::CheckState check, const QStringList &states) {
+            if (list->topLevelItemCount() != 2)
+                return false;
             for (int i = 0; i < list->topLevelItemCount(); ++i) {
                 if (list->topLevelItem(i)->checkState(0) != check
-                    || list->topLevelItem(i)->text(Frm_Connect_Set::StateColumn) != state)
+                    || !states.contains(list->topLevelItem(i)->text(Frm_Connect_Set::StateColumn)))
                     return false;
             }
             return true;
         };
+        const QStringList connecting { DeviceManager::ConnectingText, SmsSDK::ConnectedText };
+        QTRY_COMPARE(list->topLevelItemCount(), 2);
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(button(&window, "VsN_Connect_Set"), Qt::LeftButton);
-            QVERIFY(rowsSay(Qt::Checked, DeviceManager::ConnectingText));
-            QCOMPARE(window.panelText(2), QStringLiteral("已连接设备：2"));
+            QTRY_VERIFY(rowsSay(Qt::Checked, connecting) && window.panelText(2) == QStringLiteral("已连接设备：2"));
             QCOMPARE(window.panelText(3), QStringLiteral("未连接设备：0"));
-            QCOMPARE(main.statusText(4), DeviceManager::ConnectingText);
+            QTRY_VERIFY(rowsSay(Qt::Checked, { SmsSDK::ConnectedText }));
+            QTRY_COMPARE(main.statusText(4), SmsSDK::ConnectedText);
             QTest::mouseClick(button(&window, "VsN_Cut_Set"), Qt::LeftButton);
-            QVERIFY(rowsSay(Qt::Unchecked, SmsSDK::DisconnectedText));
-            QCOMPARE(window.panelText(2), QStringLiteral("已连接设备：0"));
+            QTRY_VERIFY(rowsSay(Qt::Unchecked, { SmsSDK::DisconnectedText }));
+            QTRY_COMPARE(window.panelText(2), QStringLiteral("已连接设备：0"));
             QCOMPARE(main.statusText(4), SmsSDK::DisconnectedText);
         }
-
-        QTest::mouseClick(button(&window, "VsN_Connect_Set"), Qt::LeftButton);
-        QVERIFY(SimulatedPorts::run(engine.devices(), [&] { return rowsSay(Qt::Checked, SmsSDK::ConnectedText); }));
-        QCOMPARE(window.panelText(2), QStringLiteral("已连接设备：2"));
-        QCOMPARE(main.statusText(4), SmsSDK::ConnectedText);
         window.unloadForExit();
     }
 
@@ -409,20 +447,24 @@ private slots:
         f.addReceived(QStringLiteral("13900000000"), QString(), QStringLiteral("早"), QDateTime::currentDateTime());
         FrmMain main(f.context);
         SimulatedPorts ports;
-        SendingEngine engine(f.db, &f.settings, f.data.filePath(DeviceList::FileName), ports.factory());
+        EngineThread engine(setupFor(f, ports.factory()));
+        engine.launch();
         MainWindowFeed feed(engine, main, f.context);
         Frm_Connect_Set window(f.context, main, engine);
         window.loadHidden();
-        engine.devices().connectAll();
-        QVERIFY(SimulatedPorts::run(
-            engine.devices(), [&] { return engine.devices().entry(1)->state == SmsSDK::ConnectedText; }));
+        engine.connectAll();
+        QTRY_VERIFY(engine.devices().entry(1) && engine.devices().entry(1)->state == SmsSDK::ConnectedText);
 
         main.Load_SMS(folder);
         const QString before = main.statusText(2);
         const int rows = main.listModel()->rowCount();
-        ports.modem(0)->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "在吗？" } });
+        // The modem lives in the engine thread, with the driver on its line.
+        engine.post([&ports](SendingEngine &) {
+            ports.modem(0)->control({ { "cmd", "deliver" }, { "from", "13800138000" }, { "text", "在吗？" } });
+        });
         MessageStore store(f.db);
-        QVERIFY(SimulatedPorts::run(engine.devices(), [&] { return store.folderCounts().unreadInbox == 2; }));
+        QTRY_COMPARE(store.folderCounts().unreadInbox, 2);
+        roundTrip(engine);
         const QString received = QStringLiteral("连接COM3设备：收到来自“13800138000”的短信息");
         QCOMPARE(main.statusText(2), shown ? received : before);
         QCOMPARE(main.listModel()->rowCount(), shown ? rows + 1 : rows);
@@ -435,19 +477,91 @@ private slots:
     {
         ShellFixture f;
         FrmMain main(f.context);
-        SimulatedPorts ports;
-        SendingEngine engine(f.db, &f.settings, f.data.filePath(DeviceList::FileName), ports.factory());
+        EngineThread engine(setupFor(f));
+        engine.launch();
         MainWindowFeed feed(engine, main, f.context);
+        auto tick = [&engine] { engine.post([](SendingEngine &e) { e.tick(); }); };
         f.addOutgoing(MessageCodes::Pending, 4, QStringLiteral("p"), QDateTime::currentDateTime());
-        engine.tick();
-        QCOMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (1)"));
+        tick();
+        QTRY_COMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (1)"));
 
         // A row the engine has not counted yet stays uncounted by the window's timer.
         f.addOutgoing(MessageCodes::Pending, 4, QStringLiteral("q"), QDateTime::currentDateTime());
         main.timerEveryTick();
         QCOMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (1)"));
-        engine.tick();
-        QCOMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (2)"));
+        tick();
+        QTRY_COMPARE(main.TreeSMS()->node(MessageCodes::Pending)->text(0), QStringLiteral("待发送短信 (2)"));
+    }
+
+    // Another program holds the database's write lock (a backup tool, a second program on the
+    // file) while the engine sends: the engine's statements wait for it in the engine's thread, and
+    // the main window, wired as the program wires it, goes on answering. The lock of a whole
+    // database is SQLite's (PostgreSQL locks rows), and the window tests run on SQLite only.
+    void windowAnswersWhileAnotherProgramHoldsTheLock()
+    {
+        MainFixture f;
+        writeDevices(f, { QStringLiteral("COM1") });
+        for (const char *text : { "一", "二" })
+            f.addReceived(
+                QStringLiteral("13900000000"), QString(), QString::fromUtf8(text), QDateTime::currentDateTime());
+        SimulatedPorts ports;
+        EngineThread engine(setupFor(f, ports.factory()));
+        engine.launch();
+        f.main = std::make_unique<FrmMain>(f.context);
+        FrmMain &main = *f.main;
+        MainWindowFeed feed(engine, main, f.context);
+        Frm_Connect_Set window(f.context, main, engine);
+        main.setDeviceWindow(&window);
+        main.resize(1100, 700);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        f.login(QStringLiteral("系统管理员"));
+        QTRY_VERIFY(engine.isStarted());
+        engine.connectAll();
+        QTRY_VERIFY(engine.devices().entry(1) && engine.devices().entry(1)->state == SmsSDK::ConnectedText);
+        f.addOutgoing(MessageCodes::Queue, MessageCodes::Ordinary, QStringLiteral("群发"), QDateTime::currentDateTime(),
+            3, f.session.User_ID);
+
+        QString error;
+        QSqlDatabase lock = Database::openConfigured(f.context.folder, &error, QStringLiteral("lock"));
+        QVERIFY2(lock.isOpen(), qPrintable(error));
+        QVERIFY(QSqlQuery(lock).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // Besides the engine's own work, a write of the engine's that keeps waiting for the lock
+        // for as long as it is held, so that the checks below surely run while the engine waits.
+        std::atomic<bool> holding = true, waiting = false, waited = false;
+        engine.post([&](SendingEngine &) {
+            QSqlQuery write(QSqlDatabase::database(QStringLiteral("engine")));
+            waiting = true;
+            // Bounded, so that an engine that ran in the window's thread fails the test instead
+            // of hanging it.
+            for (int attempt = 0; holding && attempt < 6; ++attempt)
+                write.exec(QStringLiteral("DELETE FROM SJNote WHERE ID = -1"));
+            waited = true;
+        });
+        QTRY_VERIFY(waiting);
+
+        int fired = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, &timer, [&fired] { ++fired; });
+        timer.start();
+        MessageListView *list = main.ListSMS();
+        QCOMPARE(main.listModel()->rowCount(), 2);
+        list->setCurrentIndex(main.listModel()->index(0, 0));
+        // Through the event queue, as a key the user presses reaches the window.
+        QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+        QTRY_COMPARE(list->currentIndex().row(), 1);
+        QTRY_VERIFY(fired >= 3);
+        QVERIFY2(!waited, "the engine got past the lock before the window was checked");
+
+        holding = false;
+        QVERIFY(QSqlQuery(lock).exec(QStringLiteral("ROLLBACK")));
+        lock = QSqlDatabase();
+        Database::close(QStringLiteral("lock"));
+        QTRY_VERIFY(waited);
+        // Nothing was lost meanwhile: the queued message goes out once the lock is gone.
+        QTRY_COMPARE_WITH_TIMEOUT(MessageStore(f.db).folderCounts().queue, 0, 30000);
     }
 
     // A delivery report shows in the sent folder on view at once; the first one of the database
@@ -456,8 +570,7 @@ private slots:
     {
         ShellFixture f;
         FrmMain main(f.context);
-        SimulatedPorts ports;
-        SendingEngine engine(f.db, &f.settings, f.data.filePath(DeviceList::FileName), ports.factory());
+        EngineThread engine(setupFor(f));
         MainWindowFeed feed(engine, main, f.context);
         const qint64 id = f.addOutgoing(
             MessageCodes::Sent, 4, QStringLiteral("s"), QDateTime::currentDateTime(), 2, f.session.User_ID);

@@ -5,6 +5,7 @@
 #include "core/compose/RecipientList.h"
 #include "core/contacts/ContactTables.h"
 #include "core/devices/DeviceList.h"
+#include "core/devices/EngineThread.h"
 #include "core/devices/SendingEngine.h"
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/driver/SmsSDK.h"
@@ -68,6 +69,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -459,19 +461,33 @@ int main(int argc, char *argv[])
             devices << e;
         }
         DeviceList::write(ctx.folder.filePath(DeviceList::FileName), devices);
-        SendingEngine engine(db, &settings, ctx.folder.filePath(DeviceList::FileName), [] {
+        EngineThread::Setup setup;
+        setup.folder = ctx.folder;
+        setup.ports = [] {
             auto port = std::make_unique<ScriptedSerialPort>();
             port->answerInstantly();
             return std::unique_ptr<SerialPort>(std::move(port));
-        });
+        };
+        EngineThread engine(setup);
+        engine.launch();
         Frm_Connect_Set window(ctx, *main, engine);
         window.loadHidden();
-        engine.devices().connectAll();
-        for (int tick = 0; tick < 40; ++tick)
-            for (const DeviceEntry &e : engine.devices().entries())
-                if (SmsSDK *sdk = engine.devices().driver(e.number))
-                    sdk->isStartingUp() ? sdk->tickStop() : sdk->tick();
-        engine.devices().Joint_Sub(false, 3);
+        engine.connectAll();
+        // The drivers' ticks, run where the drivers live.
+        engine.post([](SendingEngine &sending) {
+            DeviceManager &devices = sending.devices();
+            for (int tick = 0; tick < 40; ++tick)
+                for (const DeviceEntry &e : devices.entries())
+                    if (SmsSDK *sdk = devices.driver(e.number))
+                        sdk->isStartingUp() ? sdk->tickStop() : sdk->tick();
+            devices.Joint_Sub(false, 3);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!(engine.devices().connectedCount() == 2 && engine.devices().entry(3)
+                   && engine.devices().entry(3)->lamp == LinkState::Disconnected)
+            && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         window.showWindow();
         QApplication::processEvents();
         save(&window, out, QStringLiteral("70_devices"));

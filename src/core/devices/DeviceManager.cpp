@@ -391,12 +391,11 @@ bool DeviceManager::removeDevice(int n)
     return true;
 }
 
-QString DeviceManager::firstFreePort() const
+QString DeviceManager::firstFreePortOf(const QList<DeviceEntry> &entries)
 {
     const QStringList ports = DeviceEntry::ports();
     for (int com = 1; com <= ports.size(); ++com)
-        if (std::none_of(
-                m_entries.begin(), m_entries.end(), [com](const DeviceEntry &e) { return e.comNumber() == com; }))
+        if (std::none_of(entries.begin(), entries.end(), [com](const DeviceEntry &e) { return e.comNumber() == com; }))
             return ports[com - 1];
     return ports.first();
 }

@@ -75,7 +75,8 @@ public:
     bool removeDevice(int n);
     // The port proposed for a new device: the first one no device uses (the first of all when
     // every one is taken).
-    QString firstFreePort() const;
+    QString firstFreePort() const { return firstFreePortOf(m_entries); }
+    static QString firstFreePortOf(const QList<DeviceEntry> &entries);
 
     SmsSDK *driver(int n) const;
     // The signal strength device n last reported (0-31), -1 while unknown or not connected.

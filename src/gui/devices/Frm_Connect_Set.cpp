@@ -4,8 +4,8 @@
 #include "core/base/SystemSettings.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/DeviceManager.h"
-#include "core/devices/SendDispatcher.h"
-#include "core/devices/SendingEngine.h"
+#include "core/devices/DeviceMirror.h"
+#include "core/devices/EngineThread.h"
 #include "core/driver/SmsSDK.h"
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/FrmMain.h"
@@ -50,7 +50,7 @@ int lampIcon(LinkState lamp)
 
 } // namespace
 
-Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, SendingEngine &engine, QWidget *parent)
+Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, EngineThread &engine, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_context(context)
     , m_main(main)
@@ -62,12 +62,17 @@ Frm_Connect_Set::Frm_Connect_Set(ShellContext &context, FrmMain &main, SendingEn
     setWindowIcon(IconSet::icon(IconSet::ToolDevice));
     buildWindow();
 
-    connect(&m_devices, &DeviceManager::entriesReset, this, &Frm_Connect_Set::fillList);
-    connect(&m_devices, &DeviceManager::entryChanged, this, &Frm_Connect_Set::updateRow);
-    connect(&m_devices, &DeviceManager::countsChanged, this, &Frm_Connect_Set::updateCounts);
-    connect(&m_devices, &DeviceManager::listProblemsChanged, this, &Frm_Connect_Set::showListProblems);
+    connect(&m_devices, &DeviceMirror::entriesReset, this, &Frm_Connect_Set::fillList);
+    connect(&m_devices, &DeviceMirror::entryChanged, this, &Frm_Connect_Set::updateRow);
+    connect(&m_devices, &DeviceMirror::countsChanged, this, &Frm_Connect_Set::updateCounts);
+    connect(&m_devices, &DeviceMirror::listProblemsChanged, this, &Frm_Connect_Set::showListProblems);
+    connect(&m_engine, &EngineThread::deviceListNotSaved, this, [this](const QString &error) {
+        if (m_context.prompt)
+            m_context.prompt->message(
+                this, QStringLiteral("无法保存设备列表：%1").arg(error), Prompt::Icon::Error, ErrorTitle);
+    });
     // Device 1 speaks for all on the main window's device panel and button.
-    connect(&m_devices, &DeviceManager::mainDeviceState, this, [this](LinkState lamp, const QString &text) {
+    connect(&m_devices, &DeviceMirror::mainDeviceState, this, [this](LinkState lamp, const QString &text) {
         if (!text.isEmpty())
             m_main.showDeviceStatus(text);
         if (m_main.Link_Set())
@@ -144,7 +149,7 @@ void Frm_Connect_Set::buildWindow()
     m_storeState->setObjectName(QStringLiteral("StoreState"));
     m_storeState->setVisible(false);
     status->addWidget(m_storeState);
-    connect(&m_engine, &SendingEngine::storeStatusChanged, this, [this](bool writable, const QString &text) {
+    connect(&m_engine, &EngineThread::storeStatusChanged, this, [this](bool writable, const QString &text) {
         m_storeState->setStyleSheet(writable ? QString() : QStringLiteral("color: #b00000"));
         m_storeState->setText(text);
         m_storeState->setVisible(true);
@@ -162,7 +167,7 @@ void Frm_Connect_Set::buildWindow()
     connect(add, &QToolButton::clicked, this, &Frm_Connect_Set::addDevice);
     connect(m_edit, &QToolButton::clicked, this, &Frm_Connect_Set::editDevice);
     connect(m_delete, &QToolButton::clicked, this, &Frm_Connect_Set::deleteDevice);
-    connect(m_connectAll, &QToolButton::clicked, this, [this] { m_devices.connectAll(); });
+    connect(m_connectAll, &QToolButton::clicked, this, [this] { m_engine.connectAll(); });
     connect(m_cutAll, &QToolButton::clicked, this, &Frm_Connect_Set::cutAll);
     connect(close, &QToolButton::clicked, this, &QWidget::close);
     connect(m_autoJoint, &QAction::toggled, this, [this](bool on) {
@@ -180,7 +185,7 @@ void Frm_Connect_Set::buildWindow()
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &Frm_Connect_Set::contextMenu);
 }
 
-DeviceManager &Frm_Connect_Set::devices()
+const DeviceMirror &Frm_Connect_Set::devices() const
 {
     return m_devices;
 }
@@ -248,8 +253,7 @@ void Frm_Connect_Set::loadHidden()
 void Frm_Connect_Set::operatorChanged()
 {
     if (m_context.session)
-        m_engine.setOperator(
-            m_context.session->User_ID, m_context.session->User_Name, m_context.session->listFilter());
+        m_engine.setOperator(m_context.session->User_ID, m_context.session->User_Name, m_context.session->listFilter());
 }
 
 void Frm_Connect_Set::showWindow()
@@ -265,20 +269,19 @@ void Frm_Connect_Set::showWindow()
 
 void Frm_Connect_Set::cutAll()
 {
-    m_devices.cutAll();
+    m_engine.cutAll();
 }
 
 void Frm_Connect_Set::unloadForExit()
 {
     m_exitMark = true;
     m_engine.stop();
-    QApplication::processEvents();
     close();
 }
 
 void Frm_Connect_Set::requestStop(qint64 messageId)
 {
-    m_devices.dispatcher().requestStop(messageId);
+    m_engine.requestStop(messageId);
 }
 
 int Frm_Connect_Set::connectedCount() const
@@ -322,6 +325,10 @@ void Frm_Connect_Set::fillList()
     const bool any = !m_devices.entries().isEmpty();
     for (QToolButton *b : { m_edit, m_delete, m_connectAll, m_cutAll })
         b->setEnabled(any);
+    if (QTreeWidgetItem *added = m_selectAfterReset ? itemFor(m_selectAfterReset) : nullptr) {
+        m_list->setCurrentItem(added);
+        m_selectAfterReset = 0;
+    }
     if (any && !m_list->currentItem())
         m_list->setCurrentItem(m_list->topLevelItem(0));
 }
@@ -386,26 +393,20 @@ void Frm_Connect_Set::itemChanged(QTreeWidgetItem *item, int column)
     const bool checked = item->checkState(0) == Qt::Checked;
     if (!e || e->checked == checked)
         return;
+    // The box stays as clicked until the engine reports the row: checked and connecting, still
+    // checked until the driver reports the drop, or unchecked again with why it cannot start.
     Joint_Sub(checked, n);
-    // The row stays checked until the driver reports the drop.
-    updateRow(n);
 }
 
 void Frm_Connect_Set::Joint_Sub(bool open, int n)
 {
-    m_devices.Joint_Sub(open, n);
+    m_engine.Joint_Sub(open, n);
 }
 
-bool Frm_Connect_Set::SAVE_JointEquipment()
+void Frm_Connect_Set::SAVE_JointEquipment()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    const bool ok = m_devices.SAVE_JointEquipment(&error);
-    QApplication::restoreOverrideCursor();
-    if (!ok && m_context.prompt)
-        m_context.prompt->message(
-            this, QStringLiteral("无法保存设备列表：%1").arg(error), Prompt::Icon::Error, ErrorTitle);
-    return ok;
+    // A failure comes back as deviceListNotSaved().
+    m_engine.SAVE_JointEquipment();
 }
 
 int Frm_Connect_Set::selectedDevice() const
@@ -421,7 +422,7 @@ void Frm_Connect_Set::addDevice()
         connect(m_dialog, &AAequipment::confirmed, this, &Frm_Connect_Set::dialogConfirmed);
     }
     DeviceEntry proposal;
-    proposal.port = m_devices.firstFreePort();
+    proposal.port = DeviceManager::firstFreePortOf(m_devices.entries());
     m_dialog->setEntry(proposal, false);
     m_dialog->show();
     m_dialog->raise();
@@ -450,12 +451,11 @@ void Frm_Connect_Set::dialogConfirmed()
 {
     const DeviceEntry e = m_dialog->entry();
     if (m_dialog->isEditing()) {
-        const int n = selectedDevice();
-        m_devices.updateDevice(n, e, m_dialog->connectNow());
+        m_engine.updateDevice(selectedDevice(), e, m_dialog->connectNow());
     } else {
-        const int n = m_devices.addDevice(e, m_dialog->connectNow());
-        if (QTreeWidgetItem *item = itemFor(n))
-            m_list->setCurrentItem(item);
+        // The engine numbers it by the same rule on the list the mirror shows.
+        m_selectAfterReset = DeviceList::nextNumber(m_devices.entries());
+        m_engine.addDevice(e, m_dialog->connectNow());
     }
 }
 
@@ -469,7 +469,7 @@ void Frm_Connect_Set::deleteDevice()
             this, QStringLiteral("删除GSM/CDMS设备，必须先与设备断开连接。"), Prompt::Icon::Warning, ErrorTitle);
         return;
     }
-    m_devices.removeDevice(e->number);
+    m_engine.removeDevice(e->number);
 }
 
 void Frm_Connect_Set::setTopmost(bool on)
@@ -540,9 +540,8 @@ void Frm_Connect_Set::contextMenu(const QPoint &pos)
         return;
     if (trace->isChecked()) {
         QDir(m_context.folder.path()).mkpath(QStringLiteral("trace"));
-        m_devices.setTrace(n, m_context.folder.filePath(QStringLiteral("trace/%1.log").arg(e->port)));
+        m_engine.setTrace(n, m_context.folder.filePath(QStringLiteral("trace/%1.log").arg(e->port)));
     } else {
-        m_devices.setTrace(n, QString());
+        m_engine.setTrace(n, QString());
     }
-    updateRow(n);
 }

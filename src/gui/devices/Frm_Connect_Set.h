@@ -5,9 +5,9 @@
 #include <QWidget>
 
 class AAequipment;
-class DeviceManager;
+class DeviceMirror;
+class EngineThread;
 class FrmMain;
-class SendingEngine;
 class QAction;
 class QLabel;
 class QToolButton;
@@ -16,8 +16,9 @@ class QTreeWidgetItem;
 struct ShellContext;
 
 // The device window: the list of GSM/CDMA devices with their state, the device dialog, connect and
-// disconnect, over the sending engine's device registry. It lives hidden from the first login to
-// exit; closing it only hides it.
+// disconnect, over the sending engine's device registry. It shows the engine thread's mirror of the
+// registry and sends its commands to that thread, so it never waits for the engine. It lives hidden
+// from the first login to exit; closing it only hides it.
 class Frm_Connect_Set final : public QWidget, public DeviceWindowHook
 {
     Q_OBJECT
@@ -39,10 +40,10 @@ public:
         ColumnCount
     };
 
-    Frm_Connect_Set(ShellContext &context, FrmMain &main, SendingEngine &engine, QWidget *parent = nullptr);
+    Frm_Connect_Set(ShellContext &context, FrmMain &main, EngineThread &engine, QWidget *parent = nullptr);
     ~Frm_Connect_Set() override;
 
-    DeviceManager &devices();
+    const DeviceMirror &devices() const;
 
     // DeviceWindowHook
     void loadHidden() override;
@@ -58,7 +59,7 @@ public:
     void editDevice();
     void deleteDevice();
     void Joint_Sub(bool open, int n);
-    bool SAVE_JointEquipment();
+    void SAVE_JointEquipment();
 
     QTreeWidget *JointEquipment() const { return m_list; }
     AAequipment *dialog() const { return m_dialog; }
@@ -87,8 +88,8 @@ private:
 
     ShellContext &m_context;
     FrmMain &m_main;
-    SendingEngine &m_engine;
-    DeviceManager &m_devices;
+    EngineThread &m_engine;
+    DeviceMirror &m_devices;
     QTreeWidget *m_list = nullptr;
     QToolButton *m_edit = nullptr;
     QToolButton *m_delete = nullptr;
@@ -103,4 +104,6 @@ private:
     bool m_filling = false;
     bool m_exitMark = false;
     bool m_placed = false;
+    // The device the dialog has just added, selected once the engine's list arrives with it.
+    int m_selectAfterReset = 0;
 };

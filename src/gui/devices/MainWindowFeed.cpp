@@ -1,25 +1,38 @@
 #include "MainWindowFeed.h"
 
 #include "core/base/SystemSettings.h"
-#include "core/devices/SendingEngine.h"
+#include "core/devices/EngineThread.h"
+#include "core/memo/MemoReminders.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/ListSmsModel.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
 #include "gui/shell/TrayIcon.h"
 
-MainWindowFeed::MainWindowFeed(SendingEngine &engine, FrmMain &main, ShellContext &context)
+MainWindowFeed::MainWindowFeed(EngineThread &engine, FrmMain &main, ShellContext &context)
     : m_main(main)
     , m_context(context)
 {
-    connect(&engine, &SendingEngine::statusText, &main, &FrmMain::showStatus);
-    connect(&engine, &SendingEngine::folderStatusText, this, &MainWindowFeed::folderStatusText);
-    connect(&engine, &SendingEngine::messageFiled, this, &MainWindowFeed::messageFiled);
-    connect(&engine, &SendingEngine::messageLeftQueue, this, &MainWindowFeed::messageLeftQueue);
-    connect(&engine, &SendingEngine::queuedMessageChanged, this, &MainWindowFeed::queuedMessageChanged);
-    connect(&engine, &SendingEngine::playSound, this, &MainWindowFeed::playSound);
-    connect(&engine, &SendingEngine::deliveryReported, this, &MainWindowFeed::deliveryReported);
-    connect(&engine, &SendingEngine::folderCountsChanged, this, &MainWindowFeed::folderCountsChanged);
+    connect(&engine, &EngineThread::statusText, &main, &FrmMain::showStatus);
+    connect(&engine, &EngineThread::folderStatusText, this, &MainWindowFeed::folderStatusText);
+    connect(&engine, &EngineThread::messageFiled, this, &MainWindowFeed::messageFiled);
+    connect(&engine, &EngineThread::messageLeftQueue, this, &MainWindowFeed::messageLeftQueue);
+    connect(&engine, &EngineThread::queuedMessageChanged, this, &MainWindowFeed::queuedMessageChanged);
+    connect(&engine, &EngineThread::playSound, this, &MainWindowFeed::playSound);
+    connect(&engine, &EngineThread::deliveryReported, this, &MainWindowFeed::deliveryReported);
+    connect(&engine, &EngineThread::folderCountsChanged, this, &MainWindowFeed::folderCountsChanged);
+    connect(&engine, &EngineThread::reminderDue, this, &MainWindowFeed::reminderDue);
+    // The window's exit first stops sending: the messages devices are sending are answered and
+    // recorded (for at most half a minute), then the window closes.
+    main.setWaitForSending(true);
+    connect(&main, &FrmMain::stopSendingRequested, &engine, &EngineThread::beginShutdown);
+    connect(&engine, &EngineThread::shutdownComplete, &main, &FrmMain::sendingStopped);
+}
+
+void MainWindowFeed::reminderDue(const Memo &memo)
+{
+    if (m_main.tray())
+        m_main.tray()->notify(MemoReminders::title(), MemoReminders::message(memo));
 }
 
 void MainWindowFeed::folderCountsChanged(const MessageStore::FolderCounts &counts)

@@ -9,6 +9,8 @@
 #include "ListSmsModel.h"
 #include "MainCommands.h"
 #include "MainMenus.h"
+#include "MainStatusBar.h"
+#include "MessageArea.h"
 #include "MessageListView.h"
 #include "PreviewPane.h"
 #include "Prompt.h"
@@ -21,7 +23,6 @@
 #include "core/shell/ShellTexts.h"
 #include "core/shell/Startup.h"
 #include "core/store/FolderQuery.h"
-#include "core/store/MessageStore.h"
 #include "core/store/ScheduleStore.h"
 
 #include <QAction>
@@ -29,35 +30,21 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QSplitter>
 #include <QStackedWidget>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
-// Sizes of the old screens were given in twips; 15 twips make one pixel.
-constexpr int twips(int t)
-{
-    return t / 15;
-}
-
 // The size the window was laid out for, and what a window manager's frame and title bar take
 // around it.
 constexpr QSize kDesignedSize { 1180, 760 };
 constexpr QSize kFrameAllowance { 24, 56 };
 
-const QString kReady = QStringLiteral("就绪");
 const QString kNotProvided = QStringLiteral("该功能尚未提供");
 const QString kQueueKeys = QStringLiteral("正在发送队列中的短信不可以做任何编辑操作，请先“停止发送”！");
 } // namespace
@@ -69,22 +56,12 @@ FrmMain::FrmMain(ShellContext &context, QWidget *parent)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowIcon(IconSet::icon(IconSet::Application));
     m_commands = new MainCommands(*this, m_context);
-    m_model = new ListSmsModel(m_context.db, this);
 
     m_quitTimer = new QTimer(this);
     m_quitTimer->setObjectName(QStringLiteral("Quit_Timer"));
     m_quitTimer->setInterval(200);
     connect(m_quitTimer, &QTimer::timeout, this, &FrmMain::quitTimerTick);
-    m_timerMenu = new QTimer(this);
-    m_timerMenu->setObjectName(QStringLiteral("TimerMENU"));
-    m_timerMenu->setInterval(100);
-    m_timerMenu->setSingleShot(true);
-    connect(m_timerMenu, &QTimer::timeout, this, &FrmMain::timerMenuTick);
-    m_timerFrmShow = new QTimer(this);
-    m_timerFrmShow->setObjectName(QStringLiteral("TimerFRMshow"));
-    m_timerFrmShow->setInterval(200);
-    m_timerFrmShow->setSingleShot(true);
-    connect(m_timerFrmShow, &QTimer::timeout, this, &FrmMain::timerFrmShowTick);
+    m_deferred = new DeferredCommands(*m_commands, this);
     m_timerDateTime = new QTimer(this);
     m_timerDateTime->setObjectName(QStringLiteral("TimerDate_Time"));
     m_timerDateTime->setInterval(1000);
@@ -112,13 +89,17 @@ void FrmMain::buildWindow()
     m_sideBar = new SideBar(central);
     row->addWidget(m_sideBar);
     m_pages = new QStackedWidget(central);
-    m_messageArea = buildMessageArea();
+    m_status = new MainStatusBar(this);
+    setStatusBar(m_status);
+    m_messageArea = new MessageArea(m_context, *m_status, m_menus->toolBar(), m_menus->markMenu(), m_pages);
+    connectMessageArea();
     m_launcher = new LauncherPage(m_pages);
     m_pages->addWidget(m_messageArea);
     m_pages->addWidget(m_launcher);
     row->addWidget(m_pages, 1);
     setCentralWidget(central);
-    buildStatusBar();
+    connect(m_status, &MainStatusBar::fullScreenClicked, this, &FrmMain::toggleFullScreen);
+    connect(m_status, &MainStatusBar::linkSetClicked, m_commands, &MainCommands::showDeviceWindow);
 
     connect(m_sideBar, &SideBar::pageChosen, this, &FrmMain::showSidePage);
     connect(m_sideBar, &SideBar::quitRequested, this, &QWidget::close);
@@ -137,7 +118,7 @@ QSize FrmMain::defaultSize(const QRect &available)
 
 QList<QWidget *> FrmMain::panes() const
 {
-    return { m_tree, m_list, m_preview->SMStxt(), m_contacts };
+    return m_messageArea->panes();
 }
 
 bool FrmMain::focusNextPrevChild(bool next)
@@ -161,132 +142,59 @@ bool FrmMain::focusNextPrevChild(bool next)
     return true;
 }
 
-QWidget *FrmMain::buildMessageArea()
+void FrmMain::connectMessageArea()
 {
-    auto *area = new QWidget(m_pages);
-    area->setObjectName(QStringLiteral("PicSMS"));
-    auto *layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_menus->toolBar());
-
-    m_tree = new FolderTree(area);
-    m_contacts = new QTreeWidget(area);
-    m_contacts->setObjectName(QStringLiteral("TreeLinker"));
-    m_contacts->setHeaderLabel(QStringLiteral("通信簿"));
-    // Its pop-up menu belongs to the contacts subsystem, which takes the tree over.
-
-    // The folder tree above the contacts tree; only the contacts tree grows.
-    auto *left = new QWidget(area);
-    left->setObjectName(QStringLiteral("TreePane"));
-    auto *trees = new QVBoxLayout(left);
-    trees->setContentsMargins(0, 0, 0, 0);
-    trees->setSpacing(4);
-    trees->addWidget(m_tree);
-    trees->addWidget(m_contacts, 1);
-    m_tree->setFixedHeight(5 * 28 + 10);
-    // The divider between the trees and the list stays 2000 to 5000 twips from the left.
-    left->setMinimumWidth(twips(2000));
-    left->setMaximumWidth(twips(5000));
-
-    m_list = new MessageListView(area);
-    m_list->setListModel(m_model);
-    m_preview = new PreviewPane(area);
-    m_preview->setStateMenu(m_menus->markMenu());
-    m_list->setMinimumHeight(twips(2000));
-    m_preview->setMinimumHeight(twips(1200));
-
-    m_listSplitter = new QSplitter(Qt::Vertical, area);
-    m_listSplitter->setObjectName(QStringLiteral("ListSplitter"));
-    m_listSplitter->addWidget(m_list);
-    m_listSplitter->addWidget(m_preview);
-    m_listSplitter->setChildrenCollapsible(false);
-    m_listSplitter->setStretchFactor(0, 3);
-    m_listSplitter->setStretchFactor(1, 1);
-    m_listSplitter->setSizes({ 420, 170 });
-
-    m_mainSplitter = new QSplitter(Qt::Horizontal, area);
-    m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
-    m_mainSplitter->addWidget(left);
-    m_mainSplitter->addWidget(m_listSplitter);
-    m_mainSplitter->setChildrenCollapsible(false);
-    m_mainSplitter->setStretchFactor(1, 1);
-    // The trees take what their folder names need; the list gets the rest for its columns.
-    m_mainSplitter->setSizes({ 150, 850 });
-    layout->addWidget(m_mainSplitter, 1);
-
-    QWidget::setTabOrder(m_tree, m_list);
-    QWidget::setTabOrder(m_list, m_preview->SMStxt());
-    QWidget::setTabOrder(m_preview->SMStxt(), m_contacts);
-
-    connect(m_tree, &FolderTree::folderChosen, this, &FrmMain::folderChosen);
-    connect(m_list, &MessageListView::rowActivated, this, [this](int row) {
-        if (!m_loading)
-            showRowInPreview(row, false);
-    });
-    connect(m_list, &MessageListView::openRequested, m_commands, &MainCommands::openMessage);
-    connect(m_list, &QAbstractItemView::doubleClicked, m_commands, [this](const QModelIndex &index) {
+    MessageListView *list = m_messageArea->list();
+    connect(m_messageArea, &MessageArea::folderLoading, this, &FrmMain::COM_KZ);
+    connect(list, &MessageListView::openRequested, m_commands, &MainCommands::openMessage);
+    connect(list, &QAbstractItemView::doubleClicked, m_commands, [this](const QModelIndex &index) {
         if (index.isValid())
             m_commands->openMessage();
     });
-    connect(m_list, &MessageListView::deleteRequested, m_commands, &MainCommands::deleteMessages);
-    connect(m_list, &MessageListView::queueKeyPressed, this, [this] { showStatus(kQueueKeys); });
-    connect(m_list, &MessageListView::contextMenuRequested, this,
+    connect(list, &MessageListView::deleteRequested, m_commands, &MainCommands::deleteMessages);
+    connect(list, &MessageListView::queueKeyPressed, this, [this] { showStatus(kQueueKeys); });
+    connect(list, &MessageListView::contextMenuRequested, this,
         [this](const QPoint &pos) { m_menus->listMenu()->popup(pos); });
-    return area;
 }
 
-void FrmMain::buildStatusBar()
+FolderTree *FrmMain::TreeSMS() const
 {
-    auto *bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("SBar"));
-    bar->setSizeGripEnabled(true);
-    setStatusBar(bar);
+    return m_messageArea->tree();
+}
 
-    m_fullScreen = new QToolButton(bar);
-    m_fullScreen->setObjectName(QStringLiteral("Full_Screen"));
-    m_fullScreen->setAutoRaise(true);
-    m_fullScreen->setIcon(IconSet::icon(IconSet::FullScreen));
-    m_fullScreen->setToolTip(QStringLiteral("全屏模式"));
-    m_fullScreen->setIconSize(QSize(16, 16));
-    m_fullScreen->setFocusPolicy(Qt::NoFocus);
-    connect(m_fullScreen, &QToolButton::clicked, this, &FrmMain::toggleFullScreen);
-    m_linkSet = new QToolButton(bar);
-    m_linkSet->setObjectName(QStringLiteral("Link_Set"));
-    m_linkSet->setAutoRaise(true);
-    m_linkSet->setIcon(IconSet::icon(IconSet::ToolDevice));
-    m_linkSet->setToolTip(QStringLiteral("连接GSM/CDMA设备"));
-    m_linkSet->setIconSize(QSize(16, 16));
-    m_linkSet->setFocusPolicy(Qt::NoFocus);
-    connect(m_linkSet, &QToolButton::clicked, m_commands, &MainCommands::showDeviceWindow);
-    bar->addWidget(m_fullScreen);
-    bar->addWidget(m_linkSet);
+MessageListView *FrmMain::ListSMS() const
+{
+    return m_messageArea->list();
+}
 
-    for (int i = 0; i < 4; ++i) {
-        auto *panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("SBarPanel%1").arg(i + 1));
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setContentsMargins(4, 0, 4, 0);
-        m_panels[i] = panel;
-    }
-    m_dateTime = m_panels[2];
-    m_dateTime->setObjectName(QStringLiteral("Date_Time"));
-    m_panels[0]->setMinimumWidth(90);
-    m_panels[1]->setText(kReady);
-    // A long hint is cut at the panel's edge rather than widening the window.
-    m_panels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_panels[3]->setMinimumWidth(150);
-    bar->addWidget(m_panels[0]);
-    bar->addWidget(m_panels[1], 1);
-    bar->addPermanentWidget(m_panels[3]);
-    bar->addPermanentWidget(m_dateTime);
+ListSmsModel *FrmMain::listModel() const
+{
+    return m_messageArea->model();
+}
 
-    m_operator = new QLabel(ShellTexts::operatorLabel(QString()), bar);
-    m_operator->setObjectName(QStringLiteral("OP"));
-    m_operator->setContentsMargins(6, 0, 6, 0);
-    m_operator->setMinimumWidth(130);
-    bar->addPermanentWidget(m_operator);
+PreviewPane *FrmMain::SMSYL() const
+{
+    return m_messageArea->preview();
+}
+
+QTreeWidget *FrmMain::TreeLinker() const
+{
+    return m_messageArea->contacts();
+}
+
+QLabel *FrmMain::OP() const
+{
+    return m_status->operatorLabel();
+}
+
+QLabel *FrmMain::Date_Time() const
+{
+    return m_status->dateTime();
+}
+
+QToolButton *FrmMain::Link_Set() const
+{
+    return m_status->linkSet();
 }
 
 void FrmMain::loadWork()
@@ -297,11 +205,8 @@ void FrmMain::loadWork()
     setWindowTitle(ShellTexts::windowTitle());
     // Numbers left with a device, overdue one-time messages and the queue counters were repaired
     // by the start-up before this window was made. The counts cover every operator until a login.
-    const MessageStore::FolderCounts counts = MessageStore(m_context.db).folderCounts(ListFilter::none());
-    m_tree->setCount(1, counts.unreadInbox);
-    m_tree->setCount(2, counts.pending);
-    m_tree->setCount(3, counts.queue);
-    m_tree->selectFolder(1);
+    m_messageArea->showCountsOfAll();
+    TreeSMS()->selectFolder(1);
     COM_KZ();
     addTrayIcon();
     m_timerDateTime->start();
@@ -317,58 +222,14 @@ void FrmMain::start()
 // ---------------------------------------------------------------------------------------------
 // Folders
 
-void FrmMain::folderChosen(int folder)
-{
-    m_preview->clearContent();
-    Load_SMS(folder);
-}
-
 void FrmMain::Load_SMS(int folder)
 {
-    if (folder < 1 || folder > 5)
-        return;
-    m_list->setTag(QString::number(folder));
-    COM_KZ();
-    m_preview->setCaptions(folder);
-    if (folder == FolderQuery::Queue)
-        showStatus(ShellTexts::queueLoadingText());
-    m_panels[0]->setText(m_tree->node(folder)->text(0).section(QLatin1Char(' '), 0, 0));
-
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_loading = true;
-    m_model->load(folder, m_context.session->listFilter());
-    m_list->prepareColumns();
-    if (m_model->rowCount() == 0) {
-        m_preview->clear();
-    } else {
-        m_list->selectSingleRow(0);
-        showRowInPreview(0, true);
-    }
-    m_loading = false;
-    setFolderStatus();
-    Auto_Rize(m_tree->selectedFolder());
-    QGuiApplication::restoreOverrideCursor();
-}
-
-void FrmMain::setFolderStatus()
-{
-    const int folder = shownFolder();
-    if (folder > 0)
-        showStatus(ShellTexts::statusText(folder, m_model->rowCount(), m_tree->count(1)));
-}
-
-void FrmMain::showRowInPreview(int row, bool afterLoad)
-{
-    const std::optional<FolderRow> data = m_model->rowAt(row);
-    if (!data)
-        return;
-    const int folder = m_model->folder();
-    m_preview->showRow(folder, *data, FolderModel::rowIcon(folder, *data), afterLoad);
+    m_messageArea->Load_SMS(folder);
 }
 
 void FrmMain::COM_KZ()
 {
-    const int folder = m_tree->selectedFolder();
+    const int folder = TreeSMS()->selectedFolder();
     for (QAction *action : findChildren<QAction *>()) {
         if (ComKz::governs(action->objectName()))
             action->setEnabled(ComKz::isEnabled(action->objectName(), folder));
@@ -377,7 +238,7 @@ void FrmMain::COM_KZ()
 
 void FrmMain::Auto_Rize(int)
 {
-    m_list->autoSizeContent();
+    ListSMS()->autoSizeContent();
 }
 
 QString FrmMain::Accept_Sstr(int kind, qint64 rsId) const
@@ -387,85 +248,57 @@ QString FrmMain::Accept_Sstr(int kind, qint64 rsId) const
 
 int FrmMain::shownFolder() const
 {
-    return m_list->tag().toInt();
+    return m_messageArea->shownFolder();
 }
 
 int FrmMain::addMessageRow(qint64 id)
 {
-    const int row = m_model->addRow(id);
-    if (row < 0)
-        return row;
-    if (m_model->rowCount() == 1 || shownFolder() == FolderQuery::Queue) {
-        m_loading = true;
-        m_list->selectSingleRow(0);
-        m_loading = false;
-        showRowInPreview(0, true);
-    }
-    setFolderStatus();
-    return row;
+    return m_messageArea->addMessageRow(id);
 }
 
 void FrmMain::refreshMessageRow(qint64 id)
 {
-    m_model->refreshRow(id);
+    m_messageArea->refreshMessageRow(id);
 }
 
 void FrmMain::removeMessageRow(qint64 id)
 {
-    m_model->removeId(id);
-    setFolderStatus();
+    m_messageArea->removeMessageRow(id);
 }
 
 void FrmMain::removeMessageRows(const QList<qint64> &ids)
 {
-    m_model->removeIds(ids);
-    setFolderStatus();
+    m_messageArea->removeMessageRows(ids);
 }
 
 void FrmMain::showMessageRow(int row)
 {
-    if (row < 0 || row >= m_model->rowCount()) {
-        m_preview->clear();
-        return;
-    }
-    m_loading = true;
-    m_list->selectSingleRow(row);
-    m_loading = false;
-    showRowInPreview(row, false);
+    m_messageArea->showMessageRow(row);
 }
 
 void FrmMain::recountFolders()
 {
-    const MessageStore::FolderCounts counts = MessageStore(m_context.db).folderCounts(m_context.session->listFilter());
-    m_tree->setCount(1, counts.unreadInbox);
-    m_tree->setCount(2, counts.pending);
-    m_tree->setCount(3, counts.queue);
-    setFolderStatus();
+    m_messageArea->recountFolders();
 }
 
 void FrmMain::setFolderCount(int folder, qint64 count)
 {
-    m_tree->setCount(folder, count);
+    TreeSMS()->setCount(folder, count);
 }
 
 qint64 FrmMain::folderCount(int folder) const
 {
-    return m_tree->count(folder);
+    return TreeSMS()->count(folder);
 }
 
 void FrmMain::refreshFolderCounts()
 {
-    showFolderCounts(MessageStore(m_context.db).folderCounts(m_context.session->listFilter()));
+    m_messageArea->refreshFolderCounts();
 }
 
 void FrmMain::showFolderCounts(const MessageStore::FolderCounts &counts)
 {
-    m_tree->setCount(1, counts.unreadInbox);
-    const bool pendingChanged = m_tree->setCount(2, counts.pending);
-    const bool queueChanged = m_tree->setCount(3, counts.queue);
-    const int shown = shownFolder();
-    if ((shown == FolderQuery::Pending && pendingChanged) || (shown == FolderQuery::Queue && queueChanged))
-        Load_SMS(shown);
+    m_messageArea->showFolderCounts(counts);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,17 +306,17 @@ void FrmMain::showFolderCounts(const MessageStore::FolderCounts &counts)
 
 void FrmMain::showStatus(const QString &text)
 {
-    m_panels[1]->setText(text);
+    m_status->showStatus(text);
 }
 
 void FrmMain::showDeviceStatus(const QString &text)
 {
-    m_panels[3]->setText(text);
+    m_status->showDeviceStatus(text);
 }
 
 QString FrmMain::statusText(int panel) const
 {
-    return panel >= 1 && panel <= 4 ? m_panels[panel - 1]->text() : QString();
+    return m_status->text(panel);
 }
 
 void FrmMain::notProvided()
@@ -496,67 +329,27 @@ void FrmMain::notProvided()
 
 void FrmMain::runDeferred(Deferred what)
 {
-    m_timerMenuTag = what;
-    m_timerMenu->start();
+    m_deferred->runDeferred(what);
 }
 
 void FrmMain::timerMenuTick()
 {
-    m_timerMenu->stop();
-    switch (std::exchange(m_timerMenuTag, Deferred::None)) {
-    case Deferred::None:
-        break;
-    case Deferred::OpenMessage:
-        m_commands->openMessage();
-        break;
-    case Deferred::NewMessage:
-        m_commands->newMessage();
-        break;
-    case Deferred::ReplyMessage:
-        m_commands->replyMessage();
-        break;
-    case Deferred::ForwardMessage:
-        m_commands->forwardMessage();
-        break;
-    case Deferred::PreparedEditor:
-        m_commands->showPreparedEditor();
-        break;
-    case Deferred::AddressBook:
-        m_commands->addressBook();
-        break;
-    case Deferred::FindContact:
-        m_commands->findContact();
-        break;
-    }
+    m_deferred->timerMenuTick();
 }
 
 void FrmMain::showLater(ShowLater window)
 {
-    m_frmShowName = window;
-    m_timerFrmShow->start();
+    m_deferred->showLater(window);
 }
 
 void FrmMain::timerFrmShowTick()
 {
-    m_timerFrmShow->stop();
-    switch (std::exchange(m_frmShowName, ShowLater::None)) {
-    case ShowLater::None:
-        break;
-    case ShowLater::AddressBook:
-        m_commands->addressBook();
-        break;
-    case ShowLater::MessageEditor:
-        m_commands->showPreparedEditor();
-        break;
-    case ShowLater::MemoWindow:
-        m_commands->showMemoWindow();
-        break;
-    }
+    m_deferred->timerFrmShowTick();
 }
 
 void FrmMain::dateTimeTick()
 {
-    m_dateTime->setText(ShellTexts::dateTimeText(Clock::now()));
+    m_status->showTime(Clock::now());
 }
 
 void FrmMain::timerEveryTick()
@@ -605,13 +398,13 @@ void FrmMain::afterLogin()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     OperatorSession &session = *m_context.session;
-    m_operator->setText(ShellTexts::operatorLabel(session.User_Name));
+    m_status->showOperator(session.User_Name);
     session.Unit_Name = OperatorSession::readUnitName(m_context.folder.filePath(OperatorSession::UnitFile));
     // The counts now follow the operator's filter, so the inbox status is right from the start.
     refreshFolderCounts();
-    m_tree->selectFolder(m_folderAfterLogin);
+    TreeSMS()->selectFolder(m_folderAfterLogin);
     Load_SMS(m_folderAfterLogin);
-    m_list->setFocus();
+    ListSMS()->setFocus();
     rebuildContactTree();
     ScheduleStore(m_context.db).restoreDailyAhead(Clock::now().time());
     if (m_devices)
@@ -623,7 +416,7 @@ void FrmMain::afterLogin()
 
 void FrmMain::databaseReplaced()
 {
-    m_operator->setText(ShellTexts::operatorLabel(m_context.session->User_Name));
+    m_status->showOperator(m_context.session->User_Name);
     refreshFolderCounts();
     if (const int folder = shownFolder())
         Load_SMS(folder);
@@ -653,16 +446,11 @@ void FrmMain::lock()
     // Nothing of the locked session stays on the screen, and what remains agrees: no folder
     // highlighted, no rows, no preview, no folder summary. The chosen folder comes back with the
     // next login.
-    if (const int chosen = m_tree->selectedFolder())
+    if (const int chosen = TreeSMS()->selectedFolder())
         m_folderAfterLogin = chosen;
-    m_tree->clearFolder();
+    m_messageArea->clearAll();
     COM_KZ();
-    m_model->clear();
-    m_list->setTag(QString());
-    m_contacts->clear();
-    m_preview->clear();
-    m_panels[0]->clear();
-    showStatus(kReady);
+    showStatus(MainStatusBar::ReadyText);
     m_locked = true;
     showLogin();
 }
@@ -692,8 +480,7 @@ void FrmMain::closeEvent(QCloseEvent *event)
         m_devices->cutAll();
     m_timerEvery->stop();
     m_quitTimer->stop();
-    m_timerMenu->stop();
-    m_timerFrmShow->stop();
+    m_deferred->stop();
     m_timerDateTime->stop();
     if (m_devices)
         m_devices->unloadForExit();
@@ -703,7 +490,7 @@ void FrmMain::closeEvent(QCloseEvent *event)
         if (window != this && window->isWindow())
             window->close();
     }
-    m_model->clear();
+    listModel()->clear();
     event->accept();
     emit exited();
 }
@@ -725,16 +512,13 @@ void FrmMain::toggleFullScreen()
     // The tag holds "1" in the standard mode and "0" when the message area covers the side bar.
     if (isStandardMode()) {
         m_fullScreenTag = QStringLiteral("0");
-        m_fullScreen->setToolTip(QStringLiteral("标准模式"));
-        m_fullScreen->setIcon(IconSet::icon(IconSet::StandardMode));
         m_sideBar->hide();
     } else {
         m_fullScreenTag = QStringLiteral("1");
-        m_fullScreen->setToolTip(QStringLiteral("全屏模式"));
-        m_fullScreen->setIcon(IconSet::icon(IconSet::FullScreen));
         m_sideBar->show();
     }
-    m_list->autoSizeContent();
+    m_status->showMode(isStandardMode());
+    ListSMS()->autoSizeContent();
 }
 
 void FrmMain::showSidePage(SideBar::Page page)
@@ -742,7 +526,7 @@ void FrmMain::showSidePage(SideBar::Page page)
     m_sideBar->setCurrentPage(page);
     if (page == SideBar::Messages) {
         m_pages->setCurrentWidget(m_messageArea);
-        m_list->setFocus();
+        ListSMS()->setFocus();
         return;
     }
     m_launcher->setPage(page);
@@ -769,7 +553,7 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Enter) {
             showStatus(button->toolTip());
         } else if (event->type() == QEvent::Leave && button->objectName() != QLatin1String("VsN_Send_Note")) {
-            showStatus(kReady);
+            showStatus(MainStatusBar::ReadyText);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeferredCommands.h"
 #include "SideBar.h"
 #include "core/store/MessageStore.h"
 
@@ -13,11 +14,12 @@ class LauncherPage;
 class ListSmsModel;
 class MainCommands;
 class MainMenus;
+class MainStatusBar;
+class MessageArea;
 class MessageEditorHook;
 class MessageListView;
 class PreviewPane;
 class QLabel;
-class QSplitter;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
@@ -79,22 +81,10 @@ public:
     // The place every command without its window yet ends in.
     void notProvided();
 
-    // Deferred command (TimerMENU, 100 ms, one shot) and deferred re-show (TimerFRMshow, 200 ms).
-    // What the one-shot menu timer opens a moment after the list menu or the contact tree's menu
-    // has closed, so that the menu never stays painted under a modal window.
-    enum class Deferred {
-        None,
-        OpenMessage,
-        NewMessage,
-        ReplyMessage,
-        ForwardMessage,
-        PreparedEditor,
-        AddressBook,
-        FindContact
-    };
+    // Deferred commands and deferred re-shows (see DeferredCommands).
+    using Deferred = DeferredCommands::Deferred;
     void runDeferred(Deferred what);
-    // The window that the deferred-show timer brings back after a print preview or the editor.
-    enum class ShowLater { None, AddressBook, MessageEditor, MemoWindow };
+    using ShowLater = DeferredCommands::ShowLater;
     void showLater(ShowLater window);
 
     // Timer work, called by the timers and directly by tests.
@@ -141,21 +131,21 @@ public:
     void showSidePage(SideBar::Page page);
 
     // --- Controls ---------------------------------------------------------------------------------
-    FolderTree *TreeSMS() const { return m_tree; }
-    MessageListView *ListSMS() const { return m_list; }
-    ListSmsModel *listModel() const { return m_model; }
-    PreviewPane *SMSYL() const { return m_preview; }
-    QTreeWidget *TreeLinker() const { return m_contacts; }
-    QLabel *OP() const { return m_operator; }
-    QLabel *Date_Time() const { return m_dateTime; }
+    FolderTree *TreeSMS() const;
+    MessageListView *ListSMS() const;
+    ListSmsModel *listModel() const;
+    PreviewPane *SMSYL() const;
+    QTreeWidget *TreeLinker() const;
+    QLabel *OP() const;
+    QLabel *Date_Time() const;
     // The small device button; the device window shows the connection state on it.
-    QToolButton *Link_Set() const { return m_linkSet; }
+    QToolButton *Link_Set() const;
     QTimer *Quit_Timer() const { return m_quitTimer; }
-    QTimer *TimerMENU() const { return m_timerMenu; }
-    QTimer *TimerFRMshow() const { return m_timerFrmShow; }
+    QTimer *TimerMENU() const { return m_deferred->menuTimer(); }
+    QTimer *TimerFRMshow() const { return m_deferred->showTimer(); }
     QTimer *TimerDate_Time() const { return m_timerDateTime; }
     QTimer *Timer_Every() const { return m_timerEvery; }
-    Deferred timerMenuTag() const { return m_timerMenuTag; }
+    Deferred timerMenuTag() const { return m_deferred->menuTag(); }
     Frm_login *loginWindow() const { return m_login; }
     MainCommands *commands() const { return m_commands; }
     MainMenus *menus() const { return m_menus; }
@@ -176,15 +166,11 @@ protected:
 
 private:
     void buildWindow();
-    QWidget *buildMessageArea();
-    void buildStatusBar();
+    void connectMessageArea();
     void loadWork();
     // Shows the login modally; true when an operator logged in.
     bool showLogin();
     void afterLogin();
-    void folderChosen(int folder);
-    void showRowInPreview(int row, bool afterLoad);
-    void setFolderStatus();
     void loadDeviceWindow();
     // The contacts tree of the main window is rebuilt by the contacts subsystem after a login.
     void rebuildContactTree();
@@ -193,6 +179,7 @@ private:
 
     ShellContext &m_context;
     MainCommands *m_commands = nullptr;
+    DeferredCommands *m_deferred = nullptr;
     MainMenus *m_menus = nullptr;
     DeviceWindowHook *m_devices = nullptr;
     MessageEditorHook *m_editor = nullptr;
@@ -201,36 +188,20 @@ private:
 
     SideBar *m_sideBar = nullptr;
     QStackedWidget *m_pages = nullptr;
-    QWidget *m_messageArea = nullptr;
+    MessageArea *m_messageArea = nullptr;
     LauncherPage *m_launcher = nullptr;
-    QSplitter *m_mainSplitter = nullptr;
-    QSplitter *m_listSplitter = nullptr;
-    FolderTree *m_tree = nullptr;
-    QTreeWidget *m_contacts = nullptr;
-    MessageListView *m_list = nullptr;
-    ListSmsModel *m_model = nullptr;
-    PreviewPane *m_preview = nullptr;
-    QLabel *m_panels[4] = {};
-    QLabel *m_dateTime = nullptr;
-    QLabel *m_operator = nullptr;
-    QToolButton *m_fullScreen = nullptr;
-    QToolButton *m_linkSet = nullptr;
+    MainStatusBar *m_status = nullptr;
 
     QTimer *m_quitTimer = nullptr;
-    QTimer *m_timerMenu = nullptr;
-    QTimer *m_timerFrmShow = nullptr;
     QTimer *m_timerDateTime = nullptr;
     QTimer *m_timerEvery = nullptr;
-    Deferred m_timerMenuTag = Deferred::None;
     bool m_countsFed = false;
-    ShowLater m_frmShowName = ShowLater::None;
 
     QString m_fullScreenTag = QStringLiteral("1");
     bool m_exitMark = false;
     enum class SendingStop { Running, Waiting, Stopped };
     bool m_waitForSending = false;
     SendingStop m_sendingStop = SendingStop::Running;
-    bool m_loading = false;
     bool m_locked = false;
     // The folder the next login shows: the inbox at first, the folder chosen before a lock after it.
     int m_folderAfterLogin = 1;
