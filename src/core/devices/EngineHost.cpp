@@ -19,7 +19,7 @@ EngineHost::~EngineHost() = default;
 void EngineHost::open()
 {
     QString error;
-    QSqlDatabase db = Database::openConfigured(m_setup.folder, &error, m_setup.connectionName);
+    QSqlDatabase db = Database::openConfigured(m_setup.folder, &error, m_setup.connectionName, ConnectionRole::Engine);
     if (!db.isOpen()) {
         Database::close(m_setup.connectionName);
         QMetaObject::invokeMethod(
