@@ -2,6 +2,7 @@
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
 #include "core/shell/StopSignals.h"
+#include "core/store/Reconnector.h"
 #include "gui/compose/MessageEditor.h"
 #include "gui/contacts/AddressBook.h"
 #include "gui/devices/Frm_Connect_Set.h"
@@ -93,6 +94,13 @@ int main(int argc, char *argv[])
         context.memos = &memos;
         // What the editor saved, sent or deleted shows in the folder on view and in the counts.
         QObject::connect(&editor, &MessageEditor::messagesChanged, &window, [&window] {
+            window.Load_SMS(window.shownFolder());
+            window.refreshFolderCounts();
+        });
+        // The window's connection, lost with its server, is opened anew; the folders are read again.
+        Reconnector windowConnection(context.db);
+        windowConnection.watch();
+        QObject::connect(&windowConnection, &Reconnector::reconnected, &window, [&window] {
             window.Load_SMS(window.shownFolder());
             window.refreshFolderCounts();
         });

@@ -2,7 +2,8 @@
 // every device of JointEquipment.DAT, sends the queue, files received messages (with the automatic
 // reply when it is on). For unattended machines and for the crash test in bench/kill_test.sh.
 //   morvica-headless --home DIR [--queue-recipients N] [--exit-when-done] [--quiet]
-// Exit codes: 0 done (or stopped by SIGTERM/SIGINT), 1 results of devices could not be recorded,
+// Exit codes: 0 done (or stopped by SIGTERM/SIGINT; results the database did not take are in the
+// journal of results), 1 results of devices could be recorded neither in the database nor the journal,
 // 2 wrong input or a data folder that cannot be used, 3 no device configured or every device gave
 // up while messages were still queued.
 #include "core/base/Clock.h"
@@ -173,8 +174,8 @@ int main(int argc, char *argv[])
         [&](bool allRecorded) {
             if (!allRecorded) {
                 fail(NotRecorded,
-                    QStringLiteral("the database did not take the results of some messages; they are sent again"
-                                   " at the next start"));
+                    QStringLiteral("the results of some messages could be written neither to the database nor"
+                                   " to the journal of results; they are sent again at the next start"));
                 exitCode = NotRecorded;
             }
             QCoreApplication::exit(exitCode);

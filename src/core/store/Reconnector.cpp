@@ -78,6 +78,16 @@ void Reconnector::tick()
     m_probe->start();
 }
 
+void Reconnector::watch()
+{
+    m_watch.setInterval(1000);
+    connect(&m_watch, &QTimer::timeout, this, [this] {
+        if (check())
+            tick();
+    });
+    m_watch.start();
+}
+
 void Reconnector::probeFinished()
 {
     m_probe.reset();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 
@@ -34,6 +35,9 @@ public:
     // Starts the next attempt when it is due (by the program's clock). The owner calls it now and
     // then; a timer of the owner's or its one-second work.
     void tick();
+    // For an owner with no one-second work of its own (the window's connection): check() and
+    // tick() every second, so the loss is noticed by what the server sent, and mended.
+    void watch();
 
     // Closes the connection and opens it again with the same settings, then runs the engine's
     // connection settings. False (with `error`) when the server does not take it.
@@ -54,5 +58,6 @@ private:
     qint64 m_nextAttemptMs = 0;
     quint64 m_lostInGeneration = 0;
     std::unique_ptr<QThread> m_probe;
+    QTimer m_watch;
     std::atomic<bool> m_answered { false };
 };
