@@ -1,5 +1,6 @@
 #include "Frm_Beifen.h"
 
+#include "BackgroundWork.h"
 #include "DeviceWindowHook.h"
 #include "Prompt.h"
 #include "ShellContext.h"
@@ -94,10 +95,17 @@ void Frm_Beifen::confirm()
         m_context.prompt->warning(this, DevicesBusyText);
         return;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    DatabaseMaintenance maintenance(m_context.db, m_context.folder);
-    const DatabaseMaintenance::Outcome outcome = maintenance.restore(chosen->data(Qt::UserRole).toString());
-    QGuiApplication::restoreOverrideCursor();
+    // Checking, upgrading and copying in a large copy takes a while: it runs on a connection of its
+    // own away from the window, which keeps painting under the progress window.
+    const QString name = chosen->data(Qt::UserRole).toString();
+    DatabaseMaintenance::Outcome outcome;
+    BackgroundWork::run(
+        this, RestoringText,
+        [&](const CancelFlag *) {
+            outcome = DatabaseMaintenance::onOwnConnection(
+                m_context.folder, [&name](DatabaseMaintenance &maintenance) { return maintenance.restore(name); });
+        },
+        BackgroundWork::Cancel::NotOffered);
     if (!outcome.ok) {
         m_context.prompt->message(this, failedText(outcome.code, outcome.error), Prompt::Icon::Error,
             QStringLiteral("发生错误：%1").arg(outcome.code));

@@ -28,6 +28,7 @@ public:
     static inline const QString ChooseText = QStringLiteral("请选择要恢复的数据库！");
     static inline const QString Question = QStringLiteral("恢复备份，会覆盖当前数据库，确定要恢复吗?");
     static inline const QString DoneText = QStringLiteral("恢复备份成功！");
+    static inline const QString RestoringText = QStringLiteral("请稍候，正在恢复数据库中……");
     static inline const QString UnchangedText = QStringLiteral("当前数据库没有改变。");
     static QString failedText(int code, const QString &error);
     // While devices are connected the dispatcher holds numbers of the current data.
