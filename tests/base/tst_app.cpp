@@ -425,13 +425,13 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("Engine=Oracle") << "Engine" << "Oracle";
-        QTest::newRow("Engine=Postgres") << "Engine" << "Postgres";
-        QTest::newRow("Engine=pg") << "Engine" << "pg";
-        QTest::newRow("Port=abc") << "Port" << "abc";
-        QTest::newRow("Port=99999") << "Port" << "99999";
-        QTest::newRow("Port=-1") << "Port" << "-1";
-        QTest::newRow("Port=0") << "Port" << "0";
+        QTest::newRow("Engine=Oracle") << QStringLiteral("Engine") << QStringLiteral("Oracle");
+        QTest::newRow("Engine=Postgres") << QStringLiteral("Engine") << QStringLiteral("Postgres");
+        QTest::newRow("Engine=pg") << QStringLiteral("Engine") << QStringLiteral("pg");
+        QTest::newRow("Port=abc") << QStringLiteral("Port") << QStringLiteral("abc");
+        QTest::newRow("Port=99999") << QStringLiteral("Port") << QStringLiteral("99999");
+        QTest::newRow("Port=-1") << QStringLiteral("Port") << QStringLiteral("-1");
+        QTest::newRow("Port=0") << QStringLiteral("Port") << QStringLiteral("0");
     }
     void badDatabaseSettingsRefused()
     {
@@ -463,8 +463,8 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(int, expected);
         TestDataFolder dir;
-        QVERIFY(IniFile::WriteIniValues("Database", { { "Engine", engine }, { "Port", "5433" } },
-            dir.filePath(SystemSettings::FileName)));
+        QVERIFY(IniFile::WriteIniValues(
+            "Database", { { "Engine", engine }, { "Port", "5433" } }, dir.filePath(SystemSettings::FileName)));
         const DatabaseSettings settings = DatabaseSettings::load(dir.folder());
         QVERIFY2(settings.problem.isEmpty(), qPrintable(settings.problem));
         QCOMPARE(int(settings.engine), expected);

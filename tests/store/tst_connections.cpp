@@ -96,8 +96,8 @@ private slots:
         QCOMPARE(TestSql::scalar(db, QStringLiteral("SELECT Send_Info FROM SJNote WHERE ID=?"), { joined.messageId })
                      .toString(),
             QStringLiteral("a\uFFFDbc"));
-        QCOMPARE(TestSql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SJNote WHERE Info_Sort=?"),
-                     { int(MessageCodes::Inbox) })
+        QCOMPARE(TestSql::scalar(
+                     db, QStringLiteral("SELECT COUNT(*) FROM SJNote WHERE Info_Sort=?"), { int(MessageCodes::Inbox) })
                      .toInt(),
             2);
     }

@@ -1,8 +1,11 @@
+#include "core/base/IniFile.h"
+#include "core/base/SystemSettings.h"
 #include "core/contacts/ContactTables.h"
 #include "core/memo/MemoTable.h"
 #include "core/shell/OperatorTable.h"
 #include "core/store/Database.h"
 #include "core/store/DatabaseMigration.h"
+#include "core/store/DatabaseSettings.h"
 #include "core/store/MessageStore.h"
 
 #include "TestDataFolder.h"
@@ -131,6 +134,23 @@ private slots:
         const DatabaseMigration::Result r = DatabaseMigration::run(empty.folder(), DatabaseSettings());
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains(Database::FileName), qPrintable(r.error));
+    }
+
+    // A target the folder's settings would name with a value the program refuses at start is
+    // refused here too (exit 2, the key and the value named), before anything is reached.
+    void toolRefusesBadSettings()
+    {
+        TestDataFolder folder;
+        folder.openDatabase();
+        folder.closeDatabase();
+        QVERIFY(IniFile::WriteIniValue(DatabaseSettings::Section, DatabaseSettings::PortKey, QStringLiteral("abc"),
+            folder.filePath(SystemSettings::FileName)));
+        QProcess tool;
+        tool.start(QStringLiteral(MIGRATE_PROGRAM),
+            { QStringLiteral("--from"), folder.path(), QStringLiteral("--to-postgres") });
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("Port=abc")));
     }
 
     // Everything arrives as stored, the counts say so, and new rows are numbered after the copied

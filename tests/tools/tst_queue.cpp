@@ -1,6 +1,6 @@
-#include "core/devices/Scheduler.h"
 #include "core/base/IniFile.h"
 #include "core/base/SystemSettings.h"
+#include "core/devices/Scheduler.h"
 #include "core/store/Database.h"
 #include "core/store/DatabaseSettings.h"
 #include "core/store/Schema.h"
@@ -235,8 +235,8 @@ private slots:
             r.err.constData());
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("select HandSet_NO, Client_Name from NUM_INFO order by ID")));
-        const QList<QStringList> expected = { { "13912345678", "张三" }, { "13012345678", fits },
-            { "13512345678", QStringLiteral("A\uFFFDB") } };
+        const QList<QStringList> expected
+            = { { "13912345678", "张三" }, { "13012345678", fits }, { "13512345678", QStringLiteral("A\uFFFDB") } };
         for (const QStringList &row : expected) {
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), row[0]);
@@ -251,10 +251,10 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("Engine=Oracle") << "Engine" << "Oracle";
-        QTest::newRow("Engine=pg") << "Engine" << "pg";
-        QTest::newRow("Port=abc") << "Port" << "abc";
-        QTest::newRow("Port=99999") << "Port" << "99999";
+        QTest::newRow("Engine=Oracle") << QStringLiteral("Engine") << QStringLiteral("Oracle");
+        QTest::newRow("Engine=pg") << QStringLiteral("Engine") << QStringLiteral("pg");
+        QTest::newRow("Port=abc") << QStringLiteral("Port") << QStringLiteral("abc");
+        QTest::newRow("Port=99999") << QStringLiteral("Port") << QStringLiteral("99999");
     }
     void badDatabaseSettingsEndWithCodeTwo()
     {

@@ -320,6 +320,11 @@ int main(int argc, char *argv[])
             if (file.error() != QFileDevice::NoError)
                 return fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
         }
+        if (input.recipients.isEmpty() && input.nameTooLong > 0)
+            return fail(QStringLiteral("no valid recipient number was given (%1 line(s) skipped for a name longer "
+                                       "than %2 characters)")
+                            .arg(input.nameTooLong)
+                            .arg(Schema::RecipientNameChars));
         if (input.recipients.isEmpty())
             return fail(QStringLiteral("no valid recipient number was given"));
     } else if (parser.isSet(QStringLiteral("text")) || parser.isSet(QStringLiteral("to"))

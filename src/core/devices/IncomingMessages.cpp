@@ -139,7 +139,12 @@ void IncomingMessages::announce(const Filed &filed, const QString &number)
 IncomingMessages::Filed IncomingMessages::handle(
     int n, const QString &number, const QString &text, const QDateTime &time)
 {
-    Q_UNUSED(n)
+    return receive(n, number, text, time, QByteArray());
+}
+
+IncomingMessages::Filed IncomingMessages::handleStorable(
+    const QString &number, const QString &text, const QDateTime &time)
+{
     SqlTransaction work(m_db);
     if (!work.isOpen())
         return notStored(m_db.lastError());
@@ -155,19 +160,20 @@ IncomingMessages::Filed IncomingMessages::handle(
 IncomingMessages::Filed IncomingMessages::receive(
     int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh)
 {
+    Q_UNUSED(n)
     // Cleaned before anything is looked up or stored: a part, the joined message and the check
     // for a message filed before all see the text as it is stored.
-    Filed filed = receiveStorable(n, StorableText::clean(number), StorableText::clean(text), time, udh);
+    Filed filed = receiveStorable(StorableText::clean(number), StorableText::clean(text), time, udh);
     filed.textReplaced = StorableText::needsCleaning(number) || StorableText::needsCleaning(text);
     return filed;
 }
 
 IncomingMessages::Filed IncomingMessages::receiveStorable(
-    int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh)
+    const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh)
 {
     const std::optional<ConcatHeader> header = ConcatHeader::fromUdh(udh);
     if (!header)
-        return handle(n, number, text, time);
+        return handleStorable(number, text, time);
 
     // The part and, when it completes its message, the joined message are one unit of work: the
     // parts are forgotten only together with filing what they make.

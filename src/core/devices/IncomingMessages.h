@@ -40,6 +40,12 @@ public:
         bool stored() const { return failure.isEmpty(); }
     };
 
+    // A whole message received by device n. Values from the modem are bound, never joined into
+    // SQL. The message and its automatic reply are stored together or not at all, so a message
+    // that was not stored can be handed in again later without leaving a reply or a copy behind.
+    // Number and text are stored as StorableText makes them.
+    Filed handle(int n, const QString &number, const QString &text, const QDateTime &time);
+
     // What the host writes into the device's AT trace when textReplaced is set.
     static inline const QString TextReplacedNote
         = QStringLiteral("received text held U+0000, which the database cannot store: filed with U+FFFD in its place");
@@ -63,12 +69,9 @@ signals:
 
 private:
     // receive() once number and text are storable.
-    Filed receiveStorable(
-        int n, const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh);
-    // A whole message received by device n. Values from the modem are bound, never joined into
-    // SQL. The message and its automatic reply are stored together or not at all, so a message
-    // that was not stored can be handed in again later without leaving a reply or a copy behind.
-    Filed handle(int n, const QString &number, const QString &text, const QDateTime &time);
+    Filed receiveStorable(const QString &number, const QString &text, const QDateTime &time, const QByteArray &udh);
+    // handle() once number and text are storable.
+    Filed handleStorable(const QString &number, const QString &text, const QDateTime &time);
     Filed notStored(const QSqlError &error);
     // Writes the message and its reply inside the caller's transaction; tells nobody.
     Filed insert(const QString &number, const QString &text, const QDateTime &time);
