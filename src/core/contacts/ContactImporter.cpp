@@ -5,6 +5,7 @@
 #include "cHztoSM.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
+#include "core/store/StoreFailure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,6 +47,14 @@ QString text(const QVariantMap &fields, const QString &column)
     return fields.value(column).toString();
 }
 
+// A kind of failure the operator can act on (the database busy, the disk full) is said in its own
+// words; anything else as the driver put it.
+QString whyFailed(const QSqlError &error)
+{
+    const StoreFailure::Kind kind = StoreFailure::kindOf(error);
+    return kind == StoreFailure::Kind::Other ? error.text() : StoreFailure::text(kind);
+}
+
 } // namespace
 
 struct ContactImporter::Writer
@@ -81,7 +90,7 @@ bool ContactImporter::loadNumbers(Summary &summary)
                   .arg(ContactTables::visibleSql()));
     ContactTables::bindVisible(q, m_operator);
     if (!q.exec()) {
-        summary.error = q.lastError().text();
+        summary.error = whyFailed(q.lastError());
         return false;
     }
     while (q.next())
@@ -105,7 +114,7 @@ ContactImporter::Summary ContactImporter::run(const std::function<bool(Writer &,
             + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     if (!prepared) {
         summary.outcome = Outcome::Failed;
-        summary.error = transaction.isOpen() ? writer.insert.lastError().text() : m_db.lastError().text();
+        summary.error = whyFailed(transaction.isOpen() ? writer.insert.lastError() : m_db.lastError());
         return summary;
     }
     if (!loadNumbers(summary) || !work(writer, summary)) {
@@ -119,7 +128,7 @@ ContactImporter::Summary ContactImporter::run(const std::function<bool(Writer &,
     }
     if (!transaction.commit()) {
         summary.outcome = Outcome::Failed;
-        summary.error = m_db.lastError().text();
+        summary.error = whyFailed(m_db.lastError());
         return summary;
     }
     if (m_progress)
@@ -174,7 +183,7 @@ bool ContactImporter::write(
                 update.addBindValue(v);
             update.addBindValue(existing.value());
             if (!update.exec()) {
-                summary.error = update.lastError().text();
+                summary.error = whyFailed(update.lastError());
                 return false;
             }
             ++summary.updated;
@@ -203,7 +212,7 @@ bool ContactImporter::write(
     for (int i = 0; i < values.size(); ++i)
         writer.insert.bindValue(i, values.at(i));
     if (!writer.insert.exec()) {
-        summary.error = writer.insert.lastError().text();
+        summary.error = whyFailed(writer.insert.lastError());
         return false;
     }
     ++summary.imported;
@@ -240,7 +249,7 @@ ContactImporter::Summary ContactImporter::importOldBook(const OldBook &book)
                 q.addBindValue(ContactTables::RootId);
                 q.addBindValue(d.name);
                 if (!q.exec()) {
-                    summary.error = q.lastError().text();
+                    summary.error = whyFailed(q.lastError());
                     return false;
                 }
                 if (!newIds.contains(d.oldId))
