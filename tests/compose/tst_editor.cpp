@@ -1,10 +1,14 @@
 // The editor window run offscreen against a real database, with the scripted prompt.
 #include "FixedClock.h"
+#include "HeldWriteLock.h"
+#include "LoopTicks.h"
 #include "ShellFixture.h"
 #include "TestSql.h"
 #include "core/compose/RecipientFiles.h"
 #include "gui/compose/Frm_Edit_Info.h"
 #include "gui/compose/Frm_Timing_Send.h"
+#include "gui/compose/RecipientPane.h"
+#include "gui/numbers/NumberTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -73,6 +78,9 @@ private slots:
     void replyStatistics();
     void laterEntryPointsNotProvided();
     void timedSendingAsksForTheTime();
+    void generatedNumbersArriveWhileTheWindowRuns();
+    void busyDatabaseKeepsWhatWasTyped_data();
+    void busyDatabaseKeepsWhatWasTyped();
 };
 
 void TestEditor::typedNumbersAndSendNow()
@@ -261,7 +269,7 @@ void TestEditor::textImportReportsCounts()
     out.close();
     f.add(QStringLiteral("13900000001"));
     f.prompt.files = { file };
-    f.editor.importText();
+    f.editor.recipientPane()->importText();
     QCOMPARE(f.editor.recipients().count(), 4); // an imported duplicate is kept
     QCOMPARE(f.prompt.shown.last().title, QStringLiteral("导入成功"));
     QVERIFY(f.prompt.lastText().contains(QStringLiteral("导入号码：3 个")));
@@ -272,7 +280,7 @@ void TestEditor::textImportReportsCounts()
 void TestEditor::workbookImportAndExport()
 {
     EditorFixture f;
-    f.editor.exportXlsx();
+    f.editor.recipientPane()->exportXlsx();
     QCOMPARE(f.prompt.lastText(), QStringLiteral("收件人不得为空！"));
     f.type(QStringLiteral("内容"));
     for (int i = 0; i < 150; ++i)
@@ -280,11 +288,11 @@ void TestEditor::workbookImportAndExport()
             QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("客户"));
     const QString file = f.data.filePath("list.xlsx");
     f.prompt.files = { file };
-    f.editor.exportXlsx();
+    f.editor.recipientPane()->exportXlsx();
     QCOMPARE(f.prompt.shown.last().title, QStringLiteral("导出成功"));
     f.editor.newMessage();
     f.prompt.files = { file };
-    f.editor.importXlsx();
+    f.editor.recipientPane()->importXlsx();
     QCOMPARE(f.editor.recipients().count(), 150);
     QCOMPARE(f.editor.recipients().at(149).number, QStringLiteral("13900000149"));
     // A file that is not a workbook is refused with a clear message.
@@ -294,7 +302,7 @@ void TestEditor::workbookImportAndExport()
     bad.write("13900000001\n");
     bad.close();
     f.prompt.files = { text };
-    f.editor.importXlsx();
+    f.editor.recipientPane()->importXlsx();
     QVERIFY(f.prompt.lastText().contains(QStringLiteral("不是有效的 Excel")));
     QCOMPARE(f.editor.recipients().count(), 150);
 }
@@ -372,6 +380,86 @@ void TestEditor::timedSendingAsksForTheTime()
     QCOMPARE(f.scalar("SELECT Info_Read_State FROM SJNote WHERE Send_Info='定时'"), int(MessageCodes::TimedDaily));
     QCOMPARE(TestSql::scalar(f.db, "SELECT Timming_Send FROM SJNote WHERE Send_Info='定时'").toString(),
         QStringLiteral("1899-12-30 08:00:00"));
+}
+
+// A generated list far too long for the window's thread: every number arrives, in order, and the
+// window's event loop turned while the numbers were made and readied for the list.
+void TestEditor::generatedNumbersArriveWhileTheWindowRuns()
+{
+    EditorFixture f;
+    NumberTools numbers(f.context);
+    f.context.numbers = &numbers;
+    f.prompt.defaultAnswer = false; // no segment to mark
+    f.add(QStringLiteral("13900000007")); // already listed: not generated again
+    constexpr int Count = 50000;
+    LoopTicks ticks;
+    int ticked = 0;
+    QTimer::singleShot(0, [&] {
+        auto *generator = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(generator);
+        generator->findChild<QLineEdit *>(QStringLiteral("TXT_BeginNo"))->setText(QStringLiteral("13900000000"));
+        generator->findChild<QLineEdit *>(QStringLiteral("TXT_EndNo"))
+            ->setText(QString::number(13900000000LL + Count - 1));
+        ticks.start();
+        generator->findChild<QPushButton *>(QStringLiteral("ComCreate"))->click();
+        ticked = ticks.stop();
+        generator->reject();
+    });
+    f.click("VsN_Create_Number");
+    QVERIFY(ticked > 0);
+    const RecipientList &list = f.editor.recipients();
+    QCOMPARE(list.count(), Count);
+    QCOMPARE(list.at(0).number, QStringLiteral("13900000007"));
+    QCOMPARE(list.at(1).number, QStringLiteral("13900000000"));
+    QCOMPARE(list.at(Count - 1).number, QString::number(13900000000LL + Count - 1));
+    QVERIFY(list.contains(QStringLiteral("13900012345")));
+    QCOMPARE(list.counters().waiting, Count);
+    QVERIFY(f.editor.draft().DataUpdate);
+    f.context.numbers = nullptr;
+}
+
+// Another program holds the write lock: the save says that the database is busy and that the
+// message was not saved, nothing is written, and the editor keeps the text and every recipient.
+void TestEditor::busyDatabaseKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("recipients");
+
+    QTest::newRow("save, few recipients") << "VsN_Save_Note" << 3;
+    QTest::newRow("send now, few recipients") << "VsN_LJF_Note" << 3;
+    QTest::newRow("save, a long list") << "VsN_Save_Note" << Frm_Edit_Info::BackgroundSaveRows + 10;
+}
+
+void TestEditor::busyDatabaseKeepsWhatWasTyped()
+{
+    QFETCH(QString, button);
+    QFETCH(int, recipients);
+    EditorFixture f;
+    // The window's connection waits briefly for a lock, as the program's does.
+    QSqlQuery(f.db).exec(QStringLiteral("PRAGMA busy_timeout = 100"));
+    f.prompt.defaultAnswer = true; // "确定立即发送吗？"
+    f.type(QStringLiteral("锁住时写的短信"));
+    QList<RecipientList::Row> rows;
+    for (int i = 0; i < recipients; ++i) {
+        RecipientList::Row r;
+        r.number = QString::number(13900000000LL + i);
+        rows << r;
+    }
+    f.editor.recipients().append(rows);
+    {
+        HeldWriteLock lock(f.data.folder());
+        QVERIFY(lock.held());
+        f.click(button.toLatin1().constData());
+    }
+    QVERIFY(f.prompt.lastText().contains(QStringLiteral("数据库正被其他程序占用")));
+    QVERIFY(f.prompt.lastText().contains(QStringLiteral("短信息未保存")));
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote"), 0);
+    QCOMPARE(f.child<QPlainTextEdit>("TextDX")->toPlainText(), QStringLiteral("锁住时写的短信"));
+    QCOMPARE(f.editor.recipients().count(), recipients);
+    QVERIFY(f.editor.draft().isNew());
+    // Once the lock is gone the same click saves it all.
+    f.click(button.toLatin1().constData());
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM NUM_INFO"), recipients);
 }
 
 QTEST_MAIN(TestEditor)

@@ -7,6 +7,7 @@
 #include "core/contacts/ContactPrint.h"
 #include "core/contacts/ContactQuery.h"
 #include "core/contacts/ContactTables.h"
+#include "gui/contacts/DirectoryPane.h"
 #include "gui/contacts/Frm_TXB.h"
 #include "gui/shell/MessageEditorHook.h"
 #include "gui/shell/PrintPreview.h"
@@ -308,7 +309,7 @@ void TestAddressBook::openShowsTreeAndEmptyList()
 
     QTreeWidget *tree = f.window->TreeView1();
     QCOMPARE(tree->topLevelItemCount(), 2); // the root and 销售部 beside it
-    QCOMPARE(tree->topLevelItem(0)->text(0), Frm_TXB::RootText);
+    QCOMPARE(tree->topLevelItem(0)->text(0), DirectoryPane::RootText);
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
     QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("北区"));
     QCOMPARE(f.model()->rowCount(), 0);

@@ -1,3 +1,5 @@
+#include "HeldWriteLock.h"
+#include "LoopTicks.h"
 #include "ShellFixture.h"
 #include "TestSql.h"
 #include "core/base/Gbk.h"
@@ -35,13 +37,21 @@ int row(const char *column)
     return ContactImportFields::indexOfColumn(QString::fromLatin1(column));
 }
 
+// Runs `act` on the mapping dialog once it is shown (the file is read on a worker first).
+void whenMappingShown(const std::function<void(Frm_IN_Data *)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto *dialog = qobject_cast<Frm_IN_Data *>(QApplication::activeModalWidget()))
+            act(dialog);
+        else
+            whenMappingShown(act);
+    });
+}
+
 // Clicks a button of the mapping dialog once it is shown.
 void clickInDialog(const char *button, std::function<void(Frm_IN_Data *)> before = {})
 {
-    QTimer::singleShot(0, [=] {
-        auto *dialog = qobject_cast<Frm_IN_Data *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
+    whenMappingShown([=](Frm_IN_Data *dialog) {
         if (before)
             before(dialog);
         dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
@@ -134,14 +144,66 @@ private slots:
         QVERIFY(m_window.isEnabled());
     }
 
+    // A long file is written away from the window's thread: every contact arrives with its number,
+    // and the window's event loop turned meanwhile.
+    void longImportWhileTheWindowRuns()
+    {
+        constexpr int Count = 3000;
+        QString text = QStringLiteral("姓名,手机\n");
+        for (int i = 0; i < Count; ++i)
+            text += QStringLiteral("联系人%1,%2\n").arg(i).arg(13600000000LL + i);
+        f->prompt.files << writeFile(QStringLiteral("long.csv"), Gbk::encode(text));
+        LoopTicks ticks;
+        int ticked = 0;
+        whenMappingShown([&](Frm_IN_Data *dialog) {
+            ticks.start();
+            dialog->importButton()->click();
+            ticked = ticks.stop();
+        });
+        ContactTransfer transfer(f->context, &m_window);
+        QVERIFY(transfer.importCsv(0));
+        QVERIFY(ticked > 0);
+        QCOMPARE(contacts(), Count);
+        QCOMPARE(TestSql::scalar(f->db,
+                     QStringLiteral("SELECT COUNT(DISTINCT Link_Tel) FROM Linker_Info"
+                                    " WHERE Link_Tel BETWEEN '13600000000' AND '13600002999'"))
+                     .toInt(),
+            Count);
+        QCOMPARE(TestSql::scalar(f->db, QStringLiteral("SELECT Link_men FROM Linker_Info WHERE Link_Tel='13600002999'"))
+                     .toString(),
+            QStringLiteral("联系人2999"));
+        QVERIFY(f->prompt.lastText().contains(QStringLiteral("新增联系人：%1").arg(Count)));
+        QCOMPARE(m_hook.rebuilds, 1);
+    }
+
+    // Another program holds the write lock: the import says that the database is busy and that
+    // the address book did not change.
+    void busyDatabaseLeavesTheBook()
+    {
+        f->prompt.files << writeFile(
+            QStringLiteral("a.csv"), Gbk::encode(QStringLiteral("姓名,手机\n张三,139\n李四,138\n")));
+        // A failed import leaves the dialog open for another try: it is closed after the click.
+        whenMappingShown([](Frm_IN_Data *dialog) {
+            dialog->importButton()->click();
+            dialog->reject();
+        });
+        ContactTransfer transfer(f->context, &m_window);
+        {
+            HeldWriteLock lock(f->data.folder());
+            QVERIFY(lock.held());
+            QVERIFY(!transfer.importCsv(0));
+        }
+        QCOMPARE(f->prompt.lastText(), QStringLiteral("文件导入失败，通信簿未改变：数据库正被其他程序占用"));
+        QCOMPARE(contacts(), 0);
+        QCOMPARE(m_hook.rebuilds, 0);
+    }
+
     // No record with a name: the message, and the dialog stays open for another mapping.
     void noRecordsKeepsDialog()
     {
         f->prompt.files << writeFile(QStringLiteral("a.csv"), "Link_men,Link_Tel\n,139\n");
         bool stillOpen = false;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<Frm_IN_Data *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        whenMappingShown([&](Frm_IN_Data *dialog) {
             dialog->importButton()->click();
             stillOpen = dialog->isVisible();
             dialog->reject();

@@ -1,12 +1,18 @@
+#include "HeldWriteLock.h"
+#include "LoopTicks.h"
 #include "MainWindowFixture.h"
 #include "TestSql.h"
 #include "core/shell/InboxPrint.h"
+#include "core/store/SqlTransaction.h"
+#include "gui/shell/BackgroundWork.h"
+#include "gui/shell/FolderCommands.h"
 #include "gui/shell/Frm_See_Info.h"
 #include "gui/shell/ListSmsModel.h"
 #include "gui/shell/MainCommands.h"
 #include "gui/shell/MessageListView.h"
 #include "gui/shell/PreviewPane.h"
 #include "gui/shell/PrintPreview.h"
+#include "gui/shell/SenderCommands.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -274,13 +280,103 @@ private slots:
         f.action(QStringLiteral("list_Stop1"))->trigger();
         // The queue shows its messages in the order they go out: the older first.
         QCOMPARE(f.devices.stops, (QList<qint64> { f.ids.at(4), f.ids.at(5) }));
-        QCOMPARE(f.status(), MainCommands::StopByDevices);
+        QCOMPARE(f.status(), FolderCommands::StopByDevices);
         f.devices.stops.clear();
         f.action(QStringLiteral("SMS_StopAll"))->trigger();
         QCOMPARE(f.devices.stops, (QList<qint64> { f.ids.at(4), f.ids.at(5) }));
         QCOMPARE(f.states(), kStart);
         QCOMPARE(f.main->listModel()->rowCount(), 2);
         QCOMPARE(f.sounds.played, QStringList(2, QStringLiteral("muff.wav")));
+    }
+
+    // Many selected rows are written away from the window's thread: every one of them goes, the
+    // rows leave the list, the counts agree, and the window's event loop turned meanwhile.
+    void manyRowsDeletedWhileTheWindowRuns_data()
+    {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("sql"); // how many of the messages the command reached
+
+        QTest::newRow("delete pending") << 2 << "list_Del"
+                                        << "select count(*) from SJNote where Info_Del_State=1";
+        QTest::newRow("send selected") << 2 << "list_Send1"
+                                       << "select count(*) from SJNote where Info_Sort=3";
+        QTest::newRow("delete for good") << 5 << "list_Del"
+                                         << "select 600 - count(*) from SJNote";
+    }
+    void manyRowsDeletedWhileTheWindowRuns()
+    {
+        QFETCH(int, folder);
+        QFETCH(QString, command);
+        QFETCH(QString, sql);
+        CommandFixture f;
+        const int count = 600;
+        QVERIFY(count >= BackgroundWork::ManyRows);
+        SqlTransaction tx(f.db);
+        for (int i = 0; i < count; ++i) {
+            const qint64 id = f.addOutgoing(
+                Pending, Ordinary, QStringLiteral("m%1").arg(i), QDateTime(QDate(2026, 3, 1), QTime(9, 0)).addSecs(i));
+            if (folder == 5)
+                MessageStore(f.db).markDeleted(id, QStringLiteral("op"));
+        }
+        QVERIFY(tx.commit());
+        f.start();
+        f.chooseFolder(folder);
+        QCOMPARE(f.main->listModel()->rowCount(), count);
+        f.selectAll();
+        f.prompt.answers = { true };
+        LoopTicks ticks;
+        ticks.start();
+        f.action(command)->trigger();
+        QVERIFY(ticks.stop() > 0);
+        QCOMPARE(TestSql::scalar(f.db, sql).toInt(), count);
+        QCOMPARE(f.main->listModel()->rowCount(), 0);
+        QVERIFY(f.countsAgree());
+    }
+
+    // Another program holds the write lock: the command says that the database is busy and what it
+    // did not do, and the rows and the table stay as they were; a few rows or many.
+    void busyDatabaseSaysWhatWasNotDone_data()
+    {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("extra"); // more pending messages, to make the selection long
+        QTest::addColumn<QString>("notDone");
+
+        QTest::newRow("delete") << 2 << "list_Del" << 0 << FolderCommands::NotDeleted;
+        QTest::newRow("delete many") << 2 << "list_Del" << 600 << FolderCommands::NotDeleted;
+        QTest::newRow("send selected") << 2 << "list_Send1" << 0 << FolderCommands::NotMoved;
+        QTest::newRow("send all") << 2 << "list_Send2" << 0 << FolderCommands::NotMoved;
+        QTest::newRow("restore") << 5 << "list_Huan" << 0 << FolderCommands::NotRestored;
+        QTest::newRow("mark read") << 1 << "list_Read" << 0 << FolderCommands::NotMarked;
+    }
+    void busyDatabaseSaysWhatWasNotDone()
+    {
+        QFETCH(int, folder);
+        QFETCH(QString, command);
+        QFETCH(int, extra);
+        QFETCH(QString, notDone);
+        CommandFixture f;
+        f.addOneOfEach();
+        SqlTransaction tx(f.db);
+        for (int i = 0; i < extra; ++i)
+            f.addOutgoing(Pending, Ordinary, QStringLiteral("m%1").arg(i), QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
+        QVERIFY(tx.commit());
+        f.start();
+        // The window's connection waits briefly for a lock, as the program's does.
+        QSqlQuery(f.db).exec(QStringLiteral("PRAGMA busy_timeout = 100"));
+        f.chooseFolder(folder);
+        const int rows = f.main->listModel()->rowCount();
+        f.selectAll();
+        {
+            HeldWriteLock lock(f.data.folder());
+            QVERIFY(lock.held());
+            f.action(command)->trigger();
+        }
+        QCOMPARE(f.prompt.lastText(), FolderCommands::refusedText(QStringLiteral("数据库正被其他程序占用"), notDone));
+        QCOMPARE(f.states(), kStart);
+        QCOMPARE(f.main->listModel()->rowCount(), rows);
+        QVERIFY(f.countsAgree());
     }
 
     // A refusal of the database leaves the list as it was and says why.
@@ -298,7 +394,8 @@ private slots:
         f.action(QStringLiteral("list_Send1"))->trigger();
         QCOMPARE(f.main->listModel()->rowCount(), 2);
         QCOMPARE(f.states(), kStart);
-        QVERIFY(f.prompt.lastText().startsWith(MainCommands::refusedText(QString())));
+        QCOMPARE(f.prompt.lastText(),
+            FolderCommands::refusedText(QStringLiteral("数据库写入出错"), FolderCommands::NotMoved));
         QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Warning);
         QVERIFY(f.countsAgree());
     }
@@ -399,7 +496,7 @@ private slots:
         QCOMPARE(f.prompt.lastText(), QStringLiteral("检查完毕，共找到0人"));
         f.main->showMessageRow(1);
         f.action(QStringLiteral("Vs_addTXB"))->trigger();
-        QCOMPARE(f.prompt.lastText(), MainCommands::AlreadyInContacts);
+        QCOMPARE(f.prompt.lastText(), SenderCommands::AlreadyInContacts);
     }
 
     // The inbox print: every operator's received messages in the print grid; an empty inbox

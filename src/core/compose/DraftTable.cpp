@@ -75,11 +75,19 @@ qint64 DraftTable::recipientCount(qint64 messageId) const
     return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
+DraftTable::Saved DraftTable::notSaved(const QString &why)
+{
+    Saved saved;
+    saved.id = -1;
+    saved.error = QStringLiteral("保存失败：%1，短信息未保存。").arg(why);
+    return saved;
+}
+
 bool DraftTable::fail(Saved &saved, const QSqlError &error, const QString &what) const
 {
-    saved.id = -1;
-    saved.rowIds.clear();
-    saved.error = what.isEmpty() ? QStringLiteral("保存失败：%1").arg(StoreFailure::describe(error)) : what;
+    saved = notSaved(StoreFailure::describe(error));
+    if (!what.isEmpty())
+        saved.error = what;
     return false;
 }
 

@@ -52,6 +52,8 @@ public:
     // counters from the rows as stored and, when asked, moves it to the queue last. On any failure
     // nothing is written and `error` says why.
     Saved save(const Save &save, const QList<RecipientList::Row> &rows, const QList<qint64> &removed);
+    // A save that could not be made, and `why`: the error says that the message was not saved.
+    static Saved notSaved(const QString &why);
 
     // The name of the address book's contact with this number ("" when there is none).
     QString contactName(const QString &number) const;

@@ -39,7 +39,7 @@ RecipientList::AddResult RecipientList::add(Row row)
     return AddResult::Added;
 }
 
-int RecipientList::append(QList<Row> rows)
+void RecipientList::admit(QList<Row> &rows, QHash<QString, int> &numbers, bool dedupe)
 {
     // Kept rows move down in place: a generated list can hold a million rows, and each copy of it
     // costs as much as the rest of the work.
@@ -48,21 +48,67 @@ int RecipientList::append(QList<Row> rows)
         Row &row = rows[i];
         row.number = row.number.trimmed();
         row.id = 0;
-        if (m_dedupe && contains(row.number))
+        int &n = numbers[row.number];
+        if (dedupe && n > 0)
             continue;
-        countNumber(row.number, 1);
+        ++n;
         if (kept != i)
             rows[kept] = std::move(row);
         ++kept;
     }
     rows.resize(kept);
+}
+
+int RecipientList::append(QList<Row> rows)
+{
+    admit(rows, m_numbers, m_dedupe);
     if (rows.isEmpty())
         return 0;
+    const int added = int(rows.size());
     beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
     m_rows.append(std::move(rows));
     endInsertRows();
     emit countersChanged();
-    return int(kept);
+    return added;
+}
+
+QList<RecipientList::Row> RecipientList::rowsOf(const QStringList &numbers)
+{
+    QList<Row> rows;
+    rows.reserve(numbers.size());
+    for (const QString &number : numbers) {
+        Row row;
+        row.number = number;
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+RecipientList::Prepared RecipientList::prepareAppend(QList<Row> rows) const
+{
+    Prepared prepared;
+    prepared.basis = m_rows.size();
+    prepared.numbers = m_numbers;
+    admit(rows, prepared.numbers, m_dedupe);
+    prepared.added = int(rows.size());
+    prepared.rows.reserve(m_rows.size() + rows.size());
+    prepared.rows.append(m_rows);
+    prepared.rows.append(std::move(rows));
+    return prepared;
+}
+
+int RecipientList::takePrepared(Prepared prepared)
+{
+    if (prepared.basis != m_rows.size())
+        return append(prepared.rows.mid(prepared.basis));
+    if (prepared.added == 0)
+        return 0;
+    beginInsertRows(QModelIndex(), int(prepared.basis), int(prepared.basis + prepared.added - 1));
+    m_rows.swap(prepared.rows);
+    m_numbers.swap(prepared.numbers);
+    endInsertRows();
+    emit countersChanged();
+    return prepared.added;
 }
 
 void RecipientList::reset(const QList<Row> &rows)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The recipients of the message being edited, one row each: what the editor's list shows and what
@@ -57,6 +58,23 @@ public:
     // de-duplication is on, which drops numbers already present without a word. Returns how many
     // rows were added.
     int append(QList<Row> rows);
+
+    // A long append in two steps, so that the list's thread never spends long on it: prepared on
+    // any thread from a copy of the list (which must not change meanwhile), then taken in on the
+    // list's thread in one cheap step. The rows are added as append() adds them.
+    struct Prepared
+    {
+        QList<Row> rows; // the whole list after the append
+        QHash<QString, int> numbers;
+        qsizetype basis = 0; // rows the list held when it was prepared
+        int added = 0;
+    };
+    Prepared prepareAppend(QList<Row> rows) const;
+    // Rows of bare numbers, as a generator or a file gives them.
+    static QList<Row> rowsOf(const QStringList &numbers);
+    // Returns how many rows were added. Should the list have changed since the preparation, the
+    // prepared rows are appended to it as it is now.
+    int takePrepared(Prepared prepared);
     // Replaces the list (loading a stored message); nothing counts as removed.
     void reset(const QList<Row> &rows);
     void clear() { reset({}); }
@@ -104,6 +122,9 @@ private:
     static constexpr qsizetype ScatteredRemoval = 256;
 
     void countNumber(const QString &number, int delta);
+    // Trims the numbers, drops duplicates when de-duplication is on and counts the rest in
+    // `numbers`; what is left stays in `rows`.
+    static void admit(QList<Row> &rows, QHash<QString, int> &numbers, bool dedupe);
 
     QList<Row> m_rows;
     QHash<QString, int> m_numbers; // trimmed number -> rows holding it

@@ -6,6 +6,7 @@
 #include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
 #include "core/store/StorableText.h"
+#include "core/store/StoreFailure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,6 +48,14 @@ QString text(const QVariantMap &fields, const QString &column)
     return fields.value(column).toString();
 }
 
+// A kind of failure the operator can act on (the database busy, the disk full) is said in its own
+// words; anything else as the driver put it.
+QString whyFailed(const QSqlError &error)
+{
+    const StoreFailure::Kind kind = StoreFailure::kindOf(error);
+    return kind == StoreFailure::Kind::Other ? error.text() : StoreFailure::text(kind);
+}
+
 } // namespace
 
 struct ContactImporter::Writer
@@ -82,7 +91,7 @@ bool ContactImporter::loadNumbers(Summary &summary)
                   .arg(ContactTables::visibleSql()));
     ContactTables::bindVisible(q, m_operator);
     if (!q.exec()) {
-        summary.error = q.lastError().text();
+        summary.error = whyFailed(q.lastError());
         return false;
     }
     while (q.next())
@@ -106,7 +115,7 @@ ContactImporter::Summary ContactImporter::run(const std::function<bool(Writer &,
             + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     if (!prepared) {
         summary.outcome = Outcome::Failed;
-        summary.error = transaction.isOpen() ? writer.insert.lastError().text() : m_db.lastError().text();
+        summary.error = whyFailed(transaction.isOpen() ? writer.insert.lastError() : m_db.lastError());
         return summary;
     }
     if (!loadNumbers(summary) || !work(writer, summary)) {
@@ -120,7 +129,7 @@ ContactImporter::Summary ContactImporter::run(const std::function<bool(Writer &,
     }
     if (!transaction.commit()) {
         summary.outcome = Outcome::Failed;
-        summary.error = m_db.lastError().text();
+        summary.error = whyFailed(m_db.lastError());
         return summary;
     }
     if (m_progress)
@@ -179,7 +188,7 @@ bool ContactImporter::write(
                 update.addBindValue(v);
             update.addBindValue(existing.value());
             if (!update.exec()) {
-                summary.error = update.lastError().text();
+                summary.error = whyFailed(update.lastError());
                 return false;
             }
             ++summary.updated;
@@ -208,7 +217,7 @@ bool ContactImporter::write(
     for (int i = 0; i < values.size(); ++i)
         writer.insert.bindValue(i, values.at(i));
     if (!writer.insert.exec()) {
-        summary.error = writer.insert.lastError().text();
+        summary.error = whyFailed(writer.insert.lastError());
         return false;
     }
     ++summary.imported;
@@ -245,7 +254,7 @@ ContactImporter::Summary ContactImporter::importOldBook(const OldBook &book)
                 q.addBindValue(ContactTables::RootId);
                 q.addBindValue(d.name);
                 if (!q.exec()) {
-                    summary.error = q.lastError().text();
+                    summary.error = whyFailed(q.lastError());
                     return false;
                 }
                 if (!newIds.contains(d.oldId))

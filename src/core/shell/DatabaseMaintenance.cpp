@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlError>
-#include <atomic>
 
 namespace {
 DatabaseMaintenance::Outcome failed(const SqliteFile::Failure &failure)
@@ -27,26 +26,6 @@ DatabaseMaintenance::Outcome failed(const SqliteFile::Failure &failure)
     return outcome;
 }
 } // namespace
-
-DatabaseMaintenance::Outcome DatabaseMaintenance::onOwnConnection(
-    const AppFolder &folder, const std::function<Outcome(DatabaseMaintenance &)> &job)
-{
-    static std::atomic<int> connections { 0 };
-    const QString name = QStringLiteral("maintenance-%1").arg(++connections);
-    Outcome outcome;
-    {
-        QString error;
-        QSqlDatabase db = Database::openConfigured(folder, &error, name, ConnectionRole::Worker);
-        if (db.isOpen()) {
-            DatabaseMaintenance maintenance(db, folder);
-            outcome = job(maintenance);
-        } else {
-            outcome.error = error;
-        }
-    }
-    Database::close(name);
-    return outcome;
-}
 
 DatabaseMaintenance::DatabaseMaintenance(QSqlDatabase db, const AppFolder &folder)
     : m_db(std::move(db))

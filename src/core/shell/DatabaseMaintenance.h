@@ -6,7 +6,6 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
 
 class OperatorSession;
 
@@ -68,10 +67,6 @@ public:
     static inline const QString NoOperatorText = QStringLiteral("该数据库中没有任何操作员，恢复后将无人能够登录。");
     // The hidden file in the data folder the chosen copy is prepared in.
     static QString workFileName();
-
-    // Runs `job` on a connection of its own, opened and closed again in the calling thread: for a
-    // worker thread, so that a long copy never holds up the window's thread or its connection.
-    static Outcome onOwnConnection(const AppFolder &folder, const std::function<Outcome(DatabaseMaintenance &)> &job);
 
     // The logged-in operator as the (restored) table has them now: false when that operator is no
     // longer there, and somebody must log in again.

@@ -2,9 +2,7 @@
 
 #include "Frm_Com_Use.h"
 #include "Frm_Timing_Send.h"
-#include "Frm_link.h"
-#include "RecipientSortModel.h"
-#include "core/base/PrintGrid.h"
+#include "RecipientPane.h"
 #include "core/base/SystemSettings.h"
 #include "core/compose/DraftTable.h"
 #include "core/compose/LengthCounter.h"
@@ -12,27 +10,20 @@
 #include "core/store/Database.h"
 #include "core/store/DbTime.h"
 #include "gui/shell/BackgroundWork.h"
-#include "gui/shell/ContactsHook.h"
-#include "gui/shell/DigitsValidator.h"
 #include "gui/shell/FrmJDT.h"
-#include "gui/shell/NumbersHook.h"
-#include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
 
 #include <QActionGroup>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,7 +32,6 @@ using namespace MessageCodes;
 
 namespace {
 
-const QString NotProvidedText = QStringLiteral("该功能尚未提供");
 const QString NoWaitingText = QStringLiteral("抱歉，短信息中没有“未发送”的收件人，请补充。");
 const QString SaveChangesText = QStringLiteral("要保存更改的数据吗？");
 constexpr int ProgressAbove = 100;
@@ -75,24 +65,14 @@ DraftTable::Saved Frm_Edit_Info::saveRows(
         return DraftTable(m_context.db).save(save, rows, removed);
     // A long list is written by a connection of its own on another thread, so that the window
     // keeps painting; the progress window holds every other input meanwhile.
-    static std::atomic_int serial { 0 };
-    const QString connection = QStringLiteral("editor-save-%1").arg(++serial);
-    const AppFolder folder = m_context.folder;
     DraftTable::Saved saved;
-    BackgroundWork::run(
-        this, QStringLiteral("正在保存短信中…………"),
-        [&](const CancelFlag *) {
-            {
-                QString error;
-                QSqlDatabase db = Database::openConfigured(folder, &error, connection, Database::Role::Worker);
-                if (db.isOpen())
-                    saved = DraftTable(db).save(save, rows, removed);
-                else
-                    saved.error = error;
-            }
-            Database::close(connection);
-        },
-        BackgroundWork::Cancel::NotOffered);
+    BackgroundWork::runOnDatabase(
+        this, QStringLiteral("正在保存短信中…………"), m_context.folder, [&](QSqlDatabase db, const QString &openError) {
+            if (db.isOpen())
+                saved = DraftTable(db).save(save, rows, removed);
+            else
+                saved = DraftTable::notSaved(openError);
+        });
     return saved;
 }
 
@@ -216,117 +196,9 @@ void Frm_Edit_Info::buildWindow()
     layout->addLayout(marks);
 
     // Recipients.
-    auto *numberRow = new QHBoxLayout;
-    m_code = new QLineEdit(this);
-    m_code->setObjectName(QStringLiteral("SMScode"));
-    m_code->setValidator(new DigitsValidator(m_code));
-    m_add = toolButton(QStringLiteral("ComADD"), QStringLiteral("添加"));
-    m_add->setEnabled(false);
-    auto *del = toolButton(QStringLiteral("ComDel"), QStringLiteral("删除"));
-    auto *addRecipients = toolButton(QStringLiteral("ADDrecipients"), QStringLiteral("添加收件人(&N)"));
-    auto *book
-        = toolButton(QStringLiteral("VsN_Link_Data"), QStringLiteral("通信簿"), QStringLiteral("导入联系人资料"));
-    auto *generate = toolButton(QStringLiteral("VsN_Create_Number"), QStringLiteral("批量生成"));
-    auto *filter = toolButton(QStringLiteral("VsN_Leach_Data"), QStringLiteral("筛选过滤"));
-    auto *location = toolButton(QStringLiteral("VsN_Of_Adress"), QStringLiteral("开户地"));
-    auto *inOut = toolButton(QStringLiteral("VsN_In_Data"), QStringLiteral("导入/出"));
-    auto *print = toolButton(QStringLiteral("VsN_Print_data"), QStringLiteral("打印"));
-    connect(m_code, &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_add->setEnabled(!t.isEmpty());
-        m_code->setStyleSheet(t.size() == 11 ? QStringLiteral("color: blue") : QString());
-    });
-    connect(m_code, &QLineEdit::returnPressed, this, &Frm_Edit_Info::ComADD_Click);
-    connect(m_add, &QToolButton::clicked, this, &Frm_Edit_Info::ComADD_Click);
-    connect(del, &QToolButton::clicked, this, &Frm_Edit_Info::removeSelected);
-    connect(book, &QToolButton::clicked, this, &Frm_Edit_Info::pickFromAddressBook);
-    connect(addRecipients, &QToolButton::clicked, this, &Frm_Edit_Info::addRecipient);
-    connect(generate, &QToolButton::clicked, this, &Frm_Edit_Info::generateNumbers);
-    connect(filter, &QToolButton::clicked, this, &Frm_Edit_Info::filterNumbers);
-    connect(location, &QToolButton::clicked, this, &Frm_Edit_Info::locateNumber);
-    m_needRows = { filter, print };
-    connect(print, &QToolButton::clicked, this, &Frm_Edit_Info::printList);
-    numberRow->addWidget(m_code);
-    for (QToolButton *b : { m_add, del, addRecipients, book, generate, filter, location, inOut, print })
-        numberRow->addWidget(b);
-    layout->addLayout(numberRow);
-
-    m_list = new QTableView(this);
-    m_list->setObjectName(QStringLiteral("ListView1"));
-    m_sorted = new RecipientSortModel(this);
-    m_sorted->setSourceModel(&m_draft.recipients());
-    m_list->setModel(m_sorted);
-    m_list->setSortingEnabled(true);
-    m_list->sortByColumn(-1, Qt::AscendingOrder);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_list->verticalHeader()->hide();
-    m_list->horizontalHeader()->setStretchLastSection(true);
-    // Delivery reports read best beside the send time.
-    m_list->horizontalHeader()->moveSection(RecipientList::Report, RecipientList::Personal);
-    m_list->installEventFilter(this);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QTableView::doubleClicked, this, &Frm_Edit_Info::changeRecipient);
-    layout->addWidget(m_list, 2);
-
-    // The list's menu; the import/export part is also the button's menu.
-    auto *files = new QMenu(QStringLiteral("导入/导出"), this);
-    QMenu *in = files->addMenu(QStringLiteral("导入(&I) "));
-    connect(in->addAction(QStringLiteral("Excel 文件(&E)...")), &QAction::triggered, this, &Frm_Edit_Info::importXlsx);
-    connect(
-        in->addAction(QStringLiteral("TXT 文本文件(&T)...")), &QAction::triggered, this, &Frm_Edit_Info::importText);
-    QMenu *out = files->addMenu(QStringLiteral("导出(&O) "));
-    connect(out->addAction(QStringLiteral("Excel 文件(&E)...")), &QAction::triggered, this, &Frm_Edit_Info::exportXlsx);
-    connect(
-        out->addAction(QStringLiteral("TXT 文本文件(&T)...")), &QAction::triggered, this, &Frm_Edit_Info::exportText);
-    inOut->setMenu(files);
-    inOut->setPopupMode(QToolButton::InstantPopup);
-
-    m_listMenu = new QMenu(this);
-    connect(m_listMenu->addAction(QStringLiteral("添加收件人(&N)...")), &QAction::triggered, this,
-        &Frm_Edit_Info::addRecipient);
-    connect(m_listMenu->addAction(QStringLiteral("编辑收件人(&E)...")), &QAction::triggered, this,
-        &Frm_Edit_Info::changeRecipient);
-    connect(m_listMenu->addAction(QStringLiteral("删除收件人(&D)")), &QAction::triggered, this,
-        &Frm_Edit_Info::removeSelected);
-    m_listMenu->addSeparator();
-    connect(m_listMenu->addAction(QStringLiteral("通信簿(&T)...")), &QAction::triggered, this,
-        &Frm_Edit_Info::pickFromAddressBook);
-    connect(m_listMenu->addAction(QStringLiteral("批量生成号码(&U)...")), &QAction::triggered, this,
-        &Frm_Edit_Info::generateNumbers);
-    connect(m_listMenu->addAction(QStringLiteral("筛选过滤号码(&F)...")), &QAction::triggered, this,
-        &Frm_Edit_Info::filterNumbers);
-    m_listMenu->addSeparator();
-    m_listMenu->addMenu(files);
-    connect(m_listMenu->addAction(QStringLiteral("打印(&P)...")), &QAction::triggered, this, &Frm_Edit_Info::printList);
-    m_listMenu->addSeparator();
-    connect(m_listMenu->addAction(QStringLiteral("检查“发件人”号码开户地(&K)...")), &QAction::triggered, this,
-        &Frm_Edit_Info::locateNumber);
-    m_listMenu->addSeparator();
-    QAction *unsent = m_listMenu->addAction(QStringLiteral("设置为未发(&W)"));
-    unsent->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(unsent, &QAction::triggered, this, [this] { setSelectedState(RecipientList::Waiting); });
-    connect(m_listMenu->addAction(QStringLiteral("设置为已发(&L)")), &QAction::triggered, this,
-        [this] { setSelectedState(RecipientList::Sent); });
-    m_listMenu->addSeparator();
-    QAction *all = m_listMenu->addAction(QStringLiteral("全部选定(&A)"));
-    all->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(all, &QAction::triggered, m_list, &QTableView::selectAll);
-    QAction *invert = m_listMenu->addAction(QStringLiteral("反向选定(&I)"));
-    invert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    connect(invert, &QAction::triggered, this, [this] {
-        QItemSelectionModel *s = m_list->selectionModel();
-        const QItemSelection whole(
-            m_sorted->index(0, 0), m_sorted->index(m_sorted->rowCount() - 1, m_sorted->columnCount() - 1));
-        s->select(whole, QItemSelectionModel::Toggle);
-    });
-    for (QAction *a : { unsent, all, invert }) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        m_list->addAction(a);
-    }
-    connect(m_list, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &at) { m_listMenu->popup(m_list->viewport()->mapToGlobal(at)); });
+    m_recipients = new RecipientPane(
+        m_context, m_draft, [this] { return m_text->toPlainText(); }, this);
+    layout->addWidget(m_recipients, 2);
 
     m_bar = new QStatusBar(this);
     m_bar->setObjectName(QStringLiteral("SBar"));
@@ -379,14 +251,13 @@ void Frm_Edit_Info::startReply(const QList<qint64> &receivedIds)
 {
     newMessage();
     DraftTable table(m_context.db);
+    QStringList senders;
     for (qint64 id : receivedIds) {
-        const QList<RecipientList::Row> senders = table.recipients(id);
-        if (senders.isEmpty())
-            continue;
-        m_code->setText(senders.first().number);
-        ComADD_Click();
+        const QList<RecipientList::Row> rows = table.recipients(id);
+        if (!rows.isEmpty())
+            senders << rows.first().number;
     }
-    m_code->clear();
+    m_recipients->addNumbers(senders);
     m_draft.kind = Reply;
     m_draft.DataUpdate = false;
 }
@@ -419,11 +290,7 @@ void Frm_Edit_Info::showDraft()
     m_sendNow->setEnabled(editable);
     m_backCount->setEnabled(m_draft.sentFolderEdit());
     m_delete->setEnabled(!m_draft.isNew() && editable);
-    m_list->setColumnHidden(RecipientList::ReplyTime, true);
-    m_list->setColumnHidden(RecipientList::ReplyText, true);
-    m_list->setColumnHidden(RecipientList::Report, !m_draft.recipients().hasReports());
-    if (!m_list->isColumnHidden(RecipientList::Report))
-        m_list->resizeColumnToContents(RecipientList::Report);
+    m_recipients->showColumns(m_draft.recipients().hasReports());
     m_loading = false;
     m_draft.DataUpdate = false;
     updateCounter();
@@ -480,8 +347,6 @@ QString Frm_Edit_Info::recipientsText() const
 void Frm_Edit_Info::updateRecipients()
 {
     m_total->setText(recipientsText());
-    for (QToolButton *b : std::as_const(m_needRows))
-        b->setEnabled(m_draft.recipients().count() > 0);
 }
 
 void Frm_Edit_Info::updateBrowseButtons()
@@ -523,14 +388,6 @@ bool Frm_Edit_Info::eventFilter(QObject *watched, QEvent *event)
             m_text->insertPlainText(QStringLiteral(" "));
             return true;
         }
-        if (watched == m_list && key->key() == Qt::Key_Delete) {
-            removeSelected();
-            return true;
-        }
-        if (watched == m_list && enter) {
-            changeRecipient();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -538,119 +395,9 @@ bool Frm_Edit_Info::eventFilter(QObject *watched, QEvent *event)
 // ---------------------------------------------------------------------------------------------
 // Recipients
 
-void Frm_Edit_Info::ComADD_Click()
-{
-    const QString number = m_code->text().trimmed();
-    const QString name = number.isEmpty() ? QString() : DraftTable(m_context.db).contactName(number);
-    switch (m_draft.recipients().addTyped(number, name)) {
-    case RecipientList::AddResult::Empty:
-        m_context.prompt->information(this, QStringLiteral("号码不可为空！"));
-        return;
-    case RecipientList::AddResult::Duplicate:
-        m_context.prompt->information(this, QStringLiteral("联系号码有重复！"));
-        return;
-    case RecipientList::AddResult::Added:
-        break;
-    }
-    m_draft.DataUpdate = true;
-    m_code->selectAll();
-}
-
-void Frm_Edit_Info::addRecipient()
-{
-    Frm_link dialog(m_context, m_draft.recipients(), m_list, this);
-    connect(&dialog, &Frm_link::recipientsChanged, this, [this] { m_draft.DataUpdate = true; });
-    dialog.startAdd();
-    dialog.exec();
-}
-
-void Frm_Edit_Info::changeRecipient()
-{
-    Frm_link dialog(m_context, m_draft.recipients(), m_list, this);
-    connect(&dialog, &Frm_link::recipientsChanged, this, [this] { m_draft.DataUpdate = true; });
-    if (dialog.startChange())
-        dialog.exec();
-}
-
 void Frm_Edit_Info::commonPhrases()
 {
     Frm_Com_Use(m_context, m_text, this).exec();
-}
-
-void Frm_Edit_Info::generateNumbers()
-{
-    if (!m_context.numbers) {
-        notProvided();
-        return;
-    }
-    const int before = m_draft.recipients().count();
-    m_context.numbers->generateNumbers(this, m_draft.recipients());
-    if (m_draft.recipients().count() != before)
-        m_draft.DataUpdate = true;
-}
-
-void Frm_Edit_Info::filterNumbers()
-{
-    if (!m_context.numbers) {
-        notProvided();
-        return;
-    }
-    const int before = m_draft.recipients().count();
-    m_context.numbers->filterNumbers(this, m_draft.recipients());
-    if (m_draft.recipients().count() != before)
-        m_draft.DataUpdate = true;
-}
-
-void Frm_Edit_Info::locateNumber()
-{
-    if (!m_context.numbers) {
-        notProvided();
-        return;
-    }
-    // The number typed in the box, else the selected recipient's.
-    QString number = m_code->text().trimmed();
-    const QList<int> rows = selectedRows();
-    if (number.isEmpty() && !rows.isEmpty())
-        number = m_draft.recipients().at(rows.first()).number;
-    m_context.numbers->locateNumber(this, number);
-}
-
-void Frm_Edit_Info::pickFromAddressBook()
-{
-    if (!m_context.contacts) {
-        notProvided();
-        return;
-    }
-    const int before = m_draft.recipients().count();
-    m_context.contacts->pickRecipients(this, m_draft.recipients());
-    if (m_draft.recipients().count() != before)
-        m_draft.DataUpdate = true;
-}
-
-QList<int> Frm_Edit_Info::selectedRows() const
-{
-    QList<int> rows;
-    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
-        rows.append(m_sorted->mapToSource(index).row());
-    return rows;
-}
-
-void Frm_Edit_Info::removeSelected()
-{
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
-        return;
-    m_draft.recipients().remove(rows);
-    m_draft.DataUpdate = true;
-}
-
-void Frm_Edit_Info::setSelectedState(int state)
-{
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
-        return;
-    m_draft.recipients().setState(rows, RecipientList::State(state));
-    m_draft.DataUpdate = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -719,10 +466,9 @@ void Frm_Edit_Info::sendNowClicked()
     if (!takeContent())
         return;
     // Before anything goes out, what it will cost.
-    const int pieces = m_draft.content.wap
-        ? LengthCounter::pieces(
-            LengthCounter::wapBytes(m_draft.content.url, m_draft.content.text), LengthCounter::WapSize)
-        : LengthCounter::textPieces(m_draft.content.text, longAsOne());
+    const int pieces = m_draft.content.wap ? LengthCounter::pieces(
+                           LengthCounter::wapBytes(m_draft.content.url, m_draft.content.text), LengthCounter::WapSize)
+                                           : LengthCounter::textPieces(m_draft.content.text, longAsOne());
     const qint64 waiting = m_draft.recipients().counters().waiting;
     if (pieces > 0
         && !m_context.prompt->ask(this,
@@ -826,8 +572,7 @@ void Frm_Edit_Info::backCountClicked()
 {
     if (!m_draft.sentFolderEdit() || m_draft.recipients().count() == 0)
         return;
-    m_list->setColumnHidden(RecipientList::ReplyTime, false);
-    m_list->setColumnHidden(RecipientList::ReplyText, false);
+    m_recipients->showReplyColumns();
     DraftTable table(m_context.db);
     RecipientList &list = m_draft.recipients();
     int replied = 0;
@@ -842,110 +587,4 @@ void Frm_Edit_Info::backCountClicked()
     }
     m_context.prompt->information(
         this, QStringLiteral("已回复收件人：%1\r\n未回复收件人：%2").arg(replied).arg(list.count() - replied));
-}
-
-void Frm_Edit_Info::notProvided()
-{
-    m_context.prompt->information(this, NotProvidedText);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Files and printing
-
-void Frm_Edit_Info::importFile(bool xlsx)
-{
-    const QString file = m_context.prompt->openFile(this, QStringLiteral("导入收件人"), QString(),
-        xlsx ? QStringLiteral("Excel 文件 (*.xlsx)") : QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
-    if (file.isEmpty())
-        return;
-    RecipientFiles::Import result;
-    if (!BackgroundWork::run(this, QStringLiteral("请稍候，正在导入资料中……"), [&](const CancelFlag *cancel) {
-            result = xlsx ? RecipientFiles::readXlsx(file, cancel) : RecipientFiles::readText(file, cancel);
-        }))
-        return;
-    if (!result.error.isEmpty()) {
-        m_context.prompt->warning(this, result.error);
-        return;
-    }
-    const int added = m_draft.recipients().append(result.rows);
-    if (added > 0)
-        m_draft.DataUpdate = true;
-    QString text = QStringLiteral("成功从 “%1”导入资料").arg(file);
-    text += QStringLiteral("\r\n导入号码：%1 个").arg(added);
-    if (result.skipped > 0)
-        text += QStringLiteral("，跳过不是号码的行：%1 行").arg(result.skipped);
-    m_context.prompt->message(this, text, Prompt::Icon::Information, QStringLiteral("导入成功"));
-}
-
-void Frm_Edit_Info::exportFile(bool xlsx)
-{
-    if (m_draft.recipients().count() == 0) {
-        m_context.prompt->message(
-            this, QStringLiteral("收件人不得为空！"), Prompt::Icon::Information, QStringLiteral("无导出资料"));
-        return;
-    }
-    const QString file = m_context.prompt->saveFile(this, QStringLiteral("导出收件人"), QString(),
-        xlsx ? QStringLiteral("Excel 文件 (*.xlsx)") : QStringLiteral("文本文件 (*.txt)"));
-    if (file.isEmpty())
-        return;
-    const QString content = m_text->toPlainText();
-    const QList<RecipientList::Row> rows = m_draft.recipients().rows();
-    QString error;
-    if (!BackgroundWork::run(this, QStringLiteral("正在导出EXCEL中…………"), [&](const CancelFlag *cancel) {
-            error = xlsx ? RecipientFiles::writeXlsx(file, content, rows, cancel)
-                         : RecipientFiles::writeText(file, content, rows, cancel);
-        }))
-        return;
-    if (!error.isEmpty()) {
-        m_context.prompt->warning(this, error);
-        return;
-    }
-    m_context.prompt->message(
-        this, QStringLiteral("成功导出到 “%1”").arg(file), Prompt::Icon::Information, QStringLiteral("导出成功"));
-}
-
-void Frm_Edit_Info::importText()
-{
-    importFile(false);
-}
-
-void Frm_Edit_Info::importXlsx()
-{
-    importFile(true);
-}
-
-void Frm_Edit_Info::exportText()
-{
-    exportFile(false);
-}
-
-void Frm_Edit_Info::exportXlsx()
-{
-    exportFile(true);
-}
-
-void Frm_Edit_Info::printList()
-{
-    const RecipientList &list = m_draft.recipients();
-    if (list.count() == 0)
-        return;
-    PrintGrid grid;
-    grid.setSize(5, 1);
-    for (int c = 0; c < 5; ++c) {
-        grid.setText(0, c, list.headerData(c, Qt::Horizontal).toString());
-        grid.setColumnWidth(c, c == RecipientList::Personal ? 3600 : 1800);
-    }
-    for (const RecipientList::Row &r : list.rows())
-        grid.appendRow({ r.name, r.number, RecipientList::stateText(r.state), r.sendTime, r.personal });
-    PrintPreview preview;
-    preview.newJob();
-    preview.setGrid(grid);
-    preview.setTitle(QStringLiteral("短信息群发广告"));
-    preview.setBodyFont();
-    const OperatorSession *s = m_context.session;
-    preview.setHeader(PrintPreview::headerLine(s ? s->Unit_Name : QString(), s ? s->User_Name : QString()));
-    preview.setFooter();
-    hide();
-    preview.showPreview(parentWidget());
-    show();
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "core/compose/EditorDraft.h"
-#include "core/compose/RecipientFiles.h"
 
 #include <QDialog>
 #include <QVector>
-#include <atomic>
 #include <functional>
 
 class QAction;
@@ -15,9 +13,8 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
-class QTableView;
 class QToolButton;
-class RecipientSortModel;
+class RecipientPane;
 struct ShellContext;
 
 // "新建短信": the message editor. The operator writes an ordinary text or a WAP push, collects
@@ -48,20 +45,12 @@ public:
     // A new message with the text of a stored one and no recipients.
     void startForward(qint64 id);
 
+    // The recipients' half of the window: the number box, the list and what they do.
+    RecipientPane *recipientPane() const { return m_recipients; }
+
     // The commands, as the buttons run them.
-    void ComADD_Click();
-    // "添加收件人": the recipient dialog adding rows; changing the list's current row.
-    void addRecipient();
-    void changeRecipient();
     // "常用短语": the phrase library, inserting a phrase at the caret of the text.
     void commonPhrases();
-    // "通信簿": the address book as a recipient picker.
-    void pickFromAddressBook();
-    // "批量生成", "筛选过滤" and "开户地": the number tools on the recipient list.
-    void generateNumbers();
-    void filterNumbers();
-    void locateNumber();
-    void removeSelected();
     void saveClicked();
     void sendNowClicked();
     void timingClicked();
@@ -71,12 +60,6 @@ public:
     void downClicked();
     void deleteClicked();
     void backCountClicked();
-    void importText();
-    void importXlsx();
-    void exportText();
-    void exportXlsx();
-    void printList();
-    void setSelectedState(int state);
     void reject() override;
 
     QString counterText() const;
@@ -106,7 +89,6 @@ private:
     void setPriority(int priority);
     void setValidity(int validity);
     void insertMark(const QString &mark);
-    QList<int> selectedRows() const;
     // Copies the boxes into the draft; false (with the notice shown) when the WAP address had to
     // be cut and the save must stop.
     bool takeContent();
@@ -114,13 +96,9 @@ private:
     bool save(EditorDraft::SendType type, const QDateTime &due = QDateTime(), bool daily = false);
     bool saveForClose();
     bool moveTo(int offset);
-    void notProvided();
-    void importFile(bool xlsx);
-    void exportFile(bool xlsx);
 
     ShellContext &m_context;
     EditorDraft m_draft;
-    RecipientSortModel *m_sorted;
     QVector<qint64> m_browse;
     bool m_loading = false;
 
@@ -140,14 +118,10 @@ private:
     QLabel *m_urlLabel;
     QLineEdit *m_url;
     QPlainTextEdit *m_text;
-    QLineEdit *m_code;
-    QToolButton *m_add;
-    QTableView *m_list;
+    RecipientPane *m_recipients;
     QStatusBar *m_bar;
     QLabel *m_counter;
     QLabel *m_total;
     QActionGroup *m_priorities;
     QActionGroup *m_validities;
-    QMenu *m_listMenu;
-    QList<QToolButton *> m_needRows; // enabled only with at least one recipient
 };

@@ -10,6 +10,7 @@
 #include "core/contacts/cHztoSM.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/Database.h"
+#include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/Prompt.h"
@@ -35,6 +36,7 @@ const QString DatFilter = QStringLiteral("*.DAT (旧版本软件数据库) (*.DA
 const QString ExportCaption = QStringLiteral("导出联系人");
 const QString ExportFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString ImportText = QStringLiteral("正在导入联系人…………");
+const QString ReadText = QStringLiteral("正在读取文件…………");
 const QString NeedNameOrUnit = QStringLiteral("你至少选择映射“姓名”或“单位名”字段！");
 
 // Keeps the hourglass while it lives.
@@ -123,21 +125,26 @@ bool ContactTransfer::importCsv(qint64 directoryId)
     const QString file = m_context.prompt->openFile(m_parent, CsvCaption, QString(), CsvFilter);
     if (file.isEmpty())
         return false;
+    // A big file takes a while to read: away from the window's thread.
     ImportTable table;
     QString error;
-    if (file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        XlsxImportReader reader;
-        if (reader.read(file))
-            table = reader.table();
-        else
-            error = reader.error();
-    } else {
-        CsvReader reader;
-        if (reader.read(file))
-            table = reader.table();
-        else
-            error = reader.error();
-    }
+    const bool read = BackgroundWork::run(m_parent ? m_parent->window() : nullptr, ReadText, [&](const CancelFlag *) {
+        if (file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+            XlsxImportReader reader;
+            if (reader.read(file))
+                table = reader.table();
+            else
+                error = reader.error();
+        } else {
+            CsvReader reader;
+            if (reader.read(file))
+                table = reader.table();
+            else
+                error = reader.error();
+        }
+    });
+    if (!read)
+        return false;
     if (!error.isEmpty()) {
         m_context.prompt->message(m_parent, error, Prompt::Icon::Warning, FailedTitle);
         return false;

@@ -1,31 +1,27 @@
 #pragma once
 
 #include "core/compose/RecipientList.h"
+#include "core/contacts/ContactListModel.h"
 #include "core/contacts/ContactQuery.h"
 #include "core/shell/OperatorRights.h"
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 #include <optional>
 
+class AddressBookMenus;
+class ContactHandOffs;
 class ContactIconModel;
-class ContactListModel;
+class ContactSearchBar;
+class DirectoryPane;
 class MessageEditorHook;
-class PrintPreview;
-class QAction;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class QTableView;
-class QTimer;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class RecipientPickFrame;
 struct ShellContext;
 
 // "通信簿": the address book window. A directory tree on the left, the contacts of the chosen
@@ -46,7 +42,6 @@ public:
         QString number;
     };
 
-    static inline const QString RootText = QStringLiteral(" 联系人（根目录）");
     static inline const QString Ready = QStringLiteral("就绪");
     static inline const QString ChooseContact = QStringLiteral("请选择联系人");
 
@@ -55,7 +50,7 @@ public:
 
     Mode mode() const { return m_mode; }
     // Where "发送短信" hands the chosen contacts; without one, sending is not available.
-    void setEditorHook(MessageEditorHook *editor) { m_editor = editor; }
+    void setEditorHook(MessageEditorHook *editor);
 
     // Refills the list from the current query (ListCondition).
     void FindUNIT();
@@ -70,9 +65,10 @@ public:
     std::optional<MemoPick> memoPick() const { return m_memoPick; }
 
     // Controls the other windows and the tests reach.
-    QTreeWidget *TreeView1() const { return m_tree; }
+    QTreeWidget *TreeView1() const;
     QTableView *ListView1() const { return m_list; }
-    QTreeWidget *ListView2() const { return m_recipients; }
+    QTreeWidget *ListView2() const;
+    ContactSearchBar *searchBar() const { return m_searchBar; }
     ContactListModel *contacts() const { return m_model; }
     QString statusText(int panel) const;
 
@@ -110,72 +106,37 @@ protected:
 
 private:
     void buildWindow();
-    void buildMenus();
-    QWidget *buildToolBar();
-    QWidget *buildSearchBar();
-    QWidget *buildLetterBar();
-    QWidget *buildRecipientFrame();
-    QAction *action(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
-        void (Frm_TXB::*command)());
-    QToolButton *toolButton(const QString &name, const QString &text, const QString &tip, const QString &hint);
 
-    void fillTree(qint64 selectId);
-    QTreeWidgetItem *treeItem(qint64 directoryId) const;
-    qint64 currentDirectoryId() const;
-    QString currentDirectoryName() const;
-    void directoryClicked(QTreeWidgetItem *item);
     void rowClicked(const QModelIndex &index);
     void rowActivated(const QModelIndex &index);
-    void fieldChanged(int index);
-    void initialsToggled(bool on);
-    void sexChosen(int index);
 
     void load(const ContactQuery &query);
     bool allowed(Right right);
     void showHint(const QString &text);
     void updateCount();
-    void updateRecipientCount();
     QList<int> selectedRows() const;
+    QList<ContactListModel::Row> chosenRows() const;
     // Whether the list has rows and the focused row is selected, as most commands require; says
     // "请选择联系人" otherwise.
     bool focusedRowSelected();
     void selectRow(int row);
     void openEditor(qint64 contactId, int row);
     void contactSaved(qint64 id, bool added);
-    void addRecipient(int row);
-    void removeRecipient(qint64 id);
     void pickForMemo(int row);
     void contactsChanged();
-    void notProvided();
-    void openDialler(qint64 contactId);
-    void openNumberLocation(const QString &number);
-    void help();
-    void about();
 
     ShellContext &m_context;
     Mode m_mode;
     MessageEditorHook *m_editor = nullptr;
+    std::unique_ptr<ContactHandOffs> m_handOffs;
     ContactListModel *m_model = nullptr;
     ContactIconModel *m_icons = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    DirectoryPane *m_dirs = nullptr;
     QTableView *m_list = nullptr;
-    QWidget *m_searchBar = nullptr;
-    QComboBox *m_field = nullptr;
-    QComboBox *m_match = nullptr;
-    QLineEdit *m_text = nullptr;
-    QComboBox *m_sex = nullptr;
-    QCheckBox *m_initials = nullptr;
-    QButtonGroup *m_letters = nullptr;
-    QToolButton *m_findButton = nullptr;
-    QWidget *m_recipientFrame = nullptr;
-    QTreeWidget *m_recipients = nullptr;
-    QLabel *m_recipientCount = nullptr;
+    AddressBookMenus *m_menus = nullptr;
+    ContactSearchBar *m_searchBar = nullptr;
+    RecipientPickFrame *m_pickFrame = nullptr;
     QList<QLabel *> m_panels;
-    QMenu *m_treeMenu = nullptr;
-    QMenu *m_listMenu = nullptr;
-    QMenu *m_importMenu = nullptr;
-    QTimer *m_typing = nullptr;
-    PrintPreview *m_print = nullptr;
     int m_lastSortColumn = -1;
     Qt::SortOrder m_lastSortOrder = Qt::AscendingOrder;
     QList<RecipientList::Row> m_picked;

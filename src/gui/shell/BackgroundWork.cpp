@@ -2,8 +2,10 @@
 
 #include "FrmJDT.h"
 #include "core/base/CancelFlag.h"
+#include "core/store/Database.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -47,4 +49,34 @@ bool BackgroundWork::run(QWidget *window, const QString &text, qint64 maximum,
     loop.exec();
     thread->wait();
     return !cancel.isSet();
+}
+
+void BackgroundWork::runOnDatabase(QWidget *window, const QString &text, const AppFolder &folder,
+    const std::function<void(QSqlDatabase db, const QString &openError)> &work)
+{
+    static std::atomic_int serial { 0 };
+    const QString connection = QStringLiteral("window-work-%1").arg(++serial);
+    run(
+        window, text,
+        [&](const CancelFlag *) {
+            {
+                QString error;
+                QSqlDatabase db = Database::openConfigured(folder, &error, connection);
+                work(db, error);
+            }
+            Database::close(connection);
+        },
+        Cancel::NotOffered);
+}
+
+void BackgroundWork::writeRows(QWidget *window, const QString &text, qsizetype rows, QSqlDatabase windowDb,
+    const AppFolder &folder, const std::function<void(QSqlDatabase db, const QString &openError)> &work)
+{
+    if (rows >= ManyRows) {
+        runOnDatabase(window, text, folder, work);
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    work(windowDb, QString());
+    QGuiApplication::restoreOverrideCursor();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <atomic>
 #include <functional>
 
+class AppFolder;
 class CancelFlag;
 class QWidget;
 
@@ -26,6 +28,19 @@ public:
     static bool run(QWidget *window, const QString &text, qint64 maximum,
         const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work,
         Cancel cancel = Cancel::Offered);
+
+    // Database work away from the window's thread, for writes of many rows: `work` gets a
+    // connection of its own, opened from the folder's settings in the worker thread and closed
+    // there, or a closed one and the reason in `openError`. It offers no cancel: such work is one
+    // transaction that either commits or leaves everything as it was.
+    static void runOnDatabase(QWidget *window, const QString &text, const AppFolder &folder,
+        const std::function<void(QSqlDatabase db, const QString &openError)> &work);
+
+    // A write of `rows` rows: from ManyRows on as runOnDatabase runs it, a few rows at once on the
+    // window's own connection `windowDb` (with the hourglass).
+    static void writeRows(QWidget *window, const QString &text, qsizetype rows, QSqlDatabase windowDb,
+        const AppFolder &folder, const std::function<void(QSqlDatabase db, const QString &openError)> &work);
+    static constexpr int ManyRows = 500;
 
 private:
     BackgroundWork() = delete;

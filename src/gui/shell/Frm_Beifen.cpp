@@ -99,13 +99,13 @@ void Frm_Beifen::confirm()
     // own away from the window, which keeps painting under the progress window.
     const QString name = chosen->data(Qt::UserRole).toString();
     DatabaseMaintenance::Outcome outcome;
-    BackgroundWork::run(
-        this, RestoringText,
-        [&](const CancelFlag *) {
-            outcome = DatabaseMaintenance::onOwnConnection(
-                m_context.folder, [&name](DatabaseMaintenance &maintenance) { return maintenance.restore(name); });
-        },
-        BackgroundWork::Cancel::NotOffered);
+    BackgroundWork::runOnDatabase(
+        this, RestoringText, m_context.folder, [&](QSqlDatabase db, const QString &openError) {
+            if (db.isOpen())
+                outcome = DatabaseMaintenance(db, m_context.folder).restore(name);
+            else
+                outcome.error = openError;
+        });
     if (!outcome.ok) {
         m_context.prompt->message(this, failedText(outcome.code, outcome.error), Prompt::Icon::Error,
             QStringLiteral("发生错误：%1").arg(outcome.code));

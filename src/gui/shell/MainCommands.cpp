@@ -4,6 +4,7 @@
 #include "BackgroundWork.h"
 #include "ContactsHook.h"
 #include "DeviceWindowHook.h"
+#include "FolderCommands.h"
 #include "FrmMain.h"
 #include "Frm_Beifen.h"
 #include "Frm_MIMA.h"
@@ -18,12 +19,11 @@
 #include "PrintPreview.h"
 #include "Prompt.h"
 #include "RightCheck.h"
+#include "SenderCommands.h"
 #include "ShellContext.h"
 #include "SoundCues.h"
 #include "core/base/SystemSettings.h"
-#include "core/compose/InboxExport.h"
 #include "core/shell/DatabaseMaintenance.h"
-#include "core/shell/InboxPrint.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/FolderQuery.h"
 #include "core/store/MessageStore.h"
@@ -54,8 +54,12 @@ MainCommands::MainCommands(FrmMain &main, ShellContext &context)
     : QObject(&main)
     , m_main(main)
     , m_context(context)
+    , m_folder(std::make_unique<FolderCommands>(main, context))
+    , m_sender(std::make_unique<SenderCommands>(main, context, *m_folder))
 {
 }
+
+MainCommands::~MainCommands() = default;
 
 bool MainCommands::allowed(Right right)
 {
@@ -79,30 +83,12 @@ QStringList MainCommands::webPageCaptions()
 
 int MainCommands::shownFolder() const
 {
-    return m_main.shownFolder();
-}
-
-QList<qint64> MainCommands::selectedIds() const
-{
-    QList<qint64> ids;
-    for (int row : m_main.ListSMS()->selectedRowNumbers())
-        ids << m_main.listModel()->idAt(row);
-    return ids;
+    return m_folder->shownFolder();
 }
 
 qint64 MainCommands::currentId() const
 {
-    const QList<int> rows = m_main.ListSMS()->selectedRowNumbers();
-    if (rows.isEmpty())
-        return 0;
-    const int current = m_main.ListSMS()->currentIndex().row();
-    return m_main.listModel()->idAt(rows.contains(current) ? current : rows.first());
-}
-
-QString MainCommands::senderNumber(int row) const
-{
-    const std::optional<FolderRow> data = m_main.listModel()->rowAt(row);
-    return data ? data->firstNumber : QString();
+    return m_folder->currentId();
 }
 
 void MainCommands::play(const QString &sound)
@@ -110,34 +96,100 @@ void MainCommands::play(const QString &sound)
     m_context.sounds->play(sound, m_context.settings->AUTO_PLAY_WAVE);
 }
 
-QString MainCommands::refusedText(const QString &why)
-{
-    return QStringLiteral("数据库未能完成该操作，短信息没有改变：%1").arg(why);
-}
-
-QString MainCommands::identityResultText(int found)
-{
-    return QStringLiteral("检查完毕，共找到%1人").arg(found);
-}
-
 void MainCommands::storeRefused(const MessageStore &store)
 {
-    m_context.prompt->warning(&m_main, refusedText(StoreFailure::describe(store.lastSqlError())));
+    m_folder->storeRefused(StoreFailure::describe(store.lastSqlError()), NotChanged);
 }
 
-void MainCommands::removeRows(const QList<qint64> &ids)
+bool MainCommands::applyReadState(const QList<qint64> &ids, int readState)
 {
-    ListSmsModel *model = m_main.listModel();
-    int place = model->lastRowOf(ids);
-    if (place >= 0)
-        place -= int(ids.size()) - 1;
-    m_main.removeMessageRows(ids);
-    m_main.recountFolders();
-    const int rows = model->rowCount();
-    if (rows == 0 || place < 0)
-        m_main.showMessageRow(-1);
-    else
-        m_main.showMessageRow(qMin(place, rows - 1));
+    return m_folder->applyReadState(ids, readState);
+}
+
+PrintPreview *MainCommands::printPreview() const
+{
+    return m_sender->printPreview();
+}
+
+// Each command of the folder's rows and of the senders tests its right here.
+void MainCommands::sendSelected()
+{
+    if (allowed(Right::Send_Snote_OR))
+        m_folder->sendSelected();
+}
+
+void MainCommands::sendAllPending()
+{
+    if (allowed(Right::Send_Snote_OR))
+        m_folder->sendAllPending();
+}
+
+void MainCommands::stopSelected()
+{
+    if (allowed(Right::Send_Snote_OR))
+        m_folder->stopSelected();
+}
+
+void MainCommands::stopAllQueued()
+{
+    if (allowed(Right::Send_Snote_OR))
+        m_folder->stopAllQueued();
+}
+
+void MainCommands::deleteMessages()
+{
+    if (allowed(Right::Del_Snote_OR))
+        m_folder->deleteMessages();
+}
+
+void MainCommands::restoreMessages()
+{
+    m_folder->restoreMessages();
+}
+
+void MainCommands::markUnread()
+{
+    m_folder->markUnread();
+}
+
+void MainCommands::markRead()
+{
+    m_folder->markRead();
+}
+
+void MainCommands::markReplied()
+{
+    m_folder->markReplied();
+}
+
+void MainCommands::callSender()
+{
+    m_sender->callSender();
+}
+
+void MainCommands::addSenderToContacts()
+{
+    m_sender->addSenderToContacts();
+}
+
+void MainCommands::checkSenderIdentity()
+{
+    m_sender->checkSenderIdentity();
+}
+
+void MainCommands::senderLocation()
+{
+    m_sender->senderLocation();
+}
+
+void MainCommands::exportInbox()
+{
+    m_sender->exportInbox();
+}
+
+void MainCommands::printInbox()
+{
+    m_sender->printInbox();
 }
 
 Frm_See_Info *MainCommands::viewer()
@@ -185,7 +237,7 @@ void MainCommands::replyMessage()
 {
     if (!allowed(Right::Send_Snote_OR) || shownFolder() != FolderQuery::Inbox)
         return;
-    const QList<qint64> ids = selectedIds();
+    const QList<qint64> ids = m_folder->selectedIds();
     if (ids.isEmpty())
         return;
     if (MessageEditorHook *editor = m_main.messageEditor())
@@ -218,314 +270,6 @@ void MainCommands::forwardMessage()
             applyReadState(unread, MessageCodes::Read);
     }
     editor->openEditor(MessageEditorHook::Mode::Forward, id);
-}
-
-void MainCommands::moveSelected(int from, int to)
-{
-    if (shownFolder() != from)
-        return;
-    const QList<qint64> ids = selectedIds();
-    if (ids.isEmpty())
-        return;
-    MessageStore store(m_context.db);
-    const MessageStore::Changed moved = store.moveFolder(ids, from, to);
-    if (!moved) {
-        storeRefused(store);
-        return;
-    }
-    removeRows(*moved);
-}
-
-void MainCommands::moveAll(int from, int to)
-{
-    MessageStore store(m_context.db);
-    const MessageStore::Changed moved = store.moveAllInFolder(from, to, m_context.session->listFilter());
-    if (!moved) {
-        storeRefused(store);
-        return;
-    }
-    if (moved->isEmpty())
-        return;
-    const int shown = shownFolder();
-    if (shown == from)
-        removeRows(*moved);
-    else if (shown == to)
-        m_main.Load_SMS(to);
-    m_main.recountFolders();
-}
-
-void MainCommands::sendSelected()
-{
-    if (!allowed(Right::Send_Snote_OR))
-        return;
-    if (shownFolder() == FolderQuery::Pending && m_main.listModel()->rowCount() == 0) {
-        m_context.prompt->warning(&m_main, NoPending);
-        return;
-    }
-    moveSelected(FolderQuery::Pending, FolderQuery::Queue);
-}
-
-void MainCommands::sendAllPending()
-{
-    if (allowed(Right::Send_Snote_OR))
-        moveAll(FolderQuery::Pending, FolderQuery::Queue);
-}
-
-void MainCommands::stopSelected()
-{
-    if (!allowed(Right::Send_Snote_OR) || shownFolder() != FolderQuery::Queue)
-        return;
-    if (m_main.listModel()->rowCount() == 0) {
-        m_context.prompt->warning(&m_main, NoQueued);
-        return;
-    }
-    DeviceWindowHook *devices = m_main.deviceWindow();
-    if (devices && devices->connectedCount() > 0) {
-        // A message a device is sending is moved back by the dispatcher once its numbers are answered.
-        for (qint64 id : selectedIds())
-            devices->requestStop(id);
-        m_main.showStatus(StopByDevices);
-        play(SoundCues::Muff);
-        return;
-    }
-    moveSelected(FolderQuery::Queue, FolderQuery::Pending);
-}
-
-void MainCommands::stopAllQueued()
-{
-    if (!allowed(Right::Send_Snote_OR))
-        return;
-    DeviceWindowHook *devices = m_main.deviceWindow();
-    if (devices && devices->connectedCount() > 0) {
-        const QVector<qint64> ids
-            = FolderQuery(m_context.db).ids(FolderQuery::Queue, m_context.session->listFilter(), Qt::AscendingOrder);
-        if (ids.isEmpty())
-            return;
-        for (qint64 id : ids)
-            devices->requestStop(id);
-        m_main.showStatus(StopByDevices);
-        play(SoundCues::Muff);
-        return;
-    }
-    moveAll(FolderQuery::Queue, FolderQuery::Pending);
-}
-
-void MainCommands::deleteMessages()
-{
-    if (!allowed(Right::Del_Snote_OR))
-        return;
-    const int folder = shownFolder();
-    if (folder < FolderQuery::Inbox || m_main.listModel()->rowCount() == 0)
-        return;
-    const QList<qint64> ids = selectedIds();
-    if (ids.isEmpty()) {
-        m_context.prompt->error(&m_main, ChooseToDelete);
-        return;
-    }
-    if (folder == FolderQuery::Queue) {
-        play(SoundCues::Muff);
-        return;
-    }
-    MessageStore store(m_context.db);
-    MessageStore::Changed deleted;
-    if (folder == FolderQuery::Deleted) {
-        if (!m_context.prompt->ask(&m_main, DeleteForGoodQuestion))
-            return;
-        deleted = store.deleteForGood(ids);
-    } else {
-        deleted = store.markDeleted(ids, folder, m_context.session->User_Name);
-    }
-    if (!deleted) {
-        storeRefused(store);
-        return;
-    }
-    removeRows(*deleted);
-    play(SoundCues::Del);
-}
-
-void MainCommands::restoreMessages()
-{
-    if (shownFolder() != FolderQuery::Deleted || m_main.listModel()->rowCount() == 0)
-        return;
-    const QList<qint64> ids = selectedIds();
-    if (ids.isEmpty()) {
-        m_context.prompt->error(&m_main, ChooseToRestore);
-        return;
-    }
-    MessageStore store(m_context.db);
-    const MessageStore::Changed restored = store.restore(ids);
-    if (!restored) {
-        storeRefused(store);
-        return;
-    }
-    removeRows(*restored);
-}
-
-bool MainCommands::applyReadState(const QList<qint64> &ids, int readState)
-{
-    MessageStore store(m_context.db);
-    const MessageStore::Changed marked = store.setReadState(ids, readState);
-    if (!marked) {
-        storeRefused(store);
-        return false;
-    }
-    for (qint64 id : *marked)
-        m_main.refreshMessageRow(id);
-    m_main.recountFolders();
-    return true;
-}
-
-void MainCommands::markUnread()
-{
-    if (shownFolder() == FolderQuery::Inbox && m_main.listModel()->rowCount() > 0)
-        applyReadState(selectedIds(), MessageCodes::Unread);
-}
-
-void MainCommands::markRead()
-{
-    if (shownFolder() == FolderQuery::Inbox && m_main.listModel()->rowCount() > 0)
-        applyReadState(selectedIds(), MessageCodes::Read);
-}
-
-void MainCommands::markReplied()
-{
-    // Only received messages have this state; the store leaves outgoing ones alone.
-    if (m_main.listModel()->rowCount() > 0)
-        applyReadState(selectedIds(), MessageCodes::Replied);
-}
-
-void MainCommands::checkSenderIdentity()
-{
-    if (shownFolder() != FolderQuery::Inbox)
-        return;
-    const QList<qint64> ids = selectedIds();
-    if (ids.isEmpty())
-        return;
-    MessageStore store(m_context.db);
-    const MessageStore::Changed found = store.identifySenders(ids);
-    if (!found) {
-        storeRefused(store);
-        return;
-    }
-    for (qint64 id : *found)
-        m_main.refreshMessageRow(id);
-    const int current = m_main.ListSMS()->currentIndex().row();
-    if (current >= 0)
-        m_main.showMessageRow(current);
-    m_context.prompt->information(&m_main, identityResultText(int(found->size())));
-}
-
-void MainCommands::callSender()
-{
-    if (m_main.listModel()->rowCount() > 0)
-        dialWindowForSender();
-}
-
-void MainCommands::addSenderToContacts()
-{
-    if (!allowed(Right::Linker_Add_OR) || shownFolder() != FolderQuery::Inbox)
-        return;
-    const qint64 id = currentId();
-    const std::optional<FolderRow> data = m_main.listModel()->rowAt(m_main.listModel()->rowOfId(id));
-    if (!data)
-        return;
-    if (!data->firstName.isEmpty()) {
-        m_context.prompt->information(&m_main, AlreadyInContacts);
-        return;
-    }
-    contactEditorForSender(data->firstNumber);
-}
-
-void MainCommands::senderLocation()
-{
-    locationWindowForSender();
-}
-
-// The windows of the address book, the dial window and the number location come with their own
-// subsystems; each has its one entry here.
-void MainCommands::contactEditorForSender(const QString &number)
-{
-    if (m_context.contacts)
-        m_context.contacts->newContact(&m_main, number);
-    else
-        notProvided();
-}
-
-void MainCommands::dialWindowForSender()
-{
-    if (!m_context.numbers) {
-        notProvided();
-        return;
-    }
-    const std::optional<FolderRow> data = m_main.listModel()->rowAt(m_main.listModel()->rowOfId(currentId()));
-    QList<NumbersHook::DialEntry> numbers;
-    if (data && !data->firstNumber.isEmpty())
-        numbers.append({ QStringLiteral("移动电话"), data->firstNumber });
-    m_context.numbers->dial(&m_main, data ? data->firstName : QString(), numbers);
-}
-
-void MainCommands::locationWindowForSender()
-{
-    if (!m_context.numbers) {
-        notProvided();
-        return;
-    }
-    const std::optional<FolderRow> data = m_main.listModel()->rowAt(m_main.listModel()->rowOfId(currentId()));
-    m_context.numbers->locateNumber(&m_main, data ? data->firstNumber : QString());
-}
-
-// The spreadsheet is written by the compose subsystem's exporter.
-void MainCommands::exportInboxToSpreadsheet()
-{
-    const QString file = m_context.prompt->saveFile(
-        &m_main, QStringLiteral("导出收件箱"), QString(), QStringLiteral("Excel 文件 (*.xlsx)"));
-    if (file.isEmpty())
-        return;
-    // The rows are read here, on the connection's thread; the workbook is written off it.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QStringList> rows = InboxExport::rows(m_context.db);
-    QGuiApplication::restoreOverrideCursor();
-    const int count = int(rows.size()) - 1;
-    QString error;
-    if (!BackgroundWork::run(&m_main, QStringLiteral("正在导出EXCEL中…………"),
-            [&](const CancelFlag *cancel) { error = InboxExport::writeRows(file, rows, cancel); }))
-        return;
-    if (!error.isEmpty()) {
-        m_context.prompt->warning(&m_main, error);
-        return;
-    }
-    m_context.prompt->message(&m_main, QStringLiteral("已将 %1 条短信导出到 “%2”").arg(count).arg(file),
-        Prompt::Icon::Information, QStringLiteral("导出成功"));
-}
-
-void MainCommands::exportInbox()
-{
-    if (allowed(Right::Linker_Print_OR))
-        exportInboxToSpreadsheet();
-}
-
-void MainCommands::printInbox()
-{
-    if (!allowed(Right::Linker_Print_OR))
-        return;
-    // Every operator's received messages, as stored.
-    const QList<MessageStore::InboxRecord> records = MessageStore(m_context.db).inboxRecords();
-    if (records.isEmpty())
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!m_print)
-        m_print = new PrintPreview(this);
-    m_print->newJob();
-    m_print->setGrid(InboxPrint::grid(records));
-    m_print->setTitle(InboxPrint::Title);
-    m_print->setBodyFont();
-    m_print->setHeader(PrintPreview::headerLine(m_context.session->Unit_Name, m_context.session->User_Name));
-    m_print->setFooter();
-    QGuiApplication::restoreOverrideCursor();
-    if (m_context.showPrintPreview)
-        m_context.showPrintPreview(*m_print, &m_main);
-    else
-        m_print->showPreview(&m_main);
 }
 
 // --- Devices ------------------------------------------------------------------------------------
@@ -716,13 +460,29 @@ bool MainCommands::refusedOnServer()
     return true;
 }
 
+DatabaseMaintenance::Outcome MainCommands::maintain(
+    const QString &text, const std::function<DatabaseMaintenance::Outcome(DatabaseMaintenance &)> &job)
+{
+    // Copying a large database takes a while: it runs on a connection of its own away from the
+    // window, which keeps painting under the progress window.
+    DatabaseMaintenance::Outcome outcome;
+    BackgroundWork::runOnDatabase(&m_main, text, m_context.folder, [&](QSqlDatabase db, const QString &openError) {
+        if (!db.isOpen()) {
+            outcome.error = openError;
+            return;
+        }
+        DatabaseMaintenance maintenance(db, m_context.folder);
+        outcome = job(maintenance);
+    });
+    return outcome;
+}
+
 void MainCommands::backupDatabase()
 {
     if (!allowed(Right::Shuju_BJH) || refusedOnServer())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const DatabaseMaintenance::Outcome outcome = DatabaseMaintenance(m_context.db, m_context.folder).backup();
-    QGuiApplication::restoreOverrideCursor();
+    const DatabaseMaintenance::Outcome outcome
+        = maintain(QStringLiteral("请稍候，正在备份数据库中……"), [](DatabaseMaintenance &m) { return m.backup(); });
     if (outcome.ok)
         m_context.prompt->information(&m_main, backupDoneText(outcome.file));
     else
@@ -754,9 +514,8 @@ void MainCommands::compactDatabase()
 {
     if (!allowed(Right::Shuju_YJX) || refusedOnServer())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const DatabaseMaintenance::Outcome outcome = DatabaseMaintenance(m_context.db, m_context.folder).compact();
-    QGuiApplication::restoreOverrideCursor();
+    const DatabaseMaintenance::Outcome outcome
+        = maintain(QStringLiteral("请稍候，正在压缩数据库中……"), [](DatabaseMaintenance &m) { return m.compact(); });
     if (outcome.ok)
         m_context.prompt->information(&m_main, compactDoneText(outcome.file));
     else
