@@ -103,10 +103,19 @@ int RecipientList::takePrepared(Prepared prepared)
         return append(prepared.rows.mid(prepared.basis));
     if (prepared.added == 0)
         return 0;
-    beginInsertRows(QModelIndex(), int(prepared.basis), int(prepared.basis + prepared.added - 1));
+    // A view's sorted proxy maps inserted rows one by one; for very many it is cheaper to have it
+    // map the whole list afresh.
+    const bool reset = prepared.added > ResetFrom;
+    if (reset)
+        beginResetModel();
+    else
+        beginInsertRows(QModelIndex(), int(prepared.basis), int(prepared.basis + prepared.added - 1));
     m_rows.swap(prepared.rows);
     m_numbers.swap(prepared.numbers);
-    endInsertRows();
+    if (reset)
+        endResetModel();
+    else
+        endInsertRows();
     emit countersChanged();
     return prepared.added;
 }

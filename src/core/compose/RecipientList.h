@@ -120,6 +120,8 @@ signals:
 private:
     // Above this many rows a removal resets the model instead of reporting each row.
     static constexpr qsizetype ScatteredRemoval = 256;
+    // From this many rows on, taking prepared rows in resets the model instead of inserting.
+    static constexpr int ResetFrom = 50000;
 
     void countNumber(const QString &number, int delta);
     // Trims the numbers, drops duplicates when de-duplication is on and counts the rest in
