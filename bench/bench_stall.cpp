@@ -12,8 +12,7 @@
 #include "ScriptedPrompt.h"
 #include "core/base/Clock.h"
 #include "core/base/Gbk.h"
-#include "core/devices/SendingEngine.h"
-#include "core/memo/MemoReminders.h"
+#include "core/devices/EngineThread.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
 #include "core/store/Database.h"
@@ -198,8 +197,13 @@ int main(int argc, char **argv)
 
     {
         // As the program wires its windows and engine at start.
-        SendingEngine engine(context.db, context.settings, context.folder);
+        EngineThread::Setup setup;
+        setup.folder = startup.folder();
+        setup.station = startup.station();
+        setup.leaseSeconds = startup.leaseSeconds();
+        EngineThread engine(setup);
         FrmMain window(context);
+        engine.launch();
         MainWindowFeed feed(engine, window, context);
         Frm_Connect_Set devices(context, window, engine);
         window.setDeviceWindow(&devices);
@@ -211,11 +215,6 @@ int main(int argc, char **argv)
         context.numbers = &numbers;
         MemoWindows memos(context);
         context.memos = &memos;
-        MemoReminders reminders(context.db);
-        QTimer reminderTimer;
-        reminderTimer.setInterval(1000);
-        QObject::connect(&reminderTimer, &QTimer::timeout, &reminders, [&reminders] { reminders.tick(Clock::now()); });
-        reminderTimer.start();
         QObject::connect(&editor, &MessageEditor::messagesChanged, &window, [&window] {
             window.Load_SMS(window.shownFolder());
             window.refreshFolderCounts();
@@ -227,12 +226,10 @@ int main(int argc, char **argv)
         });
         window.start();
         waitFor([&session] { return session.loggedIn(); });
-        // BENCH_ENGINE_STOPPED=1: the engine and the reminders stay still, so that the figures are
-        // the window's own work alone, as when the engine runs on a thread of its own.
-        if (qEnvironmentVariableIntValue("BENCH_ENGINE_STOPPED") == 1) {
+        // BENCH_ENGINE_STOPPED=1: the engine stays still, so that the figures are the window's own
+        // work alone.
+        if (qEnvironmentVariableIntValue("BENCH_ENGINE_STOPPED") == 1)
             engine.stop();
-            reminderTimer.stop();
-        }
 
         if (chosen.contains(QLatin1Char('a'))) {
             measure("(a) database write-locked by another program", [&] {
