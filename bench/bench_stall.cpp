@@ -23,6 +23,7 @@
 #include "gui/compose/RecipientPane.h"
 #include "gui/contacts/AddressBook.h"
 #include "gui/contacts/ContactTransfer.h"
+#include "gui/contacts/ContactTree.h"
 #include "gui/contacts/Frm_IN_Data.h"
 #include "gui/devices/Frm_Connect_Set.h"
 #include "gui/devices/MainWindowFeed.h"
@@ -277,6 +278,8 @@ int main(int argc, char **argv)
                     mapping->findChild<QPushButton *>(QStringLiteral("CmdImport"))->click();
                 });
                 transfer.importCsv(0);
+                // The contact tree is rebuilt in the background: the situation ends when it shows.
+                waitFor([&contacts] { return !contacts.contactTree()->isRebuilding(); });
                 const QVariant count = [&] {
                     QSqlQuery q(context.db);
                     q.exec(QStringLiteral("SELECT COUNT(*) FROM Linker_Info WHERE UNIT_list = 0"));

@@ -9,7 +9,9 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
@@ -289,6 +291,83 @@ private slots:
         QVERIFY(m_treeWidget->currentItem());
         QCOMPARE(m_treeWidget->currentItem()->text(0), QStringLiteral("新人"));
         QVERIFY(!m_treeWidget->currentItem()->parent());
+    }
+    // A book too large to build at once: read away from the window, its nodes made a batch per
+    // turn of the event loop, and shown complete and in order with what was open and selected.
+    void largeTreeIsBuiltWhileTheWindowKeepsAnswering()
+    {
+        const int contacts = 20000;
+        const qint64 first = directory(QStringLiteral("客户"));
+        const qint64 second = directory(QStringLiteral("供应商"));
+        const qint64 hidden = contact(QStringLiteral("别人的"), first, QString(), Other);
+        QList<qint64> inFirst;
+        QList<qint64> inSecond;
+        QList<qint64> atRoot;
+        QVERIFY(m_f->db.transaction());
+        for (int i = 0; i < contacts; ++i) {
+            const qint64 dir = i % 3 == 0 ? first : i % 3 == 1 ? second : ContactTables::RootId;
+            const qint64 id = contact(QStringLiteral("人%1").arg(i), dir);
+            (dir == first ? inFirst : dir == second ? inSecond : atRoot).append(id);
+        }
+        QVERIFY(m_f->db.commit());
+        const auto waitForTree = [this] { QTRY_VERIFY_WITH_TIMEOUT(!tree().isRebuilding(), 60000); };
+
+        QSignalSpy rebuilt(&tree(), &ContactTree::rebuilt);
+        m_book->rebuildContactTree();
+        QVERIFY(tree().isRebuilding());
+        waitForTree();
+        QCOMPARE(rebuilt.count(), 1);
+        tree().node(second)->setExpanded(true);
+        select(inFirst.at(7));
+
+        // A rebuild asked for while one runs supersedes it: one tree, with what came meanwhile.
+        int ticksWhileBuilding = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (tree().isRebuilding())
+                ++ticksWhileBuilding;
+        });
+        ticker.start();
+        rebuilt.clear();
+        m_book->rebuildContactTree();
+        const qint64 late = contact(QStringLiteral("后来的"), second);
+        m_book->rebuildContactTree();
+        waitForTree();
+        QVERIFY(ticksWhileBuilding > 0);
+        QCOMPARE(rebuilt.count(), 1);
+        inSecond.append(late);
+
+        const auto childIds = [](QTreeWidgetItem *parent) {
+            QList<qint64> ids;
+            for (int i = 0; i < parent->childCount(); ++i)
+                ids << ContactTables::idOfKey(parent->child(i)->data(0, ContactTree::KeyRole).toString());
+            return ids;
+        };
+        QList<qint64> topLevel { first, second };
+        topLevel += atRoot;
+        QCOMPARE(childIds(m_treeWidget->invisibleRootItem()), topLevel);
+        QCOMPARE(childIds(tree().node(first)), inFirst);
+        QCOMPARE(childIds(tree().node(second)), inSecond);
+        QVERIFY(!tree().node(hidden));
+        QCOMPARE(tree().node(late)->text(0), QStringLiteral("后来的"));
+        QCOMPARE(tree().node(late)->data(0, ContactTree::KindRole).toInt(), int(ContactTree::NodeKind::Contact));
+        QVERIFY(tree().node(second)->isExpanded());
+        QVERIFY(!tree().node(first)->isExpanded());
+        QCOMPARE(m_treeWidget->currentItem(), tree().node(inFirst.at(7)));
+
+        // A contact added from the tree is selected once the rebuild its save started shows it.
+        select(second);
+        m_dialogAction = [](QDialog &dialog) {
+            auto &editor = static_cast<Frm_Link_info &>(dialog);
+            editor.findChild<QLineEdit *>(QStringLiteral("Link_men"))->setText(QStringLiteral("新人"));
+            editor.save();
+        };
+        tree().addContact();
+        waitForTree();
+        QVERIFY(m_treeWidget->currentItem());
+        QCOMPARE(m_treeWidget->currentItem()->text(0), QStringLiteral("新人"));
+        QCOMPARE(m_treeWidget->currentItem()->parent(), tree().node(second));
     }
 };
 

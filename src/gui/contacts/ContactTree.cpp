@@ -1,7 +1,7 @@
 #include "ContactTree.h"
 
 #include "ContactDialling.h"
-#include "ContactIconModel.h"
+#include "ContactTreeBuild.h"
 #include "Frm_Link_info.h"
 #include "core/contacts/ContactTables.h"
 #include "core/contacts/MailLink.h"
@@ -19,8 +19,10 @@
 #include <QMenu>
 #include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <limits>
 
 namespace {
 
@@ -35,7 +37,12 @@ ContactTree::ContactTree(ShellContext &context, QTreeWidget *tree, MessageEditor
     , m_editor(editor)
     , m_parent(parent)
     , m_run([](QDialog &dialog) { return dialog.exec(); })
+    , m_loader(new ContactTreeLoader(this))
+    , m_turn(new QTimer(this))
 {
+    connect(m_loader, &ContactTreeLoader::loaded, this, &ContactTree::rowsLoaded);
+    m_turn->setInterval(0);
+    connect(m_turn, &QTimer::timeout, this, &ContactTree::turn);
     buildMenu();
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -121,13 +128,97 @@ QTreeWidgetItem *ContactTree::node(qint64 id) const
 
 void ContactTree::select(qint64 id)
 {
+    if (isRebuilding()) {
+        // The node may be one the running rebuild brings: it is chosen when the tree is shown.
+        m_selectAfterRebuild = id;
+        return;
+    }
     if (QTreeWidgetItem *item = node(id)) {
         m_tree->setCurrentItem(item);
         m_tree->scrollToItem(item);
     }
 }
 
+ContactTree::~ContactTree()
+{
+    // The loader, a child, waits for a read still running; the nodes not shown are deleted here.
+    m_build.reset();
+    for (QTreeWidgetItem *item : std::as_const(m_bin))
+        delete item;
+}
+
+bool ContactTree::isRebuilding() const
+{
+    return m_loader->isLoading() || m_build;
+}
+
 void ContactTree::rebuild()
+{
+    dropBuild();
+    const qint64 size = ContactTreeLoader::bookSize(m_context.db);
+    if (size >= 0 && size <= RebuildAtOnce) {
+        // The usual small book: read and shown before returning, as the commands expect.
+        m_loader->cancel();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        ContactTreeBuild build(ContactTreeLoader::read(m_context.db, operatorId()));
+        build.step(std::numeric_limits<qsizetype>::max());
+        showBuilt(build);
+        QGuiApplication::restoreOverrideCursor();
+        setBusy(false);
+        return;
+    }
+    setBusy(true);
+    m_loader->load(m_context.folder, operatorId());
+}
+
+void ContactTree::dropBuild()
+{
+    if (!m_build)
+        return;
+    m_bin.append(m_build->takeTopLevel());
+    m_build.reset();
+}
+
+void ContactTree::rowsLoaded(const ContactTreeLoader::Rows &rows)
+{
+    if (!rows.error.isEmpty()) {
+        // The old nodes stay rather than an empty tree: the book is unchanged as far as we know.
+        qWarning("contact tree not rebuilt: %s", qPrintable(rows.error));
+        m_selectAfterRebuild.reset();
+        setBusy(false);
+        return;
+    }
+    dropBuild();
+    m_build = std::make_unique<ContactTreeBuild>(rows);
+    m_turn->start();
+}
+
+void ContactTree::emptyBin(qsizetype &budget)
+{
+    while (budget > 0 && !m_bin.isEmpty()) {
+        // Children first, one node at a time, so that no single delete takes a whole directory.
+        QTreeWidgetItem *item = m_bin.takeLast();
+        m_bin.append(item->takeChildren());
+        delete item;
+        --budget;
+    }
+}
+
+void ContactTree::turn()
+{
+    qsizetype budget = NodesPerTurn;
+    emptyBin(budget);
+    if (m_build && m_build->step(budget)) {
+        showBuilt(*m_build);
+        m_build.reset();
+        if (!m_loader->isLoading())
+            setBusy(false);
+    }
+    if (!m_build && m_bin.isEmpty())
+        m_turn->stop();
+}
+
+void ContactTree::showBuilt(ContactTreeBuild &build)
 {
     QSet<QString> expanded;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
@@ -136,53 +227,52 @@ void ContactTree::rebuild()
     }
     const QTreeWidgetItem *current = selectedNode();
     const QString currentKey = current ? current->data(0, KeyRole).toString() : QString();
+    const QString chosenKey = m_selectAfterRebuild ? ContactTables::keyOf(*m_selectAfterRebuild) : QString();
+    m_selectAfterRebuild.reset();
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_tree->setUpdatesEnabled(false);
-    m_tree->clear();
-    const ContactTables tables(m_context.db);
-    const QStyle *style = QApplication::style();
-    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
-    QHash<qint64, QTreeWidgetItem *> directories;
-    QTreeWidgetItem *selected = nullptr;
-    const auto place = [&](qint64 id, qint64 parentId, const QString &text) -> QTreeWidgetItem * {
-        QTreeWidgetItem *parent = nullptr;
-        if (parentId != ContactTables::RootId) {
-            parent = directories.value(parentId);
-            if (!parent)
-                return nullptr; // its directory is missing: skipped
-        }
-        auto *item = parent ? new QTreeWidgetItem(parent, { text }) : new QTreeWidgetItem(m_tree, { text });
-        const QString key = ContactTables::keyOf(id);
-        item->setData(0, KeyRole, key);
-        if (key == currentKey)
-            selected = item;
-        return item;
-    };
-    for (const ContactTables::Directory &d : tables.directoryTree()) {
-        if (QTreeWidgetItem *item = place(d.id, d.parentId, d.name)) {
-            item->setData(0, KindRole, int(NodeKind::Directory));
-            item->setIcon(0, closed);
-            directories.insert(d.id, item);
-        }
-    }
-    for (const ContactTables::ContactNode &c : tables.visibleContacts(operatorId())) {
-        if (QTreeWidgetItem *item = place(c.id, c.parentId, c.view)) {
-            item->setData(0, KindRole, int(NodeKind::Contact));
-            item->setIcon(0, ContactIconModel::sexIcon(c.sex));
-        }
-    }
-    for (QTreeWidgetItem *item : std::as_const(directories)) {
+    // The old nodes leave the view in one step; deleting them is left to the following turns
+    // when there are many.
+    m_bin.append(m_tree->invisibleRootItem()->takeChildren());
+    m_tree->addTopLevelItems(build.takeTopLevel());
+    const QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    for (QTreeWidgetItem *item : build.directories()) {
         if (expanded.contains(item->data(0, KeyRole).toString())) {
             item->setExpanded(true);
             item->setIcon(0, open);
         }
     }
-    if (selected)
-        m_tree->setCurrentItem(selected);
+    QTreeWidgetItem *selected = nullptr;
+    QTreeWidgetItem *chosen = nullptr;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const QString key = (*it)->data(0, KeyRole).toString();
+        if (key == currentKey)
+            selected = *it;
+        if (!chosenKey.isEmpty() && key == chosenKey)
+            chosen = *it;
+        if ((currentKey.isEmpty() || selected) && (chosenKey.isEmpty() || chosen))
+            break;
+    }
     m_tree->setUpdatesEnabled(true);
-    QGuiApplication::restoreOverrideCursor();
+    qsizetype budget = NodesPerTurn;
+    emptyBin(budget);
+    if (!m_bin.isEmpty())
+        m_turn->start();
+    if (chosen) {
+        m_tree->setCurrentItem(chosen);
+        m_tree->scrollToItem(chosen);
+    } else if (selected) {
+        m_tree->setCurrentItem(selected);
+    }
+    emit rebuilt();
+}
+
+void ContactTree::setBusy(bool busy)
+{
+    if (busy)
+        m_tree->viewport()->setCursor(Qt::BusyCursor);
+    else
+        m_tree->viewport()->unsetCursor();
 }
 
 std::pair<qint64, QString> ContactTree::directoryOf(const QTreeWidgetItem *node) const
@@ -351,6 +441,9 @@ void ContactTree::remove()
     ContactTables tables(m_context.db);
     if (tables.deleteContact(idOf(item), operatorId())) {
         delete item;
+        // A rebuild under way may have read the contact before it was deleted.
+        if (isRebuilding())
+            rebuild();
         return;
     }
     m_context.prompt->error(m_parent, QStringLiteral("该联系人没有删除，它已不存在或已不属于你。"));

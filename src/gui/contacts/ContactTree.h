@@ -1,11 +1,18 @@
 #pragma once
 
 #include "DirectoryActions.h"
+#include "core/contacts/ContactTreeLoader.h"
 #include "core/shell/OperatorRights.h"
 
+#include <QList>
 #include <QObject>
+#include <memory>
+#include <optional>
 
+class ContactTreeBuild;
+class ContactTreeLoader;
 class MessageEditorHook;
+class QTimer;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,9 +36,20 @@ public:
     // `editor` opens the message editor with the recipients (may be null: sending then says it is
     // not there yet).
     ContactTree(ShellContext &context, QTreeWidget *tree, MessageEditorHook *editor, QWidget *parent);
+    ~ContactTree() override;
 
-    // Clears the tree and fills it from the tables; open directories and the selection stay.
+    // Fills the tree anew from the tables; open directories and the selection stay. A small
+    // address book is read and shown at once. A large one is read on a thread of its own and its
+    // nodes made a batch at a time while the window keeps answering; the tree shows the old nodes
+    // until the new ones replace them in one step, and rebuilt() follows. A rebuild asked for
+    // meanwhile supersedes the running one.
     void rebuild();
+    // Whether a rebuild is still under way (its nodes not yet shown).
+    bool isRebuilding() const;
+    // Address books up to this many rows are rebuilt at once.
+    static constexpr qint64 RebuildAtOnce = 2000;
+    // Nodes made, or old nodes deleted, per turn of the event loop.
+    static constexpr qsizetype NodesPerTurn = 4000;
     QMenu *menu() const { return m_menu; }
     QTreeWidget *tree() const { return m_tree; }
     // The node of a row; null when the tree has none.
@@ -51,6 +69,10 @@ public:
     // How the dialogs opened from here are shown (tests fill and confirm them instead).
     void setDialogRunner(DirectoryActions::DialogRunner runner) { m_run = std::move(runner); }
 
+signals:
+    // The tree shows the nodes of the last rebuild.
+    void rebuilt();
+
 private:
     void buildMenu();
     QTreeWidgetItem *selectedNode() const;
@@ -63,6 +85,16 @@ private:
     DirectoryActions directoryActions() const;
     void openUrl(const QUrl &url);
     void select(qint64 id);
+    // Drops the nodes of a rebuild under way (they go to the bin).
+    void dropBuild();
+    void rowsLoaded(const ContactTreeLoader::Rows &rows);
+    // One turn of the background work: old nodes deleted, new ones made, shown when complete.
+    void turn();
+    // Deletes up to `budget` old nodes, taking what it used from the budget.
+    void emptyBin(qsizetype &budget);
+    // Puts the finished nodes in place of the old ones, with open directories and selection kept.
+    void showBuilt(ContactTreeBuild &build);
+    void setBusy(bool busy);
 
     ShellContext &m_context;
     QTreeWidget *m_tree;
@@ -70,4 +102,9 @@ private:
     QWidget *m_parent;
     QMenu *m_menu = nullptr;
     DirectoryActions::DialogRunner m_run;
+    ContactTreeLoader *m_loader = nullptr;
+    std::unique_ptr<ContactTreeBuild> m_build; // nodes of a large rebuild being made
+    QList<QTreeWidgetItem *> m_bin; // old nodes deleted a batch at a time
+    QTimer *m_turn = nullptr;
+    std::optional<qint64> m_selectAfterRebuild; // a node chosen while the rebuild runs
 };
