@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DispatchOutage.h"
+#include "DispatchState.h"
+#include "EventTransaction.h"
 #include "OptOutFilter.h"
-#include "SendSlot.h"
+#include "SlotBook.h"
 #include "UnrecordedResults.h"
 #include "core/driver/SendResult.h"
 #include "core/store/DispatchStore.h"
@@ -10,10 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
-#include <functional>
-#include <map>
 #include <optional>
-#include <utility>
 
 class SmsSDK;
 class SystemSettings;
@@ -37,13 +36,12 @@ class SystemSettings;
 // A lost connection pauses sending the same way; it is opened anew (DispatchOutage), and what was
 // held is written then. A program that must end while the database refuses keeps the answers in
 // the journal (ResultJournal), which the next start writes before any number is handed out.
+// Each event runs in an EventTransaction; the slots' bookkeeping is the SlotBook's.
 class SendDispatcher : public QObject
 {
     Q_OBJECT
 public:
-    // What a device does for the dispatcher: it asks for work on its idle polls (Free), sends the
-    // numbers of one slot (Working), or waits until every device moves to a new head (Parked).
-    enum class WorkState { Free, Working, Parked };
+    using WorkState = DispatchState::WorkState;
 
     static inline const QString NightPauseText = QStringLiteral("开启了“自动避开夜间发送”功能，现在暂停发送短信。");
     static inline const QString StorePausedText = QStringLiteral("数据库暂时无法写入，发送已暂停");
@@ -62,12 +60,12 @@ public:
     // A device dropped: the number it had in flight waits again and it leaves its slot.
     void deviceDropped(int n);
     // The first device connected: devices may take work again.
-    void acceptWork() { m_acceptingWork = true; }
+    void acceptWork() { m_state.acceptingWork = true; }
 
     // The number of queued messages. The dispatcher only looks at the queue when it is above 0, so
     // an idle device costs no database work; whoever queues or unqueues messages updates it.
-    void setQueueCount(qint64 count) { m_queueCount = count; }
-    qint64 queueCount() const { return m_queueCount; }
+    void setQueueCount(qint64 count) { m_state.queueCount = count; }
+    qint64 queueCount() const { return m_state.queueCount; }
     // Counts the queued messages of every operator from the database.
     void refreshQueueCount();
     // The one-second work: the queue count from the database, the counters of the messages being
@@ -106,10 +104,10 @@ public:
     void onSendResult(int n, qint64 id, SendResult result);
 
     // Views for the device window and tests.
-    int ActiveAssignments() const { return m_activeAssignments; }
-    bool AcceptingWork() const { return m_acceptingWork; }
-    qint64 LastQueueCount() const { return m_lastQueueCount; }
-    const QList<SendSlot> &sendSlots() const { return m_slots; }
+    int ActiveAssignments() const { return m_state.activeAssignments; }
+    bool AcceptingWork() const { return m_state.acceptingWork; }
+    qint64 LastQueueCount() const { return m_state.lastQueueCount; }
+    const QList<SendSlot> &sendSlots() const { return m_state.sendSlots; }
     WorkState workState(int n) const;
     // The slot device n works on, while it works.
     std::optional<int> slotOf(int n) const;
@@ -131,14 +129,7 @@ signals:
     void storeStateChanged(bool writable, const QString &text);
 
 private:
-    struct DeviceWork
-    {
-        SmsSDK *sdk = nullptr;
-        QList<MessageCodes::NumberGroup> groups;
-        WorkState state = WorkState::Free;
-        int slot = -1; // the slot's index while Working
-        qint64 inFlight = 0; // NUM_INFO.ID of the number with the device; 0: none
-    };
+    using DeviceWork = DispatchState::Device;
 
     // A number claimed during an event, given to its device once the event is written.
     struct Handover
@@ -148,76 +139,31 @@ private:
         NumberCursor::Row row;
     };
 
-    // What an event may change in memory: put back when the database refused the event.
-    struct Snapshot
-    {
-        std::optional<std::pair<int, DeviceWork>> device;
-        QList<std::pair<int, DeviceWork>> parked;
-        QList<SendSlot> sendSlots;
-        int activeAssignments = 0;
-        qint64 lastQueueCount = 0;
-        bool acceptingWork = true;
-        QList<int> parkedDevices;
-        QList<qint64> stopIds;
-        qint64 queueCount = 0;
-    };
-
-    // Runs `work` after the unrecorded answers as one transaction; when anything in it fails, the
-    // memory goes back to how it was (the answers stay unrecorded) and false is returned. Signals
-    // raised inside are held until the commit, so nobody hears of a change that did not happen.
-    // `device` is the device whose event it is (its state is kept for the undo), 0 for none.
-    template <typename Work> bool runEvent(int device, Work &&work);
-    Snapshot snapshot(int device) const;
-    void restore(Snapshot &&before);
-    template <typename Signal> void notify(Signal &&signal);
-    // Writes the first `count` unrecorded answers, in order.
-    void writeUnrecorded(qsizetype count);
+    // One event as one transaction (EventTransaction::run); when it fails, the number it claimed
+    // is not handed over either.
+    bool runEvent(int device, const std::function<void()> &work);
     void writeUnrecorded(const UnrecordedResults::Answer &answer);
     void enterOutage();
     void retryStore();
-    SendSlot *slotOfMessage(qint64 messageId);
-    bool hasUnrecorded(qint64 messageId) const;
 
     void handle(int n, DeviceWork &d, qint64 id);
     void recordResult(int n, SendSlot *s, const ResultJournal::Entry &answer);
-    void countResult(SendSlot &s, qint64 numberId, bool sent);
-    bool takeNumber(SendSlot &s, const DeviceWork &d, NumberCursor::Row &row);
     // A number on the do-not-send list is recorded failed instead of being handed out: true then.
     bool refuseOptedOut(SendSlot &s, const NumberCursor::Row &row);
     void handOver(const Handover &h);
-    int createSlot(const DispatchStore::QueuedMessage &message, bool replace);
-    void join(DeviceWork &d, int slot);
-    void leave(DeviceWork &d, int n);
-    void setFree(DeviceWork &d);
-    void saveCounts(SendSlot &s);
-    void closeSlot(int index, MessageCodes::InfoSort infoSort, bool free);
-    bool finishIfDone(int index);
-    bool joinNewSlot(DeviceWork &d, const DispatchStore::QueuedMessage &message, bool replace);
     bool nightPaused(int n);
-    void processStopRequests(int n);
-    bool exhaustedFor(SendSlot &slot, const DeviceWork &d);
     void send(int n, DeviceWork &d);
-    void adjustQueueCount(qint64 delta);
-    void emitProgress(const SendSlot &s, bool sending);
 
     DispatchStore m_store;
     const SystemSettings *m_settings;
     OptOutFilter m_optOut;
-    std::map<int, DeviceWork> m_devices;
-    QList<SendSlot> m_slots;
-    int m_activeAssignments = 0;
-    qint64 m_lastQueueCount = 0;
-    bool m_acceptingWork = true;
-    QList<int> m_parkedDevices;
-    QList<qint64> m_stopIds;
-    qint64 m_queueCount = 0;
+    DispatchState m_state;
     std::optional<Handover> m_handover;
 
     UnrecordedResults m_unrecorded;
     std::optional<ResultJournal> m_journal;
-    bool m_inEvent = false;
-    QList<std::function<void()>> m_deferred;
-    QList<std::function<void()>> m_firing;
     DispatchOutage m_outage;
+    EventTransaction m_events;
+    SlotBook m_book;
     bool m_handingOut = true;
 };
