@@ -5,6 +5,8 @@
 #include "ShellFixture.h"
 #include "TestSql.h"
 #include "core/compose/RecipientFiles.h"
+#include "core/store/ConnectionFactory.h"
+#include "core/store/SqlDialect.h"
 #include "gui/compose/Frm_Edit_Info.h"
 #include "gui/compose/Frm_Timing_Send.h"
 #include "gui/compose/RecipientPane.h"
@@ -436,7 +438,7 @@ void TestEditor::busyDatabaseKeepsWhatWasTyped()
     QFETCH(int, recipients);
     EditorFixture f;
     // The window's connection waits briefly for a lock, as the program's does.
-    QSqlQuery(f.db).exec(QStringLiteral("PRAGMA busy_timeout = 100"));
+    QSqlQuery(f.db).exec(SqlDialect::busyWait(SqlDialect::engineOf(f.db), ConnectionFactory::WindowBusyWaitMs));
     f.prompt.defaultAnswer = true; // "确定立即发送吗？"
     f.type(QStringLiteral("锁住时写的短信"));
     QList<RecipientList::Row> rows;

@@ -3,6 +3,8 @@
 #include "MainWindowFixture.h"
 #include "TestSql.h"
 #include "core/shell/InboxPrint.h"
+#include "core/store/ConnectionFactory.h"
+#include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
 #include "gui/shell/BackgroundWork.h"
 #include "gui/shell/FolderCommands.h"
@@ -364,7 +366,7 @@ private slots:
         QVERIFY(tx.commit());
         f.start();
         // The window's connection waits briefly for a lock, as the program's does.
-        QSqlQuery(f.db).exec(QStringLiteral("PRAGMA busy_timeout = 100"));
+        QSqlQuery(f.db).exec(SqlDialect::busyWait(SqlDialect::engineOf(f.db), ConnectionFactory::WindowBusyWaitMs));
         f.chooseFolder(folder);
         const int rows = f.main->listModel()->rowCount();
         f.selectAll();
