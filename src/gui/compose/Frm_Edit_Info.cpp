@@ -80,12 +80,7 @@ Frm_Edit_Info::~Frm_Edit_Info() = default;
 
 QToolButton *Frm_Edit_Info::toolButton(const QString &name, const QString &text, const QString &tip)
 {
-    auto *b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(tip.isEmpty() ? text : tip);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
+    return RecipientPane::textButton(this, name, text, tip);
 }
 
 void Frm_Edit_Info::buildWindow()

@@ -109,7 +109,12 @@ RecipientPane::RecipientPane(
 
 QToolButton *RecipientPane::toolButton(const QString &name, const QString &text, const QString &tip)
 {
-    auto *b = new QToolButton(this);
+    return textButton(this, name, text, tip);
+}
+
+QToolButton *RecipientPane::textButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(tip.isEmpty() ? text : tip);

@@ -21,6 +21,8 @@ class RecipientPane final : public QWidget
 {
     Q_OBJECT
 public:
+    // A text-only tool button as the editor's bars have them (the tip is the text when empty).
+    static QToolButton *textButton(QWidget *parent, const QString &name, const QString &text, const QString &tip);
     // `content` gives the message text as typed, for the exports.
     RecipientPane(ShellContext &context, EditorDraft &draft, std::function<QString()> content, QWidget *parent);
 
