@@ -9,7 +9,9 @@
 #include "gui/numbers/frmFilter.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -66,6 +68,8 @@ private slots:
     void filterTable_data();
     void filterTable();
     void catalog();
+    void carriersFromCardType();
+    void citySearchWithAndWithoutEnding();
     void windowGeneratesIntoList();
     void windowRefusesAndConfirms();
     void windowLargeRangeInBackground();
@@ -278,27 +282,27 @@ void TestNumberGen::catalog()
     writeSegmentFixture(file);
     SegmentCatalog catalog(file);
     QVERIFY(catalog.isOpen());
-    const auto counts = catalog.networkCounts();
-    QCOMPARE(counts.mobileGsm, 3);
-    QCOMPARE(counts.unicomGsm, 1);
-    QCOMPARE(counts.unicomCdma, 1);
     QCOMPARE(catalog.provinces().size(), 5);
     const auto cities = catalog.citiesOfProvince(QStringLiteral("江苏省"));
     QVERIFY(cities);
     QCOMPARE(cities->size(), 2);
     QCOMPARE(cities->first().name, QStringLiteral("常州市"));
-    QCOMPARE(cities->first().segments, 3);
+    QCOMPARE(cities->first().segments, 4);
+    QCOMPARE(cities->last().segments, 3);
     // Typed texts are bound: a quote finds nothing and breaks nothing.
     QVERIFY(catalog.citiesBy(SegmentCatalog::CityField::Name, QStringLiteral("常州' OR '1'='1"))->isEmpty());
     QCOMPARE(catalog.citiesBy(SegmentCatalog::CityField::TelCode, QStringLiteral("025"))->first().name,
         QStringLiteral("南京市"));
     const auto segments = catalog.segmentsOfCity(10);
-    QCOMPARE(segments->size(), 3);
+    QCOMPARE(segments->size(), 4);
     QCOMPARE(segments->at(0).code, 1301234);
     QVERIFY(segments->at(0).used);
-    QCOMPARE(SegmentCatalog::networkText(1301234), QStringLiteral("联通GSM"));
-    QCOMPARE(SegmentCatalog::networkText(1331234), QStringLiteral("联通CDMA"));
-    QCOMPARE(segments->at(2).simType, QStringLiteral("全球通"));
+    QCOMPARE(segments->at(2).simType, QStringLiteral("中国移动"));
+    // A segment of no known carrier is listed with the city's others.
+    const auto nanjing = catalog.segmentsOfCity(11);
+    QCOMPARE(nanjing->size(), 3);
+    QCOMPARE(nanjing->first().code, 1349000);
+    QCOMPARE(nanjing->first().network(), SegmentCatalog::Network::Unknown);
     QVERIFY(catalog.setUsed(2, true));
     QVERIFY(catalog.segmentsOfCity(10)->at(2).used);
 
@@ -307,6 +311,71 @@ void TestNumberGen::catalog()
     QVERIFY(!missing.isOpen());
     QVERIFY(!missing.citiesOfProvince(QStringLiteral("江苏省")));
     QVERIFY(!QFile::exists(f.data.filePath(QStringLiteral("none.dll"))));
+}
+
+// The network comes from the card type of the carrier table, not from the first digits: 189 and
+// 155 were given to other carriers long after the ranges the old rule knew.
+void TestNumberGen::carriersFromCardType()
+{
+    ShellFixture f;
+    const QString file = f.data.filePath(QStringLiteral("Communicate.dll"));
+    writeSegmentFixture(file);
+    SegmentCatalog catalog(file);
+    const SegmentCatalog::NetworkCounts counts = catalog.networkCounts();
+    QCOMPARE(counts.mobileGsm, 3); // 1380013, 1391234, 1390250
+    QCOMPARE(counts.unicomGsm, 2); // 1301234, 1550000
+    QCOMPARE(counts.unicomCdma, 2); // 1331234, 1890000; 1349000 has no carrier
+    RecipientList list;
+    Frm_Create_Number window(f.context, list, file);
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LabNet1"))->text(), QStringLiteral("移动GSM 号码段(个)：3"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LabNet2"))->text(), QStringLiteral("联通GSM 号码段(个)：2"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("LabNet3"))->text(), QStringLiteral("联通CDMA号码段(个)：2"));
+
+    // The segment list's "运营商" column, row by row.
+    auto *cities = window.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    auto *segments = window.findChild<QTreeWidget *>(QStringLiteral("ListView2"));
+    QMap<QString, QString> shown;
+    for (int c = 0; c < cities->topLevelItemCount(); ++c) {
+        emit cities->itemClicked(cities->topLevelItem(c), 1);
+        for (int i = 0; i < segments->topLevelItemCount(); ++i)
+            shown.insert(segments->topLevelItem(i)->text(1), segments->topLevelItem(i)->text(2));
+    }
+    const QMap<QString, QString> expected {
+        { "1301234xxxx", "联通GSM" },
+        { "1331234xxxx", "联通CDMA" },
+        { "1391234xxxx", "移动GSM" },
+        { "1890000xxxx", "联通CDMA" },
+        { "1349000xxxx", "" },
+        { "1390250xxxx", "移动GSM" },
+        { "1550000xxxx", "联通GSM" },
+    };
+    QCOMPARE(shown, expected);
+}
+
+void TestNumberGen::citySearchWithAndWithoutEnding()
+{
+    ShellFixture f;
+    const QString file = f.data.filePath(QStringLiteral("Communicate.dll"));
+    writeSegmentFixture(file);
+    SegmentCatalog catalog(file);
+    for (const char *typed : { "常州", "常州市", " 常州 " }) {
+        const auto found = catalog.citiesBy(SegmentCatalog::CityField::Name, QString::fromUtf8(typed));
+        QVERIFY2(found && found->size() == 1, typed);
+        QCOMPARE(found->first().name, QStringLiteral("常州市"));
+    }
+    QVERIFY(catalog.citiesBy(SegmentCatalog::CityField::Name, QStringLiteral("常"))->isEmpty());
+
+    // The window's search: typed without "市", found, and nothing to say.
+    RecipientList list;
+    Frm_Create_Number window(f.context, list, file);
+    auto *cities = window.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    auto *city = window.findChild<QLineEdit *>(QStringLiteral("TXT_City"));
+    city->setText(QStringLiteral("南京"));
+    const qsizetype shown = f.prompt.shown.size();
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("TXT_City_Find")), Qt::LeftButton);
+    QCOMPARE(f.prompt.shown.size(), shown);
+    QCOMPARE(cities->topLevelItemCount(), 1);
+    QCOMPARE(cities->topLevelItem(0)->text(1), QStringLiteral("南京市"));
 }
 
 void TestNumberGen::windowGeneratesIntoList()
@@ -423,9 +492,9 @@ void TestNumberGen::windowMarksSegment()
     auto *cities = window.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
     auto *segments = window.findChild<QTreeWidget *>(QStringLiteral("ListView2"));
     emit cities->itemClicked(cities->topLevelItem(0), 1);
-    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("TXT_MD"))->text(), QStringLiteral("3"));
-    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("TXT_HM"))->text(), QStringLiteral("30000"));
-    QCOMPARE(segments->topLevelItemCount(), 3);
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("TXT_MD"))->text(), QStringLiteral("4"));
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("TXT_HM"))->text(), QStringLiteral("40000"));
+    QCOMPARE(segments->topLevelItemCount(), 4);
     QTreeWidgetItem *segment = segments->topLevelItem(2);
     QCOMPARE(segment->text(1), QStringLiteral("1391234xxxx"));
     QCOMPARE(segment->text(4), QStringLiteral("未使用"));

@@ -2,10 +2,15 @@
 #include "core/numbers/LocationDataWriter.h"
 #include "core/numbers/NumberLocator.h"
 #include "core/numbers/RegionText.h"
+#include "core/numbers/SegmentCatalog.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,7 +163,13 @@ private slots:
         QTest::newRow("city") << false << "常州市" << QStringList { "江苏省", "常州市", "0519" };
         QTest::newRow("city with a code of its own and a shared one")
             << false << "铁岭市" << QStringList { "辽宁省", "铁岭市", "0410" };
-        QTest::newRow("city without area code") << false << "株洲市" << QStringList { "湖南省", "株洲市", "" };
+        QTest::newRow("city the fixed-line data spells 株州")
+            << false << "株洲市" << QStringList { "湖南省", "株洲市", "0731" };
+        QTest::newRow("city without 市") << false << "深圳" << QStringList { "广东省", "深圳市", "0755" };
+        QTest::newRow("city with 市") << false << "深圳市" << QStringList { "广东省", "深圳市", "0755" };
+        QTest::newRow("municipality without 市") << false << "北京" << QStringList { "北京市", "北京市", "010" };
+        QTest::newRow("prefecture without 地区") << false << "塔城" << QStringList { "新疆", "塔城地区", "0901" };
+        QTest::newRow("typed with 地区 for a 市") << false << "深圳地区" << QStringList { "广东省", "深圳市", "0755" };
         QTest::newRow("area code") << true << "0519" << QStringList { "江苏省", "常州市", "0519" };
         QTest::newRow("area code without its 0") << true << "519" << QStringList { "江苏省", "常州市", "0519" };
         QTest::newRow("shared area code: the first city") << true << "024" << QStringList { "辽宁省", "沈阳市", "024" };
@@ -175,6 +186,171 @@ private slots:
         QCOMPARE(answer.status, NumberLocator::Status::Found);
         QCOMPARE((QStringList { answer.location.province, answer.location.city, answer.location.telCode }), expected);
         QCOMPARE(answer.location.simType, QString());
+    }
+
+    // Cities the fixed-line data names otherwise or not at all get their code from the table of
+    // the generator; the misspelt row is gone.
+    void areaCodesOfCitiesTheSourceMisses_data()
+    {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("株洲") << "株洲市"
+                              << "0731";
+        QTest::newRow("亳州") << "亳州市"
+                              << "0558";
+        QTest::newRow("贵港") << "贵港市"
+                              << "0775";
+        QTest::newRow("贺州") << "贺州市"
+                              << "0774";
+        QTest::newRow("来宾") << "来宾市"
+                              << "0772";
+        QTest::newRow("崇左") << "崇左市"
+                              << "0771";
+        QTest::newRow("嘉峪关") << "嘉峪关市"
+                                << "0937";
+        QTest::newRow("金昌") << "金昌市"
+                              << "0935";
+        QTest::newRow("潜江") << "潜江市"
+                              << "0728";
+        QTest::newRow("神农架") << "神农架林区"
+                                << "0719";
+    }
+    void areaCodesOfCitiesTheSourceMisses()
+    {
+        QFETCH(QString, city);
+        QFETCH(QString, code);
+        SegmentCatalog catalog(shippedData());
+        const auto found = catalog.citiesBy(SegmentCatalog::CityField::Name, city);
+        QVERIFY(found);
+        QCOMPARE(found->size(), 1);
+        QCOMPARE(found->first().telCode, code);
+        QVERIFY(found->first().segments > 0);
+        QVERIFY(catalog.citiesBy(SegmentCatalog::CityField::Name, QStringLiteral("株州市"))->isEmpty());
+        NumberLocator locator;
+        QVERIFY(locator.open(shippedData()));
+        QCOMPARE(locator.byCity(QStringLiteral("株州市")).status, NumberLocator::Status::NotFound);
+    }
+
+    // Every city row has its area code and segments, or the generator's log names it.
+    void everyCityRowHasACodeOrIsLogged()
+    {
+        QFile logFile(QStringLiteral(NUMLOCGEN_LOG));
+        QVERIFY2(logFile.open(QIODevice::ReadOnly), NUMLOCGEN_LOG);
+        QSet<QString> withoutSegments;
+        QSet<QString> withoutCode;
+        const QRegularExpression noSegments(QStringLiteral("^numlocgen: city row without segments: (\\S+) \\("));
+        const QRegularExpression noCode(QStringLiteral("^numlocgen: city row without area code: (\\S+)$"));
+        for (const QString &line : QString::fromUtf8(logFile.readAll()).split(QLatin1Char('\n'))) {
+            if (const QRegularExpressionMatch m = noSegments.match(line); m.hasMatch())
+                withoutSegments.insert(m.captured(1));
+            if (const QRegularExpressionMatch m = noCode.match(line); m.hasMatch())
+                withoutCode.insert(m.captured(1));
+        }
+        // Today's data: only rows of places the mobile data issues nothing in (and cities' further
+        // codes); no city lacks a code.
+        QVERIFY(withoutCode.isEmpty());
+        QVERIFY(!withoutSegments.isEmpty());
+
+        const QString connection = QStringLiteral("shipped-cities");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(shippedData());
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT A.Province_NAME, B.City_NAME, B.City_TelCode,"
+                                              " (SELECT COUNT(*) FROM MoveTel C WHERE C.City_ID = B.ID)"
+                                              " FROM City B JOIN Province A ON A.ID = B.Province_ID")));
+            int rows = 0;
+            while (query.next()) {
+                ++rows;
+                const QString name = query.value(0).toString() + QLatin1Char('/') + query.value(1).toString();
+                QVERIFY2(!query.value(2).toString().isEmpty() || withoutCode.contains(name), qPrintable(name));
+                QVERIFY2(query.value(3).toInt() > 0 || withoutSegments.contains(name), qPrintable(name));
+            }
+            QVERIFY(rows > 300);
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    // The card type comes from the carrier table, and the network the program shows from it.
+    void carriers_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("simType");
+        QTest::addColumn<QString>("network");
+        QTest::newRow("189") << "18900001234"
+                             << "中国电信"
+                             << "联通CDMA";
+        QTest::newRow("133") << "13300000000"
+                             << "中国电信"
+                             << "联通CDMA";
+        QTest::newRow("153") << "15300001234"
+                             << "中国电信"
+                             << "联通CDMA";
+        QTest::newRow("177") << "17700001234"
+                             << "中国电信"
+                             << "联通CDMA";
+        QTest::newRow("130") << "13000001234"
+                             << "中国联通"
+                             << "联通GSM";
+        QTest::newRow("155") << "15500001234"
+                             << "中国联通"
+                             << "联通GSM";
+        QTest::newRow("186") << "18600001234"
+                             << "中国联通"
+                             << "联通GSM";
+        QTest::newRow("139") << "13912345678"
+                             << "中国移动"
+                             << "移动GSM";
+        QTest::newRow("188") << "18800001234"
+                             << "中国移动"
+                             << "移动GSM";
+        QTest::newRow("no carrier in the data") << "13490001234"
+                                                << ""
+                                                << "";
+    }
+    void carriers()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, simType);
+        QFETCH(QString, network);
+        NumberLocator locator;
+        QVERIFY(locator.open(shippedData()));
+        const NumberLocator::Answer answer = locator.byNumber(number);
+        QCOMPARE(answer.status, NumberLocator::Status::Found);
+        QCOMPARE(answer.location.simType, simType);
+        QCOMPARE(SegmentCatalog::networkText(SegmentCatalog::networkOf(simType)), network);
+    }
+
+    // The generator's header: segments per carrier, 15x/17x/18x included.
+    void networkCountsFollowCarriers()
+    {
+        SegmentCatalog catalog(shippedData());
+        const SegmentCatalog::NetworkCounts counts = catalog.networkCounts();
+        NumberLocator locator;
+        QVERIFY(locator.open(shippedData()));
+        const qint64 total = locator.counts().segments;
+        // Every segment with a carrier is counted once: 1000 of the data have none.
+        QCOMPARE(counts.mobileGsm + counts.unicomGsm + counts.unicomCdma, total - 1000);
+        // Far more than 133 alone and 130–132 alone (under 10,000 and 30,000): the carriers'
+        // later ranges count too.
+        QVERIFY2(counts.unicomCdma > 50000, qPrintable(QString::number(counts.unicomCdma)));
+        QVERIFY2(counts.unicomGsm > 80000, qPrintable(QString::number(counts.unicomGsm)));
+    }
+
+    void nameForms()
+    {
+        const QStringList forms = RegionText::nameForms(QStringLiteral(" 深圳市 "));
+        QCOMPARE(forms.size(), RegionText::NameFormCount);
+        QCOMPARE(forms.first(), QStringLiteral("深圳市"));
+        QVERIFY(forms.contains(QStringLiteral("深圳")));
+        QVERIFY(RegionText::nameForms(QStringLiteral("内蒙古自治区")).contains(QStringLiteral("内蒙古")));
+        QVERIFY(RegionText::nameForms(QStringLiteral("海南")).contains(QStringLiteral("海南省")));
+        // An ending alone is no stem: "市" is not searched as "" or "省".
+        const QStringList ending = RegionText::nameForms(QStringLiteral("市"));
+        QVERIFY(!ending.contains(QString()));
+        QVERIFY(!ending.contains(QStringLiteral("省")));
     }
 
     void counts()

@@ -1,7 +1,9 @@
 // numlocgen: builds the number reference data Communicate.dll from libphonenumber's Chinese
 // geocoding and carrier tables (Debian's libphonenumber8-java jars).
-// Usage: numlocgen --geocoder-jar JAR --carrier-jar JAR --output FILE
+// Usage: numlocgen --geocoder-jar JAR --carrier-jar JAR --output FILE [--log FILE]
 // The same jars give the same bytes: rows go in a fixed order and the file has no time in it.
+// What the data leaves open (a city without an area code or without segments) is named in the
+// log, on standard output and in the --log file.
 
 #include "PrefixMap.h"
 #include "core/numbers/LocationDataWriter.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QTextStream>
 #include <map>
 
@@ -25,6 +28,45 @@ QTextStream &err()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+// Cities the fixed-line data spells otherwise than the mobile data, by the mobile data's name.
+struct Spelling
+{
+    const char *fixedLine;
+    const char *name;
+};
+constexpr Spelling Spellings[] = {
+    { "株州市", "株洲市" },
+};
+
+// Cities the fixed-line data does not name because they dial through a neighbour's area code:
+// they take the code the data gives that neighbour.
+struct SharedCode
+{
+    const char *province;
+    const char *city;
+    const char *neighbour;
+};
+constexpr SharedCode SharedCodes[] = {
+    { "安徽省", "亳州市", "阜阳市" },
+    { "广西", "贵港市", "玉林市" },
+    { "广西", "贺州市", "梧州市" },
+    { "广西", "来宾市", "柳州市" },
+    { "广西", "崇左市", "南宁市" },
+    { "甘肃省", "嘉峪关市", "酒泉市" },
+    { "甘肃省", "金昌市", "武威市" },
+    { "湖北省", "潜江市", "仙桃市" },
+    { "湖北省", "神农架林区", "十堰市" },
+};
+
+QString mobileSpelling(const QString &fixedLineName)
+{
+    for (const Spelling &spelling : Spellings) {
+        if (fixedLineName == QString::fromUtf8(spelling.fixedLine))
+            return QString::fromUtf8(spelling.name);
+    }
+    return fixedLineName;
 }
 
 struct City
@@ -69,6 +111,36 @@ public:
         m_cities.append({ int(m_cities.size()) + 1, city.provinceId, city.name, telCode });
     }
 
+    // The code of the city's first row; empty when the city is not known or has none.
+    QString codeOf(const QString &province, const QString &name) const
+    {
+        const auto provinceIt = m_provinces.find(province);
+        if (provinceIt == m_provinces.end())
+            return {};
+        const auto it = m_firstRow.find(std::make_pair(*provinceIt, name));
+        return it == m_firstRow.end() ? QString() : m_cities[it->second].telCode;
+    }
+
+    // Gives the cities of the shared-code table that still lack a code their neighbour's.
+    void shareCodes()
+    {
+        for (const SharedCode &shared : SharedCodes) {
+            const QString province = QString::fromUtf8(shared.province);
+            const auto provinceIt = m_provinces.find(province);
+            if (provinceIt == m_provinces.end())
+                continue;
+            const auto it = m_firstRow.find(std::make_pair(*provinceIt, QString::fromUtf8(shared.city)));
+            if (it == m_firstRow.end() || !m_cities[it->second].telCode.isEmpty())
+                continue;
+            m_cities[it->second].telCode = codeOf(province, QString::fromUtf8(shared.neighbour));
+        }
+    }
+
+    QString fullName(const City &city) const
+    {
+        return m_provinceOrder[city.provinceId - 1] + QLatin1Char('/') + city.name;
+    }
+
     const QStringList &provinces() const { return m_provinceOrder; }
     const QList<City> &cities() const { return m_cities; }
 
@@ -104,6 +176,8 @@ bool addAreaCodes(const PrefixMap &geo, Places &places)
             ok = false;
             continue;
         }
+        for (QString &city : place.cities)
+            city = mobileSpelling(city);
         codes.append({ QLatin1Char('0') + national, std::move(place) });
     }
     // The first city a code names is the code's own: those come first, so that a city keeps its
@@ -127,12 +201,42 @@ bool addAreaCodes(const PrefixMap &geo, Places &places)
     return ok;
 }
 
+// The city rows the data leaves incomplete, one line each: a city with segments but no area code
+// (the fixed-line data names it nowhere, not even in the tables above), and a row without
+// segments (a further area code of a city, or a place the mobile data issues no numbers in).
+template <typename Segments> QStringList gapsOf(const Places &places, const Segments &segments)
+{
+    QSet<int> withSegments;
+    for (const auto &segment : segments)
+        withSegments.insert(segment.cityId);
+    QSet<QString> cityNamesWithSegments;
+    for (const City &city : places.cities()) {
+        if (withSegments.contains(city.id))
+            cityNamesWithSegments.insert(places.fullName(city));
+    }
+    QStringList gaps;
+    for (const City &city : places.cities()) {
+        const QString name = places.fullName(city);
+        if (city.telCode.isEmpty())
+            gaps.append(QStringLiteral("city row without area code: %1").arg(name));
+        if (withSegments.contains(city.id))
+            continue;
+        if (cityNamesWithSegments.contains(name))
+            gaps.append(QStringLiteral("city row without segments: %1 (%2, a further area code of the city)")
+                            .arg(name, city.telCode));
+        else
+            gaps.append(QStringLiteral("city row without segments: %1 (%2, the mobile data places none there)")
+                            .arg(name, city.telCode));
+    }
+    return gaps;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QString geocoderJar, carrierJar, output;
+    QString geocoderJar, carrierJar, output, logFile;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--geocoder-jar"))
@@ -141,9 +245,11 @@ int main(int argc, char *argv[])
             carrierJar = args[i + 1];
         else if (args[i] == QLatin1String("--output"))
             output = args[i + 1];
+        else if (args[i] == QLatin1String("--log"))
+            logFile = args[i + 1];
     }
     if (geocoderJar.isEmpty() || carrierJar.isEmpty() || output.isEmpty()) {
-        err() << "usage: numlocgen --geocoder-jar JAR --carrier-jar JAR --output FILE\n";
+        err() << "usage: numlocgen --geocoder-jar JAR --carrier-jar JAR --output FILE [--log FILE]\n";
         return 2;
     }
 
@@ -196,6 +302,8 @@ int main(int argc, char *argv[])
     }
     if (!ok)
         return 1;
+    places.shareCodes();
+    const QStringList gaps = gapsOf(places, segments);
 
     // Written beside the target and renamed at the end, so that a failed run leaves no half file.
     const QString partial = output + QStringLiteral(".partial");
@@ -217,8 +325,19 @@ int main(int argc, char *argv[])
         QFile::remove(partial);
         return 1;
     }
-    QTextStream(stdout) << "numlocgen: " << segments.size() << " segments (" << withoutCarrier
-                        << " without a network), " << places.provinces().size() << " provinces, "
-                        << places.cities().size() << " city rows, " << simTypeOrder.size() << " card types\n";
+    QString log;
+    QTextStream(&log) << "numlocgen: " << segments.size() << " segments (" << withoutCarrier << " without a network), "
+                      << places.provinces().size() << " provinces, " << places.cities().size() << " city rows, "
+                      << simTypeOrder.size() << " card types\n";
+    for (const QString &gap : gaps)
+        log += QStringLiteral("numlocgen: ") + gap + QLatin1Char('\n');
+    QTextStream(stdout) << log;
+    if (!logFile.isEmpty()) {
+        QFile file(logFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(log.toUtf8()) < 0) {
+            err() << "numlocgen: cannot write " << logFile << "\n";
+            return 1;
+        }
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "NumberLocator.h"
 
+#include "RegionText.h"
+
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
@@ -19,8 +21,17 @@ const QString AllCities = QStringLiteral("SELECT B.ID, A.Province_NAME, B.City_N
 const QString AllSimTypes = QStringLiteral("SELECT ID, SimType_NAME FROM SimType");
 const QString CitiesFrom
     = LocationColumns + QStringLiteral(" FROM City B JOIN Province A ON A.ID = B.Province_ID WHERE ");
-const QString ByCityName = CitiesFrom + QStringLiteral("B.City_NAME = :value ORDER BY B.ID");
-const QString ByTelCode = CitiesFrom + QStringLiteral("B.City_TelCode = :value ORDER BY B.ID");
+// A city typed with or without its ending ("深圳", "深圳市"); the name as typed wins.
+QString byCityName()
+{
+    QStringList marks;
+    for (int i = 0; i < RegionText::NameFormCount; ++i)
+        marks.append(QStringLiteral("?"));
+    return CitiesFrom
+        + QStringLiteral("B.City_NAME IN (%1) ORDER BY CASE WHEN B.City_NAME = ? THEN 0 ELSE 1 END, B.ID")
+              .arg(marks.join(QLatin1Char(',')));
+}
+const QString ByTelCode = CitiesFrom + QStringLiteral("B.City_TelCode = ? ORDER BY B.ID");
 
 QString connectionName()
 {
@@ -101,7 +112,7 @@ bool NumberLocator::open(const QString &path)
             // A file that is no number data (or a damaged one) fails here rather than on a look-up.
             QSqlError why;
             m_bySegment = prepared(db, BySegment, &why);
-            m_byCity = prepared(db, ByCityName, &why);
+            m_byCity = prepared(db, byCityName(), &why);
             m_byTelCode = prepared(db, ByTelCode, &why);
             ok = m_bySegment && m_byCity && m_byTelCode && loadNames(db, &why);
             if (!ok)
@@ -196,19 +207,21 @@ NumberLocator::Answer NumberLocator::bySegment(int segment) const
 
 NumberLocator::Answer NumberLocator::byCity(const QString &name) const
 {
-    return firstCity(m_byCity.get(), name.trimmed());
+    const QStringList forms = RegionText::nameForms(name);
+    return firstCity(m_byCity.get(), forms + QStringList { forms.first() });
 }
 
 NumberLocator::Answer NumberLocator::byTelCode(const QString &code) const
 {
-    return firstCity(m_byTelCode.get(), normalTelCode(code));
+    return firstCity(m_byTelCode.get(), { normalTelCode(code) });
 }
 
-NumberLocator::Answer NumberLocator::firstCity(QSqlQuery *query, const QString &value) const
+NumberLocator::Answer NumberLocator::firstCity(QSqlQuery *query, const QStringList &values) const
 {
     if (!query)
         return { Status::Unavailable, {} };
-    query->bindValue(0, value);
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values[i]);
     if (!query->exec())
         return { Status::Unavailable, {} };
     Answer answer;

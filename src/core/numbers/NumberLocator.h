@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -53,14 +54,15 @@ public:
 
     Answer byNumber(const QString &number) const;
     Answer bySegment(int segment) const;
-    // The first city of that name, and the first city with that area code.
+    // The first city of that name, typed with or without its ending ("深圳" finds 深圳市), and the
+    // first city with that area code.
     Answer byCity(const QString &name) const;
     Answer byTelCode(const QString &code) const;
 
     Counts counts() const;
 
 private:
-    Answer firstCity(QSqlQuery *query, const QString &value) const;
+    Answer firstCity(QSqlQuery *query, const QStringList &values) const;
     bool loadNames(const QSqlDatabase &db, QSqlError *error);
     void close();
 

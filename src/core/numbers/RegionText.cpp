@@ -63,6 +63,18 @@ qsizetype prefixLength(const QString &text, const Division &division)
     return 0;
 }
 
+// Endings of place names in the data, longer ones first where one ends another ("自治区" before
+// "区" would matter, were "区" here).
+constexpr std::array<const char *, RegionText::NameFormCount - 2> NameEndings {
+    "特别行政区",
+    "自治区",
+    "自治州",
+    "地区",
+    "林区",
+    "省",
+    "市",
+};
+
 } // namespace
 
 RegionText::Place RegionText::split(const QString &text)
@@ -86,4 +98,21 @@ RegionText::Place RegionText::split(const QString &text)
         return place;
     }
     return {};
+}
+
+QStringList RegionText::nameForms(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    QString stem = text;
+    for (const char *ending : NameEndings) {
+        const QString suffix = QString::fromUtf8(ending);
+        if (text.size() > suffix.size() && text.endsWith(suffix)) {
+            stem = text.left(text.size() - suffix.size());
+            break;
+        }
+    }
+    QStringList forms { text, stem };
+    for (const char *ending : NameEndings)
+        forms.append(stem.isEmpty() ? text : stem + QString::fromUtf8(ending));
+    return forms;
 }

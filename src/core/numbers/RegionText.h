@@ -16,4 +16,12 @@ public:
 
     // No province (an empty place) when the text does not begin with a known division.
     static Place split(const QString &text);
+
+    // The names a place typed in a search may be stored under: its stem (the typed text without
+    // an ending such as "市", "省" or "自治区") and the stem with each ending, so that "深圳" and
+    // "深圳市" both find 深圳市. Always NameFormCount texts (repeats where the stem is empty), so
+    // that a statement can bind them to a fixed list of placeholders; the text as typed (trimmed)
+    // comes first.
+    static constexpr int NameFormCount = 9;
+    static QStringList nameForms(const QString &typed);
 };

@@ -1,5 +1,7 @@
 #include "SegmentCatalog.h"
 
+#include "RegionText.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
@@ -40,16 +42,28 @@ SegmentCatalog::NetworkCounts SegmentCatalog::networkCounts() const
     NetworkCounts counts;
     if (!m_open)
         return counts;
+    // By card type, not by the first digits: carriers have long since been given segments in
+    // each other's old ranges (15x, 17x, 18x, 19x).
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    const auto count = [&query](int from, int to) -> qint64 {
-        query.prepare(QStringLiteral("SELECT COUNT(ID) FROM MoveTel WHERE MoveTEL_Code >= ? AND MoveTEL_Code <= ?"));
-        query.addBindValue(from);
-        query.addBindValue(to);
-        return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
-    };
-    counts.mobileGsm = count(1340000, 9999999);
-    counts.unicomGsm = count(1300000, 1329999);
-    counts.unicomCdma = count(1330000, 1339999);
+    if (!query.exec(QStringLiteral("SELECT B.SimType_NAME, COUNT(A.ID) FROM MoveTel AS A "
+                                   "JOIN SimType AS B ON A.SimType_ID = B.ID GROUP BY B.SimType_NAME")))
+        return counts;
+    while (query.next()) {
+        const qint64 count = query.value(1).toLongLong();
+        switch (networkOf(query.value(0).toString())) {
+        case Network::MobileGsm:
+            counts.mobileGsm += count;
+            break;
+        case Network::UnicomGsm:
+            counts.unicomGsm += count;
+            break;
+        case Network::UnicomCdma:
+            counts.unicomCdma += count;
+            break;
+        case Network::Unknown:
+            break;
+        }
+    }
     return counts;
 }
 
@@ -65,17 +79,20 @@ QStringList SegmentCatalog::provinces() const
     return names;
 }
 
-std::optional<QList<SegmentCatalog::City>> SegmentCatalog::cities(const QString &where, const QString &value) const
+std::optional<QList<SegmentCatalog::City>> SegmentCatalog::cities(
+    const QString &column, const QStringList &values) const
 {
-    if (!m_open)
+    if (!m_open || values.isEmpty())
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_connection));
+    const QStringList marks(values.size(), QStringLiteral("?"));
     query.prepare(QStringLiteral("SELECT B.ID, B.City_NAME, B.City_TelCode, B.City_PostalCode, COUNT(C.ID) "
                                  "FROM City AS B LEFT JOIN Province AS A ON A.ID = B.Province_ID "
-                                 "JOIN MoveTel AS C ON B.ID = C.City_ID WHERE %1 = ? "
+                                 "JOIN MoveTel AS C ON B.ID = C.City_ID WHERE %1 IN (%2) "
                                  "GROUP BY B.ID, B.City_NAME, B.City_TelCode, B.City_PostalCode ORDER BY B.ID")
-                      .arg(where));
-    query.addBindValue(value);
+                      .arg(column, marks.join(QLatin1Char(','))));
+    for (const QString &value : values)
+        query.addBindValue(value);
     if (!query.exec())
         return std::nullopt;
     QList<City> list;
@@ -87,18 +104,18 @@ std::optional<QList<SegmentCatalog::City>> SegmentCatalog::cities(const QString 
 
 std::optional<QList<SegmentCatalog::City>> SegmentCatalog::citiesOfProvince(const QString &province) const
 {
-    return cities(QStringLiteral("A.Province_NAME"), province);
+    return cities(QStringLiteral("A.Province_NAME"), { province });
 }
 
 std::optional<QList<SegmentCatalog::City>> SegmentCatalog::citiesBy(CityField field, const QString &text) const
 {
     switch (field) {
     case CityField::Name:
-        return cities(QStringLiteral("B.City_NAME"), text);
+        return cities(QStringLiteral("B.City_NAME"), RegionText::nameForms(text));
     case CityField::TelCode:
-        return cities(QStringLiteral("B.City_TelCode"), text);
+        return cities(QStringLiteral("B.City_TelCode"), { text });
     case CityField::PostalCode:
-        return cities(QStringLiteral("B.City_PostalCode"), text);
+        return cities(QStringLiteral("B.City_PostalCode"), { text });
     }
     return std::nullopt;
 }
@@ -108,8 +125,9 @@ std::optional<QList<SegmentCatalog::Segment>> SegmentCatalog::segmentsOfCity(qin
     if (!m_open)
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_connection));
+    // A segment the data knows no carrier for is listed too (it counts in the city's segments).
     query.prepare(QStringLiteral("SELECT A.ID, A.MoveTEL_Code, B.SimType_NAME, A.Employ FROM MoveTel AS A "
-                                 "JOIN SimType AS B ON A.SimType_ID = B.ID WHERE A.City_ID = ? "
+                                 "LEFT JOIN SimType AS B ON A.SimType_ID = B.ID WHERE A.City_ID = ? "
                                  "ORDER BY A.MoveTEL_Code"));
     query.addBindValue(cityId);
     if (!query.exec())
@@ -132,27 +150,33 @@ bool SegmentCatalog::setUsed(qint64 segmentId, bool used)
     return query.exec() && query.numRowsAffected() == 1;
 }
 
-SegmentCatalog::Network SegmentCatalog::networkOf(int code)
+SegmentCatalog::Network SegmentCatalog::networkOf(const QString &simType)
 {
-    const int prefix = code / 10000;
-    if (prefix >= 130 && prefix <= 132)
+    const QString carrier = simType.trimmed();
+    if (carrier == u"中国移动")
+        return Network::MobileGsm;
+    if (carrier == u"中国联通")
         return Network::UnicomGsm;
-    if (prefix == 133)
+    // The CDMA network that the program (and a device's "联通CDMA用户") calls 联通CDMA has been
+    // run by 中国电信 since 2008; its segments carry that card type.
+    if (carrier == u"中国电信")
         return Network::UnicomCdma;
-    return Network::MobileGsm;
+    return Network::Unknown;
 }
 
-QString SegmentCatalog::networkText(int code)
+QString SegmentCatalog::networkText(Network network)
 {
-    switch (networkOf(code)) {
+    switch (network) {
+    case Network::MobileGsm:
+        return QStringLiteral("移动GSM");
     case Network::UnicomGsm:
         return QStringLiteral("联通GSM");
     case Network::UnicomCdma:
         return QStringLiteral("联通CDMA");
-    case Network::MobileGsm:
+    case Network::Unknown:
         break;
     }
-    return QStringLiteral("移动GSM");
+    return QString();
 }
 
 QString SegmentCatalog::segmentText(int code)

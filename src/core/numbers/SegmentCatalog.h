@@ -21,15 +21,20 @@ public:
         qint64 segments = 0;
     };
 
+    // The networks the program tells apart, by the carrier that runs a segment's cards.
+    enum class Network { Unknown, MobileGsm, UnicomGsm, UnicomCdma };
+
     struct Segment
     {
         qint64 id = 0;
         int code = 0; // the first seven digits
-        QString simType;
+        QString simType; // the carrier table's card type; empty when the data has none
         bool used = false;
+        Network network() const { return networkOf(simType); }
     };
 
-    // How many segments each network holds.
+    // How many segments each network holds (by card type); segments of no known carrier are in
+    // none of them.
     struct NetworkCounts
     {
         qint64 mobileGsm = 0;
@@ -38,7 +43,6 @@ public:
     };
 
     enum class CityField { Name, TelCode, PostalCode };
-    enum class Network { MobileGsm, UnicomGsm, UnicomCdma };
 
     explicit SegmentCatalog(const QString &file);
     ~SegmentCatalog();
@@ -55,13 +59,15 @@ public:
     std::optional<QList<Segment>> segmentsOfCity(qint64 cityId) const;
     bool setUsed(qint64 segmentId, bool used);
 
-    static Network networkOf(int code);
-    static QString networkText(int code);
+    // The network of a card type of the carrier table ("中国移动", "中国联通", "中国电信").
+    static Network networkOf(const QString &simType);
+    // "移动GSM", "联通GSM", "联通CDMA"; empty for an unknown network.
+    static QString networkText(Network network);
     // "1391234xxxx".
     static QString segmentText(int code);
 
 private:
-    std::optional<QList<City>> cities(const QString &where, const QString &value) const;
+    std::optional<QList<City>> cities(const QString &column, const QStringList &values) const;
 
     QString m_connection;
     bool m_open = false;
