@@ -1,16 +1,42 @@
-// The editor's number generator at its largest: 1,000,000 candidates generated through a digit
-// filter into the recipient list that the editor's sorted view shows, then the "44" filter run
-// over the result. Prints the time of each step and the total.
+// The editor's number generator: N candidates (1,000,000 unless given; 10,000,000 is the most a
+// range may hold) generated through a digit filter into the recipient list that the editor's
+// sorted view shows, then the "44" filter run over the result. Prints the time of each step, the
+// process's peak memory after it (VmHWM) and the total. The peak after "generate" is the
+// generator's own; the steps after it add the list's rows and the view.
 #include "core/compose/RecipientList.h"
 #include "core/numbers/NumberFilter.h"
 #include "core/numbers/NumberGenerator.h"
 #include "gui/compose/RecipientSortModel.h"
+#include "gui/numbers/Frm_Create_Number.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTableView>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The process's peak resident memory so far in MB, from /proc/self/status; -1 where there is none.
+long long peakMegabytes()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            kilobytes = std::atoll(line + 6);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kilobytes < 0 ? -1 : kilobytes / 1024;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -48,24 +74,23 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     const auto report = [&t](const char *what) {
-        std::printf("%-44s %8lld ms\n", what, static_cast<long long>(t.elapsed()));
+        std::printf("%-44s %8lld ms   peak %6lld MB\n", what, static_cast<long long>(t.elapsed()), peakMegabytes());
         t.restart();
     };
 
-    QSet<QString> present;
-    for (const RecipientList::Row &row : list.rows())
-        present.insert(row.number);
-    report("snapshot of the list's numbers");
-    const QStringList generated
-        = NumberGenerator::generate(params, [&present](const QString &n) { return present.contains(n); });
-    report("generate and filter by digits");
-    QList<RecipientList::Row> rows;
-    rows.reserve(generated.size());
-    for (const QString &number : generated) {
-        RecipientList::Row row;
-        row.number = number;
-        rows.append(std::move(row));
+    QSet<qint64> present;
+    for (const RecipientList::Row &row : list.rows()) {
+        if (const std::optional<qint64> value = NumberGenerator::valueOf(row.number))
+            present.insert(*value);
     }
+    report("snapshot of the list's numbers");
+    NumberGenerator::Numbers generated
+        = NumberGenerator::generate(params, [&present](qint64 n) { return present.contains(n); });
+    const qsizetype generatedCount = generated.size();
+    report("generate and filter by digits");
+    // As the window hands them over.
+    QList<RecipientList::Row> rows = Frm_Create_Number::rowsOf(std::move(generated));
+    report("rows for the list");
     const int added = list.append(std::move(rows));
     report("append to the list (model and sorted view)");
     QApplication::processEvents();
@@ -83,8 +108,10 @@ int main(int argc, char **argv)
     report("filter \"44\": remove them");
     const qint64 elapsed = total.elapsed();
 
-    std::printf("candidates: %lld, added: %d, removed by the filter: %lld, left: %d\n", static_cast<long long>(count),
-        added, static_cast<long long>(remove.size()), list.count());
-    std::printf("%-44s %8lld ms\n", "total (generate, show, filter)", static_cast<long long>(elapsed));
+    std::printf("candidates: %lld, generated: %lld, added: %d, removed by the filter: %lld, left: %d\n",
+        static_cast<long long>(count), static_cast<long long>(generatedCount), added,
+        static_cast<long long>(remove.size()), list.count());
+    std::printf("%-44s %8lld ms   peak %6lld MB\n", "total (generate, show, filter)", static_cast<long long>(elapsed),
+        peakMegabytes());
     return 0;
 }

@@ -65,6 +65,9 @@ private slots:
     void refusesBadParameters_data();
     void refusesBadParameters();
     void skipsAndCancels();
+    void packedEqualsTexts_data();
+    void packedEqualsTexts();
+    void asksAboveAMillion();
     void filterTable_data();
     void filterTable();
     void catalog();
@@ -138,7 +141,7 @@ void TestNumberGen::generates()
     QFETCH(QString, absent);
     Gen::Params p = range(start, end, step);
     p.filter = filterWithout(unticked);
-    const QStringList numbers = Gen::generate(p, {});
+    const QStringList numbers = Gen::texts(Gen::generate(p, {}));
     QCOMPARE(numbers.size(), count);
     QCOMPARE(numbers.first(), first);
     QCOMPARE(numbers.last(), last);
@@ -157,7 +160,7 @@ void TestNumberGen::randomOffsetStaysBelowStep()
     QSet<qint64> offsets;
     for (quint32 seed = 1; seed <= 300; ++seed) {
         QRandomGenerator random(seed);
-        const QStringList numbers = Gen::generate(p, {}, nullptr, {}, &random);
+        const QStringList numbers = Gen::texts(Gen::generate(p, {}, nullptr, {}, &random));
         QCOMPARE(numbers.size(), 5);
         QCOMPARE(numbers.first(), QStringLiteral("13912340000"));
         QCOMPARE(numbers.last(), QStringLiteral("13912340020"));
@@ -232,10 +235,10 @@ void TestNumberGen::refusesBadParameters()
 void TestNumberGen::skipsAndCancels()
 {
     const Gen::Params p = range(QStringLiteral("13912340000"), QStringLiteral("13912340009"));
-    const QSet<QString> present = { QStringLiteral("13912340003"), QStringLiteral("13912340007") };
-    const QStringList numbers = Gen::generate(p, [&](const QString &n) { return present.contains(n); });
+    const QSet<qint64> present = { 13912340003LL, 13912340007LL };
+    const Gen::Numbers numbers = Gen::generate(p, [&](qint64 n) { return present.contains(n); });
     QCOMPARE(numbers.size(), 8);
-    QVERIFY(!numbers.contains(QStringLiteral("13912340003")));
+    QVERIFY(!numbers.contains(13912340003LL));
 
     CancelFlag cancel;
     cancel.cancel();
@@ -245,6 +248,55 @@ void TestNumberGen::skipsAndCancels()
     Gen::generate(range(QStringLiteral("13912340000"), QStringLiteral("13912349999")), {}, nullptr,
         [&](qint64 visited) { reported = visited; });
     QCOMPARE(reported, 10000);
+}
+
+// The numbers are held as values and become texts when shown: the texts must be the ones the
+// generator gave as strings, zeros in front included.
+void TestNumberGen::packedEqualsTexts_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("unticked");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("step 3, units 6 unticked")
+        << "13912340000"
+        << "13912340012"
+        << "3" << QStringList { "3:6" } << QStringList { "13912340000", "13912340003", "13912340009", "13912340012" };
+    QTest::newRow("zeros in front") << "00000000000"
+                                    << "00000000002"
+                                    << "1" << QStringList()
+                                    << QStringList { "00000000000", "00000000001", "00000000002" };
+    QTest::newRow("across a thousand") << "13999999998"
+                                       << "14000000001"
+                                       << "1" << QStringList { "1:0" } << QStringList { "13999999998", "13999999999" };
+    QTest::newRow("the highest number") << "99999999998"
+                                        << "99999999999"
+                                        << "1" << QStringList() << QStringList { "99999999998", "99999999999" };
+}
+
+void TestNumberGen::packedEqualsTexts()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, step);
+    QFETCH(QStringList, unticked);
+    QFETCH(QStringList, expected);
+    Gen::Params p = range(start, end, step);
+    p.filter = filterWithout(unticked);
+    const Gen::Numbers numbers = Gen::generate(p, {});
+    QCOMPARE(Gen::texts(numbers), expected);
+    for (const QString &text : expected)
+        QVERIFY(numbers.contains(Gen::valueOf(text).value_or(-1)));
+    QVERIFY(!Gen::valueOf(QStringLiteral("1391234000")));
+    QVERIFY(!Gen::valueOf(QStringLiteral("1391234000x")));
+}
+
+void TestNumberGen::asksAboveAMillion()
+{
+    QVERIFY(!Gen::asksFirst(1000000));
+    QVERIFY(Gen::asksFirst(1000001));
+    QVERIFY(Gen::asksFirst(Gen::MaxCandidates));
 }
 
 void TestNumberGen::filterTable_data()
@@ -452,20 +504,27 @@ void TestNumberGen::windowRefusesAndConfirms()
     QCOMPARE(f.prompt.shown.last().title, QStringLiteral("码段过短"));
     QCOMPARE(list.count(), 0);
 
-    // More than 100,000 candidates: asked first; No leaves the list alone.
+    // More than 1,000,000 candidates: asked first; No leaves the list alone.
     begin->setText(QStringLiteral("13900000000"));
-    end->setText(QStringLiteral("13900100000"));
+    end->setText(QStringLiteral("13901000000"));
     f.prompt.answers = { false };
     window.generate();
     QCOMPARE(f.prompt.shown.last().icon, Prompt::Icon::Question);
     QCOMPARE(list.count(), 0);
-    // Exactly 100,000 is not asked about.
-    end->setText(QStringLiteral("13900099999"));
+    // Exactly 1,000,000 is not asked about (every box unticked, so that the walk adds nothing).
+    end->setText(QStringLiteral("13900999999"));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ComInvert")), Qt::LeftButton);
     const qsizetype shown = f.prompt.shown.size();
     window.findChild<QCheckBox *>(QStringLiteral("ChkProgress"))->setChecked(false);
     window.generate();
     QCOMPARE(f.prompt.shown.size(), shown + 1);
-    QCOMPARE(list.count(), 100000);
+    QCOMPARE(f.prompt.lastText(), QStringLiteral("恭喜！号码段已生成完毕，共生成 0 个手机号码。"));
+    // 100,001 candidates (once the limit) are not asked about either.
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ComAll")), Qt::LeftButton);
+    end->setText(QStringLiteral("13900100000"));
+    window.generate();
+    QCOMPARE(f.prompt.shown.size(), shown + 2);
+    QCOMPARE(list.count(), 100001);
 }
 
 void TestNumberGen::windowLargeRangeInBackground()
@@ -475,7 +534,6 @@ void TestNumberGen::windowLargeRangeInBackground()
     Frm_Create_Number window(f.context, list, QString());
     window.findChild<QLineEdit *>(QStringLiteral("TXT_BeginNo"))->setText(QStringLiteral("13900000000"));
     window.findChild<QLineEdit *>(QStringLiteral("TXT_EndNo"))->setText(QStringLiteral("13900299999"));
-    f.prompt.answers = { true };
     window.generate();
     QCOMPARE(list.count(), 300000);
     QCOMPARE(list.at(299999).number, QStringLiteral("13900299999"));

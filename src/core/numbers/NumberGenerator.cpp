@@ -88,7 +88,7 @@ QString NumberGenerator::problemTitle(Problem problem)
     return QStringLiteral("提示信息");
 }
 
-QStringList NumberGenerator::generate(const Params &params, const std::function<bool(const QString &)> &skip,
+NumberGenerator::Numbers NumberGenerator::generate(const Params &params, const std::function<bool(qint64)> &skip,
     const CancelFlag *cancel, const std::function<void(qint64)> &progress, QRandomGenerator *random)
 {
     Range range;
@@ -96,7 +96,10 @@ QStringList NumberGenerator::generate(const Params &params, const std::function<
         return {};
     if (!random)
         random = QRandomGenerator::global();
-    QStringList numbers;
+    Numbers numbers;
+    // At most MaxCandidates values: reserving them at once spares the copies of a growing list,
+    // whose old and new blocks would both be held at the moment it grows.
+    numbers.reserve(range.candidates());
     qsizetype visited = 0;
     // Every candidate is tested on its own: jumping ahead over blocks that cannot pass would also
     // jump over numbers of the next block that can.
@@ -113,14 +116,42 @@ QStringList NumberGenerator::generate(const Params &params, const std::function<
             candidate -= qint64(random->bounded(quint64(range.step)));
         if (!params.filter.passes(candidate))
             continue;
-        QString number = QString::number(candidate);
-        if (number.size() < Digits)
-            number = number.rightJustified(Digits, QLatin1Char('0'));
-        if (skip && skip(number))
+        if (skip && skip(candidate))
             continue;
-        numbers.append(number);
+        numbers.append(candidate);
     }
     if (progress)
         progress(visited);
+    numbers.squeeze();
     return numbers;
+}
+
+QString NumberGenerator::text(qint64 number)
+{
+    constexpr qint64 Limit = 100000000000LL; // 10^Digits
+    if (number < 0 || number >= Limit)
+        return QString::number(number);
+    // Written digit by digit into one allocation: a million of these are made for a large range.
+    QString digits(Digits, Qt::Uninitialized);
+    for (int i = Digits - 1; i >= 0; --i) {
+        digits[i] = QChar(u'0' + char16_t(number % 10));
+        number /= 10;
+    }
+    return digits;
+}
+
+QStringList NumberGenerator::texts(const Numbers &numbers)
+{
+    QStringList list;
+    list.reserve(numbers.size());
+    for (const qint64 number : numbers)
+        list.append(text(number));
+    return list;
+}
+
+std::optional<qint64> NumberGenerator::valueOf(const QString &number)
+{
+    if (number.size() != Digits || !allDigits(number))
+        return std::nullopt;
+    return number.toLongLong();
 }

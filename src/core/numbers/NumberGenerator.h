@@ -2,9 +2,11 @@
 
 #include "DigitFilter.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class CancelFlag;
 class QRandomGenerator;
@@ -30,9 +32,8 @@ public:
     };
 
     // Above this many candidates the operator is asked first.
-    static constexpr qint64 ConfirmAbove = 100000;
-    // A range of more candidates is refused: its numbers would not fit in memory, let alone in a
-    // mailing.
+    static constexpr qint64 ConfirmAbove = 1000000;
+    // A range of more candidates is refused: it is more than any mailing.
     static constexpr qint64 MaxCandidates = 10000000;
     static constexpr int Digits = 11;
     static constexpr qint64 RandomStepMinimum = 3;
@@ -56,7 +57,13 @@ public:
         qint64 candidates() const { return (end - start) / step + 1; }
     };
 
+    // Generated numbers are held as values until they are shown: eight bytes each rather than the
+    // fifty-odd of a string, so that the largest range stays well within memory.
+    using Numbers = QList<qint64>;
+
     static Problem check(const Params &params, Range *range = nullptr);
+    // Whether the operator is asked before a range of that many candidates is walked.
+    static bool asksFirst(qint64 candidates) { return candidates > ConfirmAbove; }
     static QString problemText(Problem problem);
     static QString problemTitle(Problem problem);
 
@@ -64,7 +71,14 @@ public:
     // does not refuse, in increasing order. `random` draws the random rule's offsets (the global
     // generator when null). Stops early, returning what it has, when `cancel` is set; `progress`
     // (may be empty) is told how many candidates have been visited, every few thousand.
-    static QStringList generate(const Params &params, const std::function<bool(const QString &)> &skip,
+    static Numbers generate(const Params &params, const std::function<bool(qint64)> &skip,
         const CancelFlag *cancel = nullptr, const std::function<void(qint64)> &progress = {},
         QRandomGenerator *random = nullptr);
+
+    // A generated number as it is shown: eleven digits, with the zeros in front it was typed with.
+    static QString text(qint64 number);
+    static QStringList texts(const Numbers &numbers);
+    // The value of a number written as exactly eleven digits, as generate() holds it; no value
+    // for any other text.
+    static std::optional<qint64> valueOf(const QString &number);
 };

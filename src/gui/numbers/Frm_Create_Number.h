@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compose/RecipientList.h"
 #include "core/numbers/NumberGenerator.h"
 #include "core/numbers/SegmentCatalog.h"
 
@@ -16,7 +17,6 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class RecipientList;
 struct ShellContext;
 
 // "批量生成手机号码": browses the cities and number segments of the reference data, generates the
@@ -38,6 +38,9 @@ public:
     void chooseProvince(const QString &province);
     // "生成号码(&B)".
     void generate();
+    // The rows the generated numbers become in the list. Each number becomes a text only here,
+    // one at a time, so that no list of texts is held beside the rows.
+    static QList<RecipientList::Row> rowsOf(NumberGenerator::Numbers numbers);
 
 private:
     enum Icon { CityIcon = 1, UnusedIcon = 2, UsedIcon = 3 };
