@@ -126,6 +126,11 @@ private slots:
         edit(&window, "TXT_TelCode")->setText(QStringLiteral("024"));
         click(&window, "Com_TelCode");
         QCOMPARE(shown(&window), (QStringList { "", "辽宁省", "沈阳市", "024", "", "" }));
+
+        // A city typed without its "市" is found all the same.
+        edit(&window, "TXT_City")->setText(QStringLiteral("深圳"));
+        click(&window, "Com_City");
+        QCOMPARE(shown(&window), (QStringList { "", "广东省", "深圳市", "0755", "", "" }));
         QVERIFY(prompt.shown.isEmpty());
     }
 
