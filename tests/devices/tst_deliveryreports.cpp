@@ -5,6 +5,7 @@
 #include "core/devices/DeviceOptions.h"
 #include "core/driver/ScriptedSerialPort.h"
 #include "core/store/DeliveryStatusText.h"
+#include "core/store/DeliveryStore.h"
 
 #include "SimPdu.h"
 
@@ -117,6 +118,31 @@ private slots:
         QCOMPARE(rig.scalar(QStringLiteral("select count(*) from SJNote where Info_Sort = ?"), { MessageCodes::Inbox })
                      .toInt(),
             0);
+    }
+
+    // A piece's report can come before the later pieces are even recorded (a fast network, a
+    // slow disk): the recipient waits for the report of every piece the message has, not only of
+    // the pieces recorded so far.
+    void earlyReportOfTheFirstPiece()
+    {
+        DispatchRig rig;
+        const QString number = QStringLiteral("13912345678");
+        rig.queue({ number }, MessageCodes::Normal, QString(150, QChar(u'好')));
+        const qint64 numId
+            = rig.scalar(QStringLiteral("select ID from NUM_INFO where HandSet_NO = ?"), { number }).toLongLong();
+        const QDateTime now = QDateTime::currentDateTime();
+        DeliveryStore store(rig.db);
+        QVERIFY(store.recordPiece(1, numId, 10, number, 1, 3, now));
+        QCOMPARE(store.applyReport(1, 10, number, 0x00, now), numId);
+        QCOMPARE(deliveryOf(rig, number).state, int(MessageCodes::Awaiting));
+        QVERIFY(deliveryOf(rig, number).time.isEmpty());
+
+        QVERIFY(store.recordPiece(1, numId, 11, number, 2, 3, now));
+        QVERIFY(store.recordPiece(1, numId, 12, number, 3, 3, now));
+        QCOMPARE(store.applyReport(1, 12, number, 0x00, now), numId);
+        QCOMPARE(deliveryOf(rig, number).state, int(MessageCodes::Awaiting));
+        QCOMPARE(store.applyReport(1, 11, number, 0x00, now), numId);
+        QCOMPARE(deliveryOf(rig, number).state, int(MessageCodes::Delivered));
     }
 
     // The reference is in the database: a report that comes after the program restarted (new

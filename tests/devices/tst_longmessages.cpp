@@ -187,6 +187,25 @@ private slots:
         QCOMPARE(scalar(db, "select count(*) from SMS_Part").toInt(), 1);
     }
 
+    // The wait runs from the first part to arrive: a message whose parts keep trickling in is
+    // still filed when the first of them has waited long enough.
+    void waitCountsFromTheFirstPart()
+    {
+        TestDataFolder dir;
+        SystemSettings settings(dir.filePath("SYSTEM_SET.ini"));
+        QSqlDatabase db = dir.openDatabase();
+        FixedClock clock(QStringLiteral("2026-12-13T10:00:00"));
+        IncomingMessages incoming(db, &settings);
+        const QString a = QStringLiteral("13800138000");
+        QVERIFY(incoming.receive(1, a, QStringLiteral("p1"), Clock::now(), header8(7, 3, 1)).stored());
+        clock.advance(5 * 60 * 1000);
+        QVERIFY(incoming.receive(1, a, QStringLiteral("p2"), Clock::now(), header8(7, 3, 2)).stored());
+        clock.advance(PartAssembler::WaitMsecs - 5 * 60 * 1000 + 1000);
+        QCOMPARE(incoming.fileOverdueParts(Clock::now()), 1);
+        QCOMPARE(inbox(db), QStringList({ a + QStringLiteral(":p1p2……") }));
+        QCOMPARE(scalar(db, "select count(*) from SMS_Part").toInt(), 0);
+    }
+
     // Storing fails (the table is locked away): the part is refused, so the device keeps it, and
     // nothing half-written stays behind.
     void aPartThatCannotBeStoredIsRefused()

@@ -7,7 +7,9 @@
 #include "core/base/UnsubscribeWords.h"
 #include "core/devices/DeviceList.h"
 #include "core/devices/IncomingMessages.h"
+#include "core/devices/OptOutFilter.h"
 #include "core/devices/SendingEngine.h"
+#include "core/store/Database.h"
 #include "core/store/MessageStore.h"
 #include "core/store/OptOutStore.h"
 
@@ -214,6 +216,40 @@ private slots:
         QVERIFY(rig.settle());
         QCOMPARE(rig.sent.size(), 1);
         QCOMPARE(rig.sent.first()["text"].toString(), expected);
+    }
+
+    // Another program (a second connection, the list window of another workstation) takes numbers
+    // off the list: the dispatcher's copy follows at its look at the table, also when the last
+    // number goes and the table is empty.
+    void listEmptiedElsewhereIsReloaded_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("one of two left") << QStringList { "13700001111", "13912345678" };
+        QTest::newRow("the last one") << QStringList { "13912345678" };
+    }
+    void listEmptiedElsewhereIsReloaded()
+    {
+        QFETCH(QStringList, listed);
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        OptOutStore store(db);
+        for (const QString &number : listed)
+            QCOMPARE(store.add(number, Clock::now(), QStringLiteral("退订"), ByMessage, QString()),
+                OptOutStore::Added::Added);
+        OptOutFilter filter(db);
+        QVERIFY(filter.listed(QStringLiteral("13912345678")));
+        {
+            QString error;
+            QSqlDatabase other = Database::openConfigured(dir.folder(), &error, QStringLiteral("other program"));
+            QVERIFY2(other.isOpen(), qPrintable(error));
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM SMS_OptOut WHERE OptOut_Number = '13912345678'")));
+            QCOMPARE(q.numRowsAffected(), 1);
+        }
+        Database::close(QStringLiteral("other program"));
+        filter.checkTable();
+        QVERIFY(!filter.listed(QStringLiteral("13912345678")));
+        QCOMPARE(filter.size(), listed.size() - 1);
     }
 };
 

@@ -442,6 +442,33 @@ private slots:
             QStringLiteral("改到三楼开会"));
     }
 
+    // The start moved without the notice text (another program, an old copy of the data): a text
+    // built from the old start goes out with the new one; a text written by hand as written.
+    void memoNoticeTextFollowsAMovedStart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("built") << "2026-12-13 17:41:24与回访提醒"
+                               << "2026-12-13 17:43:00与回访提醒";
+        QTest::newRow("written by hand") << "17:41 回访"
+                                         << "17:41 回访";
+    }
+    void memoNoticeTextFollowsAMovedStart()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sent);
+        QVERIFY(run(m_db,
+            QStringLiteral("INSERT INTO BeiWang_Info (Thing_Main, Thing_Main_Sort, Linker, Start_Time, Inform_Time,"
+                           " Snote_Label, Snote_Inform_OR, Inform_Number, Inform_Matter)"
+                           " VALUES ('回访', '回访提醒', '', '2026-12-13 17:41:24', 0, 0, 1, '13912345678', ?)"),
+            { text }));
+        QVERIFY(run(m_db, QStringLiteral("UPDATE BeiWang_Info SET Start_Time = '2026-12-13 17:43:00'")));
+        auto scheduler = makeScheduler();
+        scheduler->tick(at("2026-12-13T17:43:00"));
+        QCOMPARE(queuedCount(), 1);
+        QCOMPARE(scalar(m_db, "SELECT Send_Info FROM SJNote WHERE ID=?", { lastMessage() }).toString(), sent);
+    }
+
     void birthdays_data()
     {
         QTest::addColumn<QString>("today");

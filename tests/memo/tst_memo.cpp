@@ -381,6 +381,74 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QVERIFY(MemoReminders::message(soon).contains(QStringLiteral("soon")));
     }
+
+    // With the mark file, a reminder that fell due while the program was closed is announced at
+    // the first tick of the next run, once; one that fell due before the program ever ran with
+    // the file is not, and neither is one already announced.
+    void remindersMissedWhileClosed()
+    {
+        const QString markFile = m_data->filePath(MemoReminders::MarkFileName);
+        const auto remindAt = [this](const char *start, const QString &subject) {
+            Memo m = memoAt(start, "2024-05-03T18:00:00", subject);
+            m.remind = true;
+            m.remindLead = 0; // at the start
+            add(m);
+        };
+        remindAt("2024-05-03T08:00:00", QStringLiteral("before the first run"));
+        remindAt("2024-05-03T09:30:00", QStringLiteral("while running"));
+        remindAt("2024-05-03T10:00:00", QStringLiteral("while closed"));
+        const auto run = [&](const QList<QDateTime> &ticks) {
+            MemoReminders reminders(m_db);
+            reminders.setMarkFile(markFile);
+            QStringList announced;
+            connect(&reminders, &MemoReminders::reminderDue, this,
+                [&announced](const Memo &memo) { announced << memo.subject; });
+            for (const QDateTime &moment : ticks)
+                reminders.tick(moment);
+            return announced;
+        };
+        QCOMPARE(run({ at("2024-05-03T09:00:00"), at("2024-05-03T09:30:00"), at("2024-05-03T09:40:00") }),
+            QStringList { QStringLiteral("while running") });
+        QCOMPARE(run({ at("2024-05-03T11:00:00"), at("2024-05-03T11:00:01") }),
+            QStringList { QStringLiteral("while closed") });
+        QCOMPARE(run({ at("2024-05-03T12:00:00") }), QStringList());
+    }
+
+    // A notice text built from the start follows the start when the memo is saved with another
+    // one; a text written by hand stays as written.
+    void noticeTextFollowsTheStart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("linker");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("built") << "2026-12-13 17:41:24与回访提醒"
+                               << ""
+                               << "2026-12-13 17:43:00与回访提醒";
+        QTest::newRow("built, contact chosen in the same edit") << "2026-12-13 17:41:24与回访提醒"
+                                                                << "张三"
+                                                                << "2026-12-13 17:43:00与张三回访提醒";
+        QTest::newRow("written by hand") << "明天回访，带合同"
+                                         << ""
+                                         << "明天回访，带合同";
+        QTest::newRow("built, then added to by hand") << "2026-12-13 17:41:24与回访提醒，带合同"
+                                                      << ""
+                                                      << "2026-12-13 17:41:24与回访提醒，带合同";
+    }
+    void noticeTextFollowsTheStart()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, linker);
+        QFETCH(QString, saved);
+        Memo m = withNotice(memoAt("2026-12-13T17:41:24", "2026-12-13T18:00:00"), 0);
+        m.subjectType = QStringLiteral("回访提醒");
+        m.noticeText = text;
+        m.id = add(m);
+        QCOMPARE(MemoTable(m_db).find(m.id)->noticeText, text);
+        m.start = at("2026-12-13T17:43:00");
+        m.linker = linker;
+        QVERIFY(MemoTable(m_db).update(m));
+        QCOMPARE(MemoTable(m_db).find(m.id)->noticeText, saved);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMemo)

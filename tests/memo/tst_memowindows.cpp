@@ -119,6 +119,14 @@ private slots:
         notice->setChecked(true);
         QCOMPARE(child<QPlainTextEdit>(&editor, "Inform_Matter")->toPlainText(),
             QStringLiteral("2024-05-03 10:00:00与张三会面"));
+        // The text follows a new start while it is the one built from the start.
+        editor.setStartTime(QDateTime(QDate(2024, 5, 3), QTime(10, 2)));
+        QCOMPARE(child<QPlainTextEdit>(&editor, "Inform_Matter")->toPlainText(),
+            QStringLiteral("2024-05-03 10:02:00与张三会面"));
+        child<QPlainTextEdit>(&editor, "Inform_Matter")->setPlainText(QStringLiteral("十点零二分与张三会面"));
+        editor.setStartTime(QDateTime(QDate(2024, 5, 3), QTime(10, 5)));
+        QCOMPARE(
+            child<QPlainTextEdit>(&editor, "Inform_Matter")->toPlainText(), QStringLiteral("十点零二分与张三会面"));
         child<QPushButton>(&editor, "Number_Pick")->click();
         QCOMPARE(text(&editor, "Inform_Number"), QStringLiteral("13912345678"));
         notice->setChecked(false);

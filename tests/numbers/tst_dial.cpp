@@ -1,5 +1,6 @@
 #include "FakeDialer.h"
-#include "ShellFixture.h"
+#include "MainWindowFixture.h"
+#include "core/contacts/ContactTables.h"
 #include "core/numbers/DialNumber.h"
 #include "gui/numbers/DesktopDialer.h"
 #include "gui/numbers/Frm_Call_Linker.h"
@@ -10,6 +11,31 @@
 #include <QTest>
 #include <QUrl>
 
+namespace {
+
+// The number tools as the main window reaches them, recording what the dialler was given.
+class RecordingNumbers final : public NumbersHook
+{
+public:
+    int dials = 0;
+    QString name;
+    QStringList entries; // "label|number"
+
+    void locateNumber(QWidget *, const QString &) override { }
+    void dial(QWidget *, const QString &caption, const QList<DialEntry> &numbers) override
+    {
+        ++dials;
+        name = caption;
+        entries.clear();
+        for (const DialEntry &entry : numbers)
+            entries << entry.label + QLatin1Char('|') + entry.number;
+    }
+    void generateNumbers(QWidget *, RecipientList &) override { }
+    void filterNumbers(QWidget *, RecipientList &) override { }
+};
+
+} // namespace
+
 class TestDial : public QObject
 {
     Q_OBJECT
@@ -18,6 +44,10 @@ private slots:
     void dialString_data();
     void dialString();
     void windowDialsChosenNumber();
+    void editedEntry_data();
+    void editedEntry();
+    void callFromFolderRow_data();
+    void callFromFolderRow();
     void windowReportsFailure();
     void desktopDialer();
 };
@@ -42,6 +72,12 @@ void TestDial::dialString_data()
                                     << "05198888123";
     QTest::newRow("label before") << "电话：0519-8888123"
                                   << "05198888123";
+    QTest::newRow("label ending in a digit") << "家庭电话2 010-12345678"
+                                             << "01012345678";
+    QTest::newRow("latin label with a digit") << "Tel2: 010-12345678"
+                                              << "01012345678";
+    QTest::newRow("label glued to the number") << "手机13912345678"
+                                               << "13912345678";
     QTest::newRow("country code") << "+86 139 1234 5678"
                                   << "8613912345678";
     QTest::newRow("no digit") << "无"
@@ -87,6 +123,103 @@ void TestDial::windowDialsChosenNumber()
 
     numbers->setEditText(QStringLiteral("  "));
     QVERIFY(!call->isEnabled());
+}
+
+// An entry the operator edited in the box dials the number left in it, never a digit of its label.
+void TestDial::editedEntry_data()
+{
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("dialled");
+    QTest::newRow("digit appended") << "家庭电话2  010-123456784"
+                                    << "010123456784";
+    QTest::newRow("separator removed") << "家庭电话2010-12345678"
+                                       << "01012345678";
+    QTest::newRow("label shortened") << "电话2  010-12345678"
+                                     << "01012345678";
+    QTest::newRow("another entry's label") << "单位电话3  0571-88881234"
+                                           << "057188881234";
+    QTest::newRow("label deleted") << "010-12345678"
+                                   << "01012345678";
+    QTest::newRow("digit removed") << "移动电话  1391234567"
+                                   << "1391234567";
+    QTest::newRow("extension added") << "家庭电话2  010-12345678转801"
+                                     << "01012345678";
+    QTest::newRow("label of our own") << "Tel2: 010-1234567"
+                                      << "0101234567";
+}
+
+void TestDial::editedEntry()
+{
+    QFETCH(QString, edited);
+    QFETCH(QString, dialled);
+    ShellFixture f;
+    FakeDialer dialer;
+    Frm_Call_Linker window(f.context, dialer);
+    window.setNumbers(QStringLiteral("张三"),
+        { { QStringLiteral("家庭电话2"), QStringLiteral("010-12345678") },
+            { QStringLiteral("单位电话3"), QStringLiteral("0571-88881234") },
+            { QStringLiteral("移动电话"), QStringLiteral("13912345678") } });
+    auto *numbers = window.findChild<QComboBox *>(QStringLiteral("Combo2"));
+    // As typed over the chosen entry (keyClicks takes Latin-1 text only).
+    numbers->lineEdit()->selectAll();
+    numbers->lineEdit()->insert(edited);
+    QCOMPARE(numbers->currentIndex(), 0);
+    QCOMPARE(numbers->currentText(), edited);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("ComCall")), Qt::LeftButton);
+    QCOMPARE(dialer.calls, QStringList { dialled });
+}
+
+// "呼叫" on a folder row looks its number up in the address book and offers every number of the
+// contact it belongs to; a number no contact (that the operator sees) has is offered alone.
+void TestDial::callFromFolderRow_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<qint64>("personally");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("entries");
+    const QStringList all { "移动电话|13912345678", "家庭电话2|010-12345678", "单位电话1|0571-88881234",
+        "单位传真|0571-88881235" };
+    QTest::newRow("the contact's mobile number") << "13912345678" << qint64(0) << "张三" << all;
+    QTest::newRow("with the country code") << "+8613912345678" << qint64(0) << "张三" << all;
+    QTest::newRow("not in the address book")
+        << "13800000000" << qint64(0) << "13800000000" << QStringList { "移动电话|13800000000" };
+    QTest::newRow("another operator's private contact")
+        << "13912345678" << qint64(99) << "13912345678" << QStringList { "移动电话|13912345678" };
+    QTest::newRow("no number") << "" << qint64(0) << "" << QStringList();
+}
+
+void TestDial::callFromFolderRow()
+{
+    QFETCH(QString, sender);
+    QFETCH(qint64, personally);
+    QFETCH(QString, name);
+    QFETCH(QStringList, entries);
+    MainFixture f;
+    RecordingNumbers numbers;
+    f.context.numbers = &numbers;
+    QVERIFY(ContactTables(f.db).addContact({ { QStringLiteral("Link_men"), QStringLiteral("张三") },
+                { QStringLiteral("Link_View"), QStringLiteral("张三") },
+                { QStringLiteral("UNIT_Relative"), ContactTables::RootId },
+                { QStringLiteral("Link_Tel"), QStringLiteral("13912345678") },
+                { QStringLiteral("Link_Tel2"), QStringLiteral("010-12345678") },
+                { QStringLiteral("Yehu_Tel1"), QStringLiteral("0571-88881234") },
+                { QStringLiteral("Yehu_Fax"), QStringLiteral(" 0571-88881235 ") },
+                { QStringLiteral("Personally"), personally } })
+        > 0);
+    f.addReceived(sender, {}, QStringLiteral("明天见"), QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    f.open();
+    f.login(QStringLiteral("系统管理员"));
+    f.main->showMessageRow(0);
+    f.action(QStringLiteral("Call_Linker_menu"))->trigger();
+    if (entries.isEmpty()) {
+        QCOMPARE(numbers.dials, 0);
+        QCOMPARE(f.prompt.lastText(), QStringLiteral("查找不到该联系人可用的联系号码！"));
+        return;
+    }
+    QCOMPARE(numbers.dials, 1);
+    QCOMPARE(numbers.name, name);
+    QCOMPARE(numbers.entries, entries);
+    QVERIFY(f.prompt.shown.isEmpty());
 }
 
 void TestDial::windowReportsFailure()

@@ -127,6 +127,38 @@ private slots:
         QCOMPARE(shown, QStringList { QStringLiteral("收到新短信息：张三（13912345678）|明天见") });
     }
 
+    // A memo reminder is never dropped: a message over the window while it is shown, the
+    // notification while it is away, a message again where the desktop has no notification area.
+    void reminderShownWhetherOrNotTheWindowIs()
+    {
+        MainFixture f;
+        f.open();
+        f.login(QStringLiteral("系统管理员"));
+        TrayIcon *tray = f.main->tray();
+        const QString text = QStringLiteral("2026-12-13 17:43:00 回访");
+        tray->remind(QStringLiteral("备忘提醒"), text);
+        QCOMPARE(f.prompt.shown.size(), 1);
+        QCOMPARE(f.prompt.lastText(), text);
+        QCOMPARE(int(f.prompt.lastIcon()), int(Prompt::Icon::Information));
+
+        QStringList notified;
+        tray->setNotifier(
+            [&notified](const QString &title, const QString &body) { notified << title + QLatin1Char('|') + body; });
+        tray->remind(QStringLiteral("备忘提醒"), text);
+        QCOMPARE(f.prompt.shown.size(), 2);
+        QCOMPARE(notified, QStringList());
+        f.main->hide();
+        tray->remind(QStringLiteral("备忘提醒"), text);
+        QCOMPARE(notified, QStringList { QStringLiteral("备忘提醒|") + text });
+        QCOMPARE(f.prompt.shown.size(), 2);
+
+        // Nowhere to notify (no tray here, no notifier): the message, once.
+        tray->setNotifier({});
+        tray->remind(QStringLiteral("备忘提醒"), text);
+        QCOMPARE(f.prompt.shown.size(), 3);
+        QCOMPARE(notified.size(), 1);
+    }
+
     void quitAsksTheExitQuestion()
     {
         MainFixture f;

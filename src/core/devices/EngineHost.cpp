@@ -38,6 +38,7 @@ void EngineHost::open()
     if (!m_setup.station.isEmpty())
         m_engine->setWorkstation(m_setup.station, m_setup.leaseSeconds);
     m_reminders = std::make_unique<MemoReminders>(db);
+    m_reminders->setMarkFile(m_setup.folder.filePath(MemoReminders::MarkFileName));
     relay();
     m_timer = std::make_unique<QTimer>();
     m_timer->setInterval(1000);

@@ -4,6 +4,8 @@
 #include "core/base/SystemSettings.h"
 #include "core/contacts/ContactTables.h"
 #include "core/memo/MemoLead.h"
+#include "core/memo/MemoRules.h"
+#include "core/memo/MemoTable.h"
 #include "core/store/DbTime.h"
 #include "core/store/SqlTransaction.h"
 
@@ -137,7 +139,11 @@ void Scheduler::queueMemoNotices(const QDateTime &now)
         const QDateTime due = MemoLead::dueAt(memo.startTime, memo.leadCode);
         if (!due.isValid() || due > now)
             continue;
-        const qint64 id = store.queueMemoNotice(memo, m_author);
+        // A text built from the start goes out with the start as it is now.
+        ScheduleStore::MemoNotice notice = memo;
+        if (const std::optional<Memo> full = MemoTable(m_db).find(memo.id))
+            notice.text = MemoRules::currentNoticeText(*full);
+        const qint64 id = store.queueMemoNotice(notice, m_author);
         if (id > 0)
             emit messageQueued(id);
     }

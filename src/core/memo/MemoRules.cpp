@@ -1,5 +1,6 @@
 #include "MemoRules.h"
 
+#include "MemoFormat.h"
 #include "MemoLead.h"
 
 #include <cmath>
@@ -44,6 +45,19 @@ QString MemoRules::durationBetween(const QDateTime &start, const QDateTime &end)
 QString MemoRules::noticeText(const QString &startText, const QString &linker, const QString &subjectType)
 {
     return startText + QStringLiteral("与") + linker + subjectType;
+}
+
+QString MemoRules::currentNoticeText(const Memo &memo, const std::optional<Memo> &before)
+{
+    const auto builtFrom = [](const QString &text, const Memo &m) {
+        const QString tail = noticeText(QString(), m.linker, m.subjectType);
+        return text.endsWith(tail) && MemoFormat::fromEditorTime(text.chopped(tail.size())).isValid();
+    };
+    const bool built = builtFrom(memo.noticeText, memo)
+        || (before && memo.noticeText == before->noticeText && builtFrom(before->noticeText, *before));
+    if (!built || !memo.start.isValid())
+        return memo.noticeText;
+    return noticeText(MemoFormat::editorTime(memo.start), memo.linker, memo.subjectType);
 }
 
 MemoRules::Problem MemoRules::check(const Memo &memo, const std::optional<Memo> &saved, const QDateTime &now)

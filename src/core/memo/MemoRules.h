@@ -33,6 +33,12 @@ public:
     static QString durationBetween(const QDateTime &start, const QDateTime &end);
     // The notice text a ticked notice is given: the start as shown, "与", the contact and the type.
     static QString noticeText(const QString &startText, const QString &linker, const QString &subjectType);
+    // The notice text to save or send for `memo`. A text that noticeText() built (any start in the
+    // editor's format, then "与", the contact and the type) is built again from the memo's
+    // current start, so that it follows a moved start; a text written by hand stays as written.
+    // `before` is the memo as it was saved: a text left untouched by an edit that also changed the
+    // contact or the type was built from those earlier values.
+    static QString currentNoticeText(const Memo &memo, const std::optional<Memo> &before = std::nullopt);
 
     // Checks `memo` at `now`. `saved` is the row as it was loaded for an existing memo: a lead that
     // has already passed is refused only when the reminder or notice would still come (a new memo,

@@ -1,6 +1,7 @@
 #include "MemoTable.h"
 
 #include "MemoLead.h"
+#include "MemoRules.h"
 #include "core/store/DbTime.h"
 #include "core/store/SqlDialect.h"
 
@@ -73,9 +74,11 @@ QString columnOf(MemoTable::Field field)
     return QStringLiteral("Standing_Time");
 }
 
-// The values every save writes, in the order of the insert's and the update's columns.
-QList<QVariant> fieldValues(const Memo &m)
+// The values every save writes, in the order of the insert's and the update's columns. A notice
+// text built from the start follows the start (`before`: the row as it was).
+QList<QVariant> fieldValues(Memo m, const std::optional<Memo> &before)
 {
+    m.noticeText = MemoRules::currentNoticeText(m, before);
     return { m.subject, m.subjectType, m.linker, m.priority, timeText(m.start), timeText(m.end), m.duration,
         m.remind ? 1 : 0, m.remind ? m.remindLead : 0, m.details, m.notice ? 1 : 0, m.notice ? m.noticeLead : 0,
         m.notice ? m.noticeNumber : QString(), m.notice ? m.noticeText : QString() };
@@ -161,7 +164,7 @@ qint64 MemoTable::insert(const Memo &memo)
             " Standing_Time, Wake_Time_OR, Wake_Time, Thing_Matter, Snote_Inform_OR, Inform_Time, Inform_Number,"
             " Inform_Matter, Linker_ID, Label, Snote_Label) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)")
         + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
-    for (const QVariant &v : fieldValues(memo))
+    for (const QVariant &v : fieldValues(memo, std::nullopt))
         q.addBindValue(v);
     q.addBindValue(memo.linkerId.isEmpty() ? QVariant() : QVariant(memo.linkerId));
     if (!q.exec()) {
@@ -173,6 +176,7 @@ qint64 MemoTable::insert(const Memo &memo)
 
 bool MemoTable::update(const Memo &memo)
 {
+    const std::optional<Memo> before = find(memo.id);
     // The CASE reads the row as it was before this statement.
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral(
@@ -184,7 +188,7 @@ bool MemoTable::update(const Memo &memo)
         " AND COALESCE(Inform_Matter, '') = COALESCE(?, '')"
         " THEN Snote_Label ELSE 0 END"
         " WHERE ID = ?"));
-    const QList<QVariant> values = fieldValues(memo);
+    const QList<QVariant> values = fieldValues(memo, before);
     for (const QVariant &v : values)
         q.addBindValue(v);
     q.addBindValue(memo.linkerId.isEmpty() ? QVariant() : QVariant(memo.linkerId));

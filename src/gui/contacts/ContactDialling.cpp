@@ -6,24 +6,7 @@
 
 QList<NumbersHook::DialEntry> ContactDialling::entriesOf(const QVariantMap &row)
 {
-    static const QList<std::pair<const char *, QString>> columns = {
-        { "Link_Tel", QStringLiteral("移动电话") },
-        { "Link_Call", QStringLiteral("寻呼机") },
-        { "Link_Tel1", QStringLiteral("家庭电话1") },
-        { "Link_Tel2", QStringLiteral("家庭电话2") },
-        { "Fax", QStringLiteral("家庭传真") },
-        { "Yehu_Tel1", QStringLiteral("单位电话1") },
-        { "Yehu_Tel2", QStringLiteral("单位电话2") },
-        { "Yehu_Tel3", QStringLiteral("单位电话3") },
-        { "Yehu_Fax", QStringLiteral("单位传真") },
-    };
-    QList<NumbersHook::DialEntry> entries;
-    for (const auto &[column, label] : columns) {
-        const QString number = row.value(QLatin1String(column)).toString().trimmed();
-        if (!number.isEmpty())
-            entries.append({ label, number });
-    }
-    return entries;
+    return DialEntries::ofContact(row);
 }
 
 void ContactDialling::dialContact(ShellContext &context, QWidget *parent, qint64 contactId)

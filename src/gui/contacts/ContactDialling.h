@@ -13,8 +13,8 @@ struct ShellContext;
 class ContactDialling final
 {
 public:
-    static inline const QString NoNumbers = QStringLiteral("查找不到该联系人可用的联系号码！");
-    static inline const QString NoNumbersTitle = QStringLiteral("无联系号码");
+    static inline const QString NoNumbers = DialEntries::NoNumbers;
+    static inline const QString NoNumbersTitle = DialEntries::NoNumbersTitle;
 
     // The non-empty numbers of a Linker_Info row (column → value).
     static QList<NumbersHook::DialEntry> entriesOf(const QVariantMap &row);

@@ -32,7 +32,7 @@ MainWindowFeed::MainWindowFeed(EngineThread &engine, FrmMain &main, ShellContext
 void MainWindowFeed::reminderDue(const Memo &memo)
 {
     if (m_main.tray())
-        m_main.tray()->notify(MemoReminders::title(), MemoReminders::message(memo));
+        m_main.tray()->remind(MemoReminders::title(), MemoReminders::message(memo));
 }
 
 void MainWindowFeed::folderCountsChanged(const MessageStore::FolderCounts &counts)

@@ -296,7 +296,11 @@ Memo Frm_RuChangSW::fields() const
 
 void Frm_RuChangSW::setStartTime(const QDateTime &moment)
 {
+    const Memo before = fields();
     m_start->setText(MemoFormat::editorTime(moment));
+    // A notice text built from the start follows it; one written by hand stays.
+    if (m_notice->isChecked())
+        m_noticeLimit->load(MemoRules::currentNoticeText(fields(), before));
     // The end stays where it was: the duration follows.
     const QDateTime end = MemoFormat::fromEditorTime(m_end->text());
     if (end.isValid())

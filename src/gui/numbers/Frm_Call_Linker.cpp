@@ -65,8 +65,11 @@ void Frm_Call_Linker::setNumbers(const QString &name, const QList<NumbersHook::D
     if (!name.trimmed().isEmpty())
         setWindowTitle(QStringLiteral("拨号器  <%1>").arg(name.trimmed()));
     m_number->clear();
-    for (const NumbersHook::DialEntry &entry : numbers)
+    m_labels.clear();
+    for (const NumbersHook::DialEntry &entry : numbers) {
+        m_labels.append(entry.label);
         m_number->addItem(QStringLiteral("%1  %2").arg(entry.label, entry.number), entry.number);
+    }
     m_number->setCurrentIndex(numbers.isEmpty() ? -1 : 0);
     updateCallButton();
 }
@@ -78,10 +81,12 @@ void Frm_Call_Linker::updateCallButton()
 
 QString Frm_Call_Linker::dialString() const
 {
-    // An offered entry dials its number, not its label; anything typed dials as typed.
+    // An offered entry dials its number, not its label; an entry the operator edited ("4" added to
+    // "家庭电话2  010-12345678") dials what is left once its label is dropped.
     const int index = m_number->currentIndex();
     const bool offered = index >= 0 && m_number->currentText() == m_number->itemText(index);
-    return DialNumber::dialString(offered ? m_number->itemData(index, NumberRole).toString() : m_number->currentText());
+    return DialNumber::dialString(
+        offered ? m_number->itemData(index, NumberRole).toString() : m_number->currentText(), m_labels);
 }
 
 void Frm_Call_Linker::call()

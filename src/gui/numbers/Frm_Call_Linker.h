@@ -3,6 +3,7 @@
 #include "gui/shell/NumbersHook.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class Dialer;
 class QComboBox;
@@ -31,4 +32,6 @@ private:
     QComboBox *m_device;
     QComboBox *m_number;
     QPushButton *m_call;
+    // The labels of the offered entries, which an edited entry may still begin with.
+    QStringList m_labels;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/numbers/DialEntries.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,11 +15,7 @@ class NumbersHook
 {
 public:
     // One number the dialler offers: its label ("移动电话", "单位电话1" …) and the number.
-    struct DialEntry
-    {
-        QString label;
-        QString number;
-    };
+    using DialEntry = DialEntries::Entry;
 
     virtual ~NumbersHook() = default;
 

@@ -12,6 +12,8 @@
 #include "RightCheck.h"
 #include "ShellContext.h"
 #include "core/compose/InboxExport.h"
+#include "core/contacts/ContactTables.h"
+#include "core/numbers/DialEntries.h"
 #include "core/shell/InboxPrint.h"
 #include "core/shell/OperatorSession.h"
 #include "core/store/FolderQuery.h"
@@ -99,10 +101,15 @@ void SenderCommands::dialWindowForSender()
         return;
     }
     const std::optional<FolderRow> data = m_main.listModel()->rowAt(m_main.listModel()->rowOfId(m_folder.currentId()));
-    QList<NumbersHook::DialEntry> numbers;
-    if (data && !data->firstNumber.isEmpty())
-        numbers.append({ QStringLiteral("移动电话"), data->firstNumber });
-    m_context.numbers->dial(&m_main, data ? data->firstName : QString(), numbers);
+    const DialEntries::Offer offer = data ? DialEntries::ofParty(ContactTables(m_context.db), data->firstNumber,
+                                         data->firstName, m_context.session->User_ID)
+                                          : DialEntries::Offer();
+    if (offer.entries.isEmpty()) {
+        m_context.prompt->message(
+            &m_main, DialEntries::NoNumbers, Prompt::Icon::Information, DialEntries::NoNumbersTitle);
+        return;
+    }
+    m_context.numbers->dial(&m_main, offer.name, offer.entries);
 }
 
 void SenderCommands::locationWindowForSender()

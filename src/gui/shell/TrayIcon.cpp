@@ -3,6 +3,7 @@
 #include "FrmMain.h"
 #include "IconSet.h"
 #include "MainCommands.h"
+#include "Prompt.h"
 #include "ShellContext.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
@@ -112,8 +113,20 @@ void TrayIcon::bringBack()
 
 void TrayIcon::notify(const QString &title, const QString &text)
 {
-    if (!mainWindowAway())
-        return;
+    if (mainWindowAway())
+        showNotification(title, text);
+}
+
+void TrayIcon::remind(const QString &title, const QString &text)
+{
+    if (mainWindowAway() && canNotify())
+        showNotification(title, text);
+    else
+        m_context.prompt->message(&m_main, text, Prompt::Icon::Information, title);
+}
+
+void TrayIcon::showNotification(const QString &title, const QString &text)
+{
     if (m_notifier)
         m_notifier(title, text);
     else if (m_icon)

@@ -34,12 +34,17 @@ public:
     // notification area.
     using Notifier = std::function<void(const QString &title, const QString &text)>;
     void setNotifier(Notifier notifier) { m_notifier = std::move(notifier); }
+    // A memo's reminder, never dropped: a notification while the main window is out of sight (and
+    // the desktop has somewhere to show one), otherwise a message over the window.
+    void remind(const QString &title, const QString &text);
     // A message was filed into the inbox.
     void messageArrived(qint64 messageId);
     // Whether the main window is out of sight (hidden in the tray or minimised).
     bool mainWindowAway() const;
 
 private:
+    bool canNotify() const { return m_notifier || m_icon; }
+    void showNotification(const QString &title, const QString &text);
     QAction *command(const QString &name, const QString &caption, void (MainCommands::*run)());
 
     FrmMain &m_main;
