@@ -8,11 +8,14 @@
 #include "core/contacts/ContactQuery.h"
 #include "core/contacts/ContactTables.h"
 #include "gui/contacts/DirectoryPane.h"
+#include "gui/contacts/Frm_Link_info.h"
 #include "gui/contacts/Frm_TXB.h"
+#include "gui/shell/FrmSortlist.h"
 #include "gui/shell/MessageEditorHook.h"
 #include "gui/shell/PrintPreview.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -122,6 +126,8 @@ class TestAddressBook : public QObject
 private slots:
     void searchMatchesLiterally_data();
     void searchMatchesLiterally();
+    void initialsSearchByCharacterOrLetter_data();
+    void initialsSearchByCharacterOrLetter();
     void everyFieldSearchesItsColumns_data();
     void everyFieldSearchesItsColumns();
     void onlyVisibleContactsListedAndPrinted();
@@ -129,6 +135,7 @@ private slots:
 
     void openShowsTreeAndEmptyList();
     void searchBarAndLetters();
+    void listFollowsSavesAndDeletes();
     void pickerNeverAddsTwice();
     void memoPickReturnsTheContact();
     void deleteReselects_data();
@@ -191,6 +198,60 @@ void TestAddressBook::searchMatchesLiterally()
     f.contact(QStringLiteral("axb"));
     f.contact(QStringLiteral("c\\d"));
     f.contact(QStringLiteral("cd"));
+
+    QCOMPARE(f.names(ContactQuery::search(Field(field), Match(match), text, initials)), expected);
+}
+
+// With "音码查询" on, a Chinese character typed matches the name itself and a Latin letter an
+// initial, each at its place in the text.
+void TestAddressBook::initialsSearchByCharacterOrLetter_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("match");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("initials");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString wang = QStringLiteral("王小明");
+    const QString wang2 = QStringLiteral("汪小敏");
+    const QString xiao = QStringLiteral("小王");
+    const auto row = [](const char *tag, Field field, Match match, const QString &text, bool initials,
+                         const QStringList &expected) {
+        QTest::newRow(tag) << int(field) << int(match) << text << initials << expected;
+    };
+    row("character begins", Field::Name, Match::Begins, QStringLiteral("王"), true, { wang });
+    row("character contains", Field::Name, Match::Contains, QStringLiteral("王"), true, { wang, xiao });
+    row("characters end", Field::Name, Match::Ends, QStringLiteral("小明"), true, { wang });
+    row("character equals", Field::Name, Match::Equals, QStringLiteral("小王"), true, { xiao });
+    row("letter begins", Field::Name, Match::Begins, QStringLiteral("w"), true, { wang, wang2 });
+    row("letters equal", Field::Name, Match::Equals, QStringLiteral("WXM"), true, { wang, wang2 });
+    row("letters end", Field::Name, Match::Ends, QStringLiteral("xm"), true, { wang, wang2 });
+    row("Latin name by its letters", Field::Name, Match::Begins, QStringLiteral("to"), true, { QStringLiteral("Tom") });
+    row("mixed: character then letters", Field::Name, Match::Begins, QStringLiteral("王xm"), true, { wang });
+    row("mixed: letter then character", Field::Name, Match::Equals, QStringLiteral("x王"), true, { xiao });
+    row("mixed: too short to equal", Field::Name, Match::Equals, QStringLiteral("王x"), true, {});
+    row("mixed: middle", Field::Name, Match::Contains, QStringLiteral("x敏"), true, { wang2 });
+    row("unit: mixed", Field::Unit, Match::Begins, QStringLiteral("北jf"), true, { wang2 });
+    row("initials off: the character", Field::Name, Match::Begins, QStringLiteral("汪"), false, { wang2 });
+    row("initials off: letters are text", Field::Name, Match::Begins, QStringLiteral("w"), false, {});
+}
+
+void TestAddressBook::initialsSearchByCharacterOrLetter()
+{
+    QFETCH(int, field);
+    QFETCH(int, match);
+    QFETCH(QString, text);
+    QFETCH(bool, initials);
+    QFETCH(QStringList, expected);
+
+    BookFixture f;
+    f.contact(QStringLiteral("王小明"), { { QStringLiteral("Link_men_PY"), QStringLiteral("WXM") } });
+    f.contact(QStringLiteral("汪小敏"),
+        { { QStringLiteral("Link_men_PY"), QStringLiteral("WXM") },
+            { QStringLiteral("Yehu_Unit"), QStringLiteral("北京分公司") },
+            { QStringLiteral("Yehu_Unit_PY"), QStringLiteral("BJFGS") } });
+    f.contact(QStringLiteral("小王"), { { QStringLiteral("Link_men_PY"), QStringLiteral("XW") } });
+    f.contact(QStringLiteral("Tom"), { { QStringLiteral("Link_men_PY"), QStringLiteral("TOM") } });
 
     QCOMPARE(f.names(ContactQuery::search(Field(field), Match(match), text, initials)), expected);
 }
@@ -326,6 +387,63 @@ void TestAddressBook::openShowsTreeAndEmptyList()
     f.select({ 0 });
     emit f.list()->clicked(f.list()->model()->index(0, 2));
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+}
+
+// 王 typed with the defaults (姓名, 开头=, 音码查询 ticked) finds 王小明; a contact added while the
+// search is shown joins the list, selected; directory changes say so in panel 1, and a directory
+// delete empties the list.
+void TestAddressBook::listFollowsSavesAndDeletes()
+{
+    WindowFixture f;
+    const qint64 sales = f.tables.addDirectory(0, QStringLiteral("销售部"), Me);
+    f.contact(QStringLiteral("王小明"),
+        { { QStringLiteral("Link_men_PY"), QStringLiteral("WXM") }, { QStringLiteral("UNIT_Relative"), sales } });
+    f.contact(QStringLiteral("李四"), { { QStringLiteral("Link_men_PY"), QStringLiteral("LS") } });
+    f.open();
+
+    QVERIFY(f.child<QCheckBox>("Check_PY")->isChecked());
+    f.child<QLineEdit>("Text_Find")->setText(QStringLiteral("王"));
+    f.child<QPushButton>("Cmd_Find")->click();
+    QCOMPARE(f.shownNames(), QStringList { QStringLiteral("王小明") });
+
+    // The editor is modal: it is filled and saved once shown.
+    QTimer::singleShot(0, [] {
+        auto *editor = qobject_cast<Frm_Link_info *>(QApplication::activeModalWidget());
+        QVERIFY(editor);
+        editor->findChild<QLineEdit *>(QStringLiteral("Link_men"))->setText(QStringLiteral("赵六"));
+        editor->findChild<QPushButton *>(QStringLiteral("Command_OK"))->click();
+        editor->close();
+    });
+    f.window->addContact();
+    QCOMPARE(f.shownNames(), (QStringList { QStringLiteral("王小明"), QStringLiteral("赵六") }));
+    QCOMPARE(f.selectedRows(), QList<int> { 1 });
+    QCOMPARE(f.window->statusText(3), QStringLiteral("2"));
+
+    QTimer::singleShot(0, [] {
+        auto *names = qobject_cast<FrmSortlist *>(QApplication::activeModalWidget());
+        QVERIFY(names);
+        names->findChild<QLineEdit *>(QStringLiteral("UINT"))->setText(QStringLiteral("新目录"));
+        names->confirm();
+    });
+    f.window->addDirectory();
+    QCOMPARE(f.window->statusText(1), DirectoryPane::SavedText);
+
+    // The list is emptied, not read again, whatever it showed.
+    QTreeWidget *tree = f.window->TreeView1();
+    QTreeWidgetItem *salesItem = f.window->findChild<DirectoryPane *>()->item(sales);
+    tree->scrollToItem(salesItem);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(salesItem).center());
+    QCOMPARE(tree->currentItem(), salesItem);
+    QCOMPARE(f.shownNames(), QStringList { QStringLiteral("王小明") });
+    f.window->allRecords();
+    QCOMPARE(f.model()->rowCount(), 3);
+    QCOMPARE(tree->currentItem(), salesItem);
+    f.prompt.answers << true;
+    f.window->deleteDirectory();
+    QVERIFY(f.tables.row(sales).isEmpty());
+    QCOMPARE(f.model()->rowCount(), 0);
+    QCOMPARE(f.window->statusText(3), QStringLiteral("0"));
+    QCOMPARE(f.window->statusText(1), Frm_TXB::DataSavedText);
 }
 
 void TestAddressBook::searchBarAndLetters()

@@ -1,6 +1,8 @@
 #include "TestDataFolder.h"
 #include "TestSql.h"
 #include "core/base/Gbk.h"
+#include "core/base/TextFileDecoder.h"
+#include "core/compose/RecipientFiles.h"
 #include "core/contacts/ContactImportFields.h"
 #include "core/contacts/ContactImporter.h"
 #include "core/contacts/ContactTables.h"
@@ -18,6 +20,7 @@
 #include <QSqlRecord>
 #include <QtTest>
 #include <memory>
+#include <minizip/zip.h>
 
 using Outcome = ContactImporter::Outcome;
 using Policy = ContactImporter::DuplicatePolicy;
@@ -95,6 +98,44 @@ private:
         return TestSql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM Linker_Info WHERE UNIT_list = 0")).toInt();
     }
 
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_folder->filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    // A workbook of the given parts (name → content), the smallest an .xlsx reader accepts.
+    QString writeWorkbook(const QString &name, const QList<std::pair<QString, QByteArray>> &parts)
+    {
+        const QString path = m_folder->filePath(name);
+        zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+        if (!zip)
+            return QString();
+        for (const auto &[part, content] : parts) {
+            zip_fileinfo info {};
+            if (zipOpenNewFileInZip64(zip, part.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0)
+                    != ZIP_OK
+                || zipWriteInFileInZip(zip, content.constData(), unsigned(content.size())) != ZIP_OK
+                || zipCloseFileInZip(zip) != ZIP_OK) {
+                zipClose(zip, nullptr);
+                return QString();
+            }
+        }
+        return zipClose(zip, nullptr) == ZIP_OK ? path : QString();
+    }
+
+    static QStringList joined(const QList<QStringList> &records)
+    {
+        QStringList out;
+        for (const QStringList &r : records)
+            out << r.join(QLatin1Char('|'));
+        return out;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -155,6 +196,134 @@ private slots:
         QCOMPARE(reader.table().records.size(), 1);
         QVERIFY(!reader.read(m_folder->filePath(QStringLiteral("missing.csv"))));
         QVERIFY(!reader.error().isEmpty());
+    }
+
+    // A quote that never closes: the records before its line are read, the ones from it on wait
+    // apart, read with that quote as plain text, for the operator to take or leave. A quote closed
+    // on a later line is no fault.
+    void csvUnclosedQuote_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QStringList>("after");
+        const QStringList header { QStringLiteral("姓名|手机") };
+        QTest::newRow("in a record") << QStringLiteral("姓名,手机\n张三,139\n\"李四,138\n王五,137\n") << 3 << header
+                                     << QStringList { QStringLiteral("张三|139") }
+                                     << QStringList { QStringLiteral("\"李四|138"), QStringLiteral("王五|137") };
+        QTest::newRow("last field, CRLF")
+            << QStringLiteral("姓名,手机\r\n张三,139\r\n李四,\"138\r\n") << 3 << header
+            << QStringList { QStringLiteral("张三|139") } << QStringList { QStringLiteral("李四|\"138") };
+        QTest::newRow("in the header") << QStringLiteral("\"姓名,手机\n张三,139\n") << 1
+                                       << QStringList { QStringLiteral("\"姓名|手机") } << QStringList()
+                                       << QStringList { QStringLiteral("张三|139") };
+        // "" inside an open quote is a quote character, not its end.
+        QTest::newRow("doubled quotes do not close")
+            << QStringLiteral("姓名,手机\n\"张三,139\n李四,a\"\"b\n") << 2 << header << QStringList()
+            << QStringList { QStringLiteral("\"张三|139"), QStringLiteral("李四|a\"\"b") };
+        QTest::newRow("closed on a later line")
+            << QStringLiteral("姓名,手机\n张三,\"1\n39\"\n李四,138\n") << 0 << header
+            << QStringList { QStringLiteral("张三|1\n39"), QStringLiteral("李四|138") } << QStringList();
+    }
+
+    void csvUnclosedQuote()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(QStringList, header);
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, after);
+        CsvReader reader;
+        QVERIFY(reader.read(writeFile(QStringLiteral("quote.csv"), Gbk::encode(text))));
+        QCOMPARE(reader.table().unclosedQuoteLine, line);
+        QCOMPARE(QStringList { reader.table().header.join(QLatin1Char('|')) }, header);
+        QCOMPARE(joined(reader.table().records), records);
+        QCOMPARE(joined(reader.table().recordsAfterFault), after);
+    }
+
+    // A byte-order mark decides the encoding of every user text file: the CSV reader and the
+    // recipient list read the same text from each.
+    void textFileEncodings_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        for (const char *name : { "UTF-16LE", "UTF-16BE", "UTF-8 BOM", "UTF-8", "GBK" })
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void textFileEncodings()
+    {
+        QFETCH(QString, encoding);
+        const auto encode = [&](const QString &text) {
+            if (encoding == u"GBK")
+                return Gbk::encode(text);
+            if (encoding.startsWith(u"UTF-8"))
+                return (encoding.endsWith(u"BOM") ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+            const bool little = encoding == u"UTF-16LE";
+            QByteArray out = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+            for (const QChar c : text) {
+                const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+                out.append(little ? lo : hi).append(little ? hi : lo);
+            }
+            return out;
+        };
+        CsvReader reader;
+        QVERIFY(reader.read(
+            writeFile(QStringLiteral("enc.csv"), encode(QStringLiteral("姓名,手机\r\n张三,13900000001\r\n")))));
+        QCOMPARE(reader.table().encoding, encoding.section(QLatin1Char(' '), 0, 0));
+        QCOMPARE(reader.table().header, (QStringList { QStringLiteral("姓名"), QStringLiteral("手机") }));
+        QCOMPARE(joined(reader.table().records), QStringList { QStringLiteral("张三|13900000001") });
+
+        const RecipientFiles::Import list
+            = RecipientFiles::parseText(encode(QStringLiteral("13900000001\r\n+8613900000002\r\n")));
+        QCOMPARE(list.rows.size(), 2);
+        QCOMPARE(list.rows.at(0).number, QStringLiteral("13900000001"));
+        QCOMPARE(list.skipped, 0);
+    }
+
+    // A cell that refers to a shared string the workbook does not hold makes the workbook
+    // damaged: refused, never read as an empty cell.
+    void xlsxSharedStrings_data()
+    {
+        QTest::addColumn<bool>("withStrings");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("in range") << true << QByteArray("<c r=\"A2\" t=\"s\"><v>1</v></c>") << true;
+        QTest::newRow("numbers only, no strings") << false << QByteArray("<c r=\"A2\"><v>13900000001</v></c>") << true;
+        QTest::newRow("out of range") << true << QByteArray("<c r=\"A2\" t=\"s\"><v>2</v></c>") << false;
+        QTest::newRow("negative") << true << QByteArray("<c r=\"A2\" t=\"s\"><v>-1</v></c>") << false;
+        QTest::newRow("not a number") << true << QByteArray("<c r=\"A2\" t=\"s\"><v>x</v></c>") << false;
+        QTest::newRow("strings missing") << false << QByteArray("<c r=\"A2\" t=\"s\"><v>0</v></c>") << false;
+    }
+
+    void xlsxSharedStrings()
+    {
+        QFETCH(bool, withStrings);
+        QFETCH(QByteArray, cell);
+        QFETCH(bool, readable);
+        QList<std::pair<QString, QByteArray>> parts {
+            { QStringLiteral("xl/workbook.xml"), "<workbook/>" },
+            { QStringLiteral("xl/worksheets/sheet1.xml"),
+                "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>姓名</t></is></c></row>"
+                "<row r=\"2\">"
+                    + cell + "</row></sheetData></worksheet>" },
+        };
+        if (withStrings)
+            parts.append(
+                { QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>张三</t></si><si><t>李四</t></si></sst>" });
+        const QString file = writeWorkbook(QStringLiteral("book.xlsx"), parts);
+        QVERIFY(!file.isEmpty());
+        XlsxImportReader reader;
+        QCOMPARE(reader.read(file), readable);
+        if (readable) {
+            QCOMPARE(reader.table().header, QStringList { QStringLiteral("姓名") });
+            QCOMPARE(reader.table().records.size(), 1);
+            QVERIFY(!reader.table().records.first().first().isEmpty());
+        } else {
+            QVERIFY2(reader.error().contains(QStringLiteral("已损坏")), qPrintable(reader.error()));
+            QVERIFY(reader.error().contains(QStringLiteral("A2")));
+            QVERIFY(reader.table().records.isEmpty());
+        }
     }
 
     // Fields are taken by position: two fields with the same name map to what each one is.

@@ -144,6 +144,35 @@ private slots:
         QVERIFY(m_window.isEnabled());
     }
 
+    // A quote that never closes: the operator is told its line and chooses whether the records
+    // from it on are imported too.
+    void unclosedQuoteAsks_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<int>("imported");
+        QTest::newRow("go on") << true << 3;
+        QTest::newRow("stop before it") << false << 1;
+    }
+
+    void unclosedQuoteAsks()
+    {
+        QFETCH(bool, goOn);
+        QFETCH(int, imported);
+        f->prompt.files << writeFile(
+            QStringLiteral("q.csv"), Gbk::encode(QStringLiteral("姓名,手机\n张三,139\n\"李四,138\n王五,137\n")));
+        f->prompt.answers << goOn;
+        clickInDialog("CmdImport");
+        ContactTransfer transfer(f->context, &m_window);
+        QVERIFY(transfer.importCsv(0));
+        QCOMPARE(f->prompt.shown.first().icon, Prompt::Icon::Question);
+        QVERIFY2(
+            f->prompt.shown.first().text.contains(QStringLiteral("第 3 行")), qPrintable(f->prompt.shown.first().text));
+        QCOMPARE(contacts(), imported);
+        QCOMPARE(
+            TestSql::scalar(f->db, QStringLiteral("SELECT COUNT(*) FROM Linker_Info WHERE Link_men = '王五'")).toInt(),
+            goOn ? 1 : 0);
+    }
+
     // A long file is written away from the window's thread: every contact arrives with its number,
     // and the window's event loop turned meanwhile.
     void longImportWhileTheWindowRuns()

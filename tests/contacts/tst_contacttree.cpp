@@ -7,6 +7,7 @@
 #include "gui/shell/FrmSortlist.h"
 #include "gui/shell/MessageEditorHook.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -236,6 +237,9 @@ private slots:
         m_dialogAction = [](QDialog &dialog) {
             auto &names = static_cast<FrmSortlist &>(dialog);
             QCOMPARE(names.windowTitle(), QStringLiteral("添加联系人目录"));
+            // A contact was chosen: its directory is quoted as ‘…’.
+            QCOMPARE(names.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+                QStringLiteral("注意：你将会在‘%1’目录下添加这个子目录！").arg(Frm_Link_info::RootName));
             names.findChild<QLineEdit *>(QStringLiteral("UINT"))->setText(QStringLiteral("  新目录  "));
             names.confirm();
         };

@@ -3,11 +3,11 @@
 #include "XlsxBook.h"
 #include "XlsxSheetReader.h"
 #include "core/base/Gbk.h"
+#include "core/base/TextFileDecoder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace RecipientFiles {
 
@@ -16,18 +16,6 @@ namespace {
 const QString ContentHeading = QStringLiteral("短信内容");
 const QStringList ColumnHeadings = { QStringLiteral("收件人"), QStringLiteral("手机号码"), QStringLiteral("状态"),
     QStringLiteral("发送时间"), QStringLiteral("个性内容") };
-
-QString decodeText(const QByteArray &bytes)
-{
-    static const QByteArray bom("\xEF\xBB\xBF");
-    if (bytes.startsWith(bom))
-        return QString::fromUtf8(bytes.mid(bom.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return Gbk::decode(bytes);
-}
 
 bool isNumber(const QString &line)
 {
@@ -58,7 +46,7 @@ Import cancelledImport()
 Import parseText(const QByteArray &bytes, const CancelFlag *cancel)
 {
     Import result;
-    const QString text = decodeText(bytes);
+    const QString text = TextFileDecoder::decode(bytes);
     qsizetype done = 0;
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (CancelFlag::stopAt(cancel, ++done))

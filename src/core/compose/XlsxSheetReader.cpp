@@ -13,6 +13,8 @@ namespace {
 // The workbook holds at most this many rows and columns; a cell beyond them is a broken file.
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
+// The most cells (empty ones between included) a sheet is read into.
+constexpr qint64 MaxCellsHeld = 20'000'000;
 
 // The open workbook: a zip archive read through minizip, the zip library the workbook writer
 // links too (QuaZip exports minizip's function names with other signatures, so the two cannot
@@ -71,16 +73,16 @@ QString elementText(QXmlStreamReader &xml)
     return text;
 }
 
-QStringList sharedStrings(const QByteArray &bytes)
+// The shared strings in their order; false when the part is not well-formed XML.
+bool sharedStrings(const QByteArray &bytes, QStringList *strings)
 {
-    QStringList strings;
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"si")
-            strings.append(elementText(xml));
+            strings->append(elementText(xml));
     }
-    return strings;
+    return !xml.hasError();
 }
 
 // The part that holds the first sheet, from the workbook and its relations.
@@ -124,6 +126,13 @@ bool XlsxSheetReader::fail(const QString &file)
     return false;
 }
 
+bool XlsxSheetReader::damaged(const QString &file, const QString &why)
+{
+    m_rows.clear();
+    m_error = QStringLiteral("Excel 文件“%1”已损坏（%2），无法读取。").arg(QFileInfo(file).fileName(), why);
+    return false;
+}
+
 bool XlsxSheetReader::cellPosition(const QString &ref, int *row, int *column)
 {
     int c = 0;
@@ -158,25 +167,38 @@ bool XlsxSheetReader::read(const QString &file)
     Archive zip(file);
     if (!zip.isOpen())
         return fail(file);
-    QByteArray bytes;
-    QStringList strings;
-    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), &bytes))
-        strings = sharedStrings(bytes);
-    const QString sheet = firstSheetPath(zip);
-    if (sheet.isEmpty() || !zip.read(sheet, &bytes))
+    QByteArray strings;
+    const bool haveStrings = zip.read(QStringLiteral("xl/sharedStrings.xml"), &strings);
+    QByteArray sheet;
+    const QString sheetPath = firstSheetPath(zip);
+    if (sheetPath.isEmpty() || !zip.read(sheetPath, &sheet))
         return fail(file);
+    return parse(sheet, haveStrings ? &strings : nullptr, file);
+}
 
-    QXmlStreamReader xml(bytes);
+bool XlsxSheetReader::parse(const QByteArray &sheet, const QByteArray *sharedStringsPart, const QString &file)
+{
+    m_rows.clear();
+    m_error.clear();
+    // A workbook of numbers only may have no shared strings at all; a cell that refers to one
+    // the part does not hold is a damaged file, never an empty cell.
+    QStringList strings;
+    if (sharedStringsPart && !sharedStrings(*sharedStringsPart, &strings))
+        return damaged(file, QStringLiteral("共享字符串不完整"));
+
+    QXmlStreamReader xml(sheet);
     int nextRow = 0;
+    qint64 cellsHeld = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"c")
             continue;
         const QXmlStreamAttributes attrs = xml.attributes();
         const QString type = attrs.value(QStringLiteral("t")).toString();
+        const QString ref = attrs.value(QStringLiteral("r")).toString();
         int row = nextRow;
         int column = 0;
-        if (!cellPosition(attrs.value(QStringLiteral("r")).toString(), &row, &column))
+        if (!cellPosition(ref, &row, &column))
             return fail(file);
         QString value;
         bool inlineText = false;
@@ -192,13 +214,20 @@ bool XlsxSheetReader::read(const QString &file)
         }
         if (type == u"s") {
             bool ok = false;
-            const int index = value.toInt(&ok);
-            value = ok ? strings.value(index) : QString();
+            const int index = value.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= strings.size())
+                return damaged(file, QStringLiteral("单元格 %1 引用的共享字符串不存在").arg(ref));
+            value = strings.at(index);
         } else if (!inlineText && type != u"str" && type != u"b" && type != u"e")
             value = numberText(value);
         if (m_rows.size() <= row)
             m_rows.resize(row + 1);
         QStringList &cells = m_rows[row];
+        // Cells are held as a full grid; a sheet that would need more than any import can use
+        // (a few cells far apart) is refused instead of exhausting memory.
+        cellsHeld += std::max<qsizetype>(0, column + 1 - cells.size());
+        if (cellsHeld > MaxCellsHeld)
+            return fail(file);
         while (cells.size() <= column)
             cells.append(QString());
         cells[column] = value;

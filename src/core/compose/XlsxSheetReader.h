@@ -11,8 +11,12 @@ class XlsxSheetReader final
 {
 public:
     // rows[r][c] is the cell at row r + 1, column c + 1 ("" when empty). False with error() set
-    // when the file is not a readable .xlsx workbook.
+    // when the file is not a readable .xlsx workbook, or is damaged (a cell refers to a shared
+    // string the workbook does not hold).
     bool read(const QString &file);
+    // The same for the parts already out of the archive: the sheet and the shared strings (null
+    // when the workbook has none); `file` names the workbook in the error.
+    bool parse(const QByteArray &sheet, const QByteArray *sharedStrings, const QString &file);
 
     const QVector<QStringList> &rows() const { return m_rows; }
     QString error() const { return m_error; }
@@ -23,6 +27,7 @@ public:
 
 private:
     bool fail(const QString &file);
+    bool damaged(const QString &file, const QString &why);
 
     QVector<QStringList> m_rows;
     QString m_error;

@@ -101,6 +101,16 @@ ContactListModel::Row ContactListModel::rowAt(int row) const
     return r ? *r : Row();
 }
 
+void ContactListModel::appendId(qint64 id)
+{
+    if (m_ids.contains(id))
+        return;
+    const int row = int(m_ids.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_ids.append(id);
+    endInsertRows();
+}
+
 void ContactListModel::removeIds(const QList<qint64> &ids)
 {
     const QSet<qint64> gone(ids.cbegin(), ids.cend());

@@ -78,6 +78,9 @@ public:
 
     // Takes rows out of the list (after the table changed).
     void removeIds(const QList<qint64> &ids);
+    // Adds a contact saved meanwhile at the end of the list, whatever the list shows (a search it
+    // would not meet included), so that the operator sees what was saved; nothing when listed.
+    void appendId(qint64 id);
     // Reads one contact again (after it was edited); a contact that is gone leaves the list.
     void refreshRow(qint64 id);
 

@@ -4,6 +4,7 @@
 #include "core/store/SqlDialect.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -48,7 +49,7 @@ const FieldInfo &info(ContactQuery::Field field)
     return kFields.at(i >= 0 && i < ContactQuery::FieldCount ? i : 0);
 }
 
-const QString PatternParam = QStringLiteral(":pattern");
+const QString PatternParam = QStringLiteral(":pattern%1");
 const QString DirectoryParam = QStringLiteral(":directory");
 const QString SexParam = QStringLiteral(":sex");
 
@@ -123,9 +124,18 @@ QStringList ContactQuery::searchedColumns(Field field, bool initials)
 
 QString ContactQuery::likePattern(const QString &text, Match match)
 {
+    return likePattern(text, match, [](QChar) { return false; });
+}
+
+QString ContactQuery::likePattern(const QString &text, Match match, const std::function<bool(QChar)> &anyOne)
+{
     QString escaped;
     escaped.reserve(text.size() + 4);
     for (const QChar c : text) {
+        if (anyOne(c)) {
+            escaped += QLatin1Char('_');
+            continue;
+        }
         if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == EscapeChar)
             escaped += EscapeChar;
         escaped += c;
@@ -142,6 +152,11 @@ QString ContactQuery::likePattern(const QString &text, Match match)
         return escaped;
     }
     return escaped;
+}
+
+bool ContactQuery::isInitialLetter(QChar c)
+{
+    return c.unicode() < 0x80 && c.isLetter();
 }
 
 ContactQuery ContactQuery::everything()
@@ -164,8 +179,23 @@ ContactQuery ContactQuery::search(Field field, Match match, const QString &text,
     ContactQuery q;
     q.m_kind = Kind::Search;
     q.m_field = field;
-    q.m_columns = searchedColumns(field, initials);
-    q.m_pattern = likePattern(text.trimmed(), match);
+    const QString typed = text.trimmed();
+    const QStringList own = searchedColumns(field, false);
+    const QStringList companion = searchedColumns(field, initials);
+    if (companion == own) {
+        q.m_terms = { { own, likePattern(typed, match) } };
+        return q;
+    }
+    // Letters stand for initials, every other character for itself: 王 finds 王小明 by his name,
+    // "wxm" by his initials. Mixed text ("王xm") holds both at their places: the name must have
+    // 王 first and the initials XM after it, so 汪小敏 (WXM) is not found.
+    const bool letters = std::any_of(typed.begin(), typed.end(), isInitialLetter);
+    const bool others = !std::all_of(typed.begin(), typed.end(), isInitialLetter);
+    const auto notLetter = [](QChar c) { return !isInitialLetter(c); };
+    if (letters || typed.isEmpty())
+        q.m_terms.append({ companion, others ? likePattern(typed, match, notLetter) : likePattern(typed, match) });
+    if (others)
+        q.m_terms.append({ own, letters ? likePattern(typed, match, isInitialLetter) : likePattern(typed, match) });
     return q;
 }
 
@@ -192,10 +222,15 @@ QString ContactQuery::condition(SqlEngine engine) const
     }
     if (m_field == Field::Sex)
         return QStringLiteral("Sex = %1").arg(SexParam);
-    QStringList alternatives;
-    for (const QString &column : m_columns)
-        alternatives << SqlDialect::caseInsensitiveLike(engine, column, PatternParam, EscapeChar);
-    return QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    // Each term holds when any of its columns matches; every term must hold.
+    QStringList terms;
+    for (qsizetype t = 0; t < m_terms.size(); ++t) {
+        QStringList alternatives;
+        for (const QString &column : m_terms.at(t).columns)
+            alternatives << SqlDialect::caseInsensitiveLike(engine, column, PatternParam.arg(t), EscapeChar);
+        terms << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    }
+    return terms.join(QStringLiteral(" AND "));
 }
 
 void ContactQuery::bind(QSqlQuery &query) const
@@ -208,7 +243,8 @@ void ContactQuery::bind(QSqlQuery &query) const
         if (m_field == Field::Sex)
             query.bindValue(SexParam, m_sex);
         else
-            query.bindValue(PatternParam, m_pattern);
+            for (qsizetype t = 0; t < m_terms.size(); ++t)
+                query.bindValue(PatternParam.arg(t), m_terms.at(t).pattern);
         break;
     default:
         break;

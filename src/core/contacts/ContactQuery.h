@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 #include <Qt>
+#include <functional>
 
 class QSqlQuery;
 
@@ -64,17 +65,24 @@ public:
     // Whether the "音码查询" toggle may be used with the field. A field whose toggle is disabled is
     // searched in its own column even while the toggle stays checked.
     static bool initialsSelectable(Field field);
-    // The columns a search of the field compares (any of them matching is enough).
+    // The columns a search of the field compares (any of them matching is enough); with initials,
+    // the columns that the letters of a search text are compared with.
     static QStringList searchedColumns(Field field, bool initials);
 
     // The text as a LIKE pattern for the match mode, its own "%", "_" and escape characters
-    // escaped.
+    // escaped; characters for which anyOne() is true stand for any one character.
     static QString likePattern(const QString &text, Match match);
+    static QString likePattern(const QString &text, Match match, const std::function<bool(QChar)> &anyOne);
+    // The characters of a search text that stand for initials while "音码查询" is on: the Latin
+    // letters. Everything else typed (Chinese characters, digits) is matched in the field itself.
+    static bool isInitialLetter(QChar c);
 
     ContactQuery() = default;
     static ContactQuery everything();
     static ContactQuery inDirectory(qint64 directoryId);
-    // A text search; the text is trimmed. Sex is searched by code: use bySex().
+    // A text search; the text is trimmed. Sex is searched by code: use bySex(). With initials, the
+    // text's letters match the field's initials and its other characters the field itself, each
+    // at its place (see isInitialLetter()).
     static ContactQuery search(Field field, Match match, const QString &text, bool initials);
     static ContactQuery bySex(int sexCode);
 
@@ -95,7 +103,12 @@ private:
     Kind m_kind = Kind::Nothing;
     qint64 m_directory = 0;
     Field m_field = Field::Name;
-    QStringList m_columns;
-    QString m_pattern;
+    // One LIKE pattern over columns (any of them matching); every term must hold.
+    struct Term
+    {
+        QStringList columns;
+        QString pattern;
+    };
+    QList<Term> m_terms;
     int m_sex = 0;
 };

@@ -1,48 +1,43 @@
 #include "CsvReader.h"
 
-#include "core/base/Gbk.h"
+#include "core/base/TextFileDecoder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace {
 
-const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
-
-bool isAscii(const QByteArray &bytes)
+// The line (from 1) that holds position `at`: \r\n, \n and a lone \r each end a line.
+int lineAt(QStringView text, qsizetype at)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    int line = 1;
+    for (qsizetype i = 0; i < at; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++line;
+    }
+    return line;
 }
 
 } // namespace
 
 QString CsvReader::decode(const QByteArray &bytes, QString *encoding)
 {
-    QString name = QStringLiteral("UTF-8");
-    QString text;
-    if (bytes.startsWith(Utf8Bom)) {
-        text = QString::fromUtf8(bytes.sliced(Utf8Bom.size()));
-    } else {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        if (!isAscii(bytes))
-            text = decoder(bytes);
-        if (isAscii(bytes) || decoder.hasError()) {
-            name = QStringLiteral("GBK");
-            text = Gbk::decode(bytes);
-        }
-    }
+    TextFileDecoder::Encoding used = TextFileDecoder::Encoding::Gbk;
+    QString text = TextFileDecoder::decode(bytes, &used);
     if (encoding)
-        *encoding = name;
+        *encoding = TextFileDecoder::name(used);
     return text;
 }
 
-QList<QStringList> CsvReader::parse(const QString &text)
+QList<QStringList> CsvReader::parse(const QString &text, Fault *fault)
 {
     QList<QStringList> records;
     QStringList record;
     const qsizetype n = text.size();
     const QChar *data = text.constData();
+    // No closing quote exists at or after this position (found once, so that many unclosed quotes
+    // cost one search each, not one to the end of the text each).
+    qsizetype noQuoteFrom = n + 1;
     const auto endRecord = [&] {
         // A line with nothing on it is no record.
         if (!(record.size() == 1 && record.first().isEmpty()))
@@ -56,14 +51,14 @@ QList<QStringList> CsvReader::parse(const QString &text)
         QString field;
         if (data[i] == u'"') {
             // Quoted: up to the quote that is not doubled; commas and line breaks are text. What
-            // follows the closing quote up to the separator is kept too; an unclosed quote keeps
-            // everything to the end.
+            // follows the closing quote up to the separator is kept too.
+            const qsizetype start = i;
+            bool closed = false;
             ++i;
             while (i < n) {
-                const qsizetype quote = text.indexOf(u'"', i);
+                const qsizetype quote = i >= noQuoteFrom ? -1 : text.indexOf(u'"', i);
                 if (quote < 0) {
-                    field.append(QStringView(data + i, n - i));
-                    i = n;
+                    noQuoteFrom = std::min(noQuoteFrom, i);
                     break;
                 }
                 field.append(QStringView(data + i, quote - i));
@@ -72,8 +67,20 @@ QList<QStringList> CsvReader::parse(const QString &text)
                     field.append(u'"');
                     ++i;
                 } else {
+                    closed = true;
                     break;
                 }
+            }
+            if (!closed) {
+                // A quote that never closes would swallow the rest of the file into one field.
+                // The first one is reported; the field is read again with its quote as plain text,
+                // ending at the separator or the line's end like any other.
+                if (fault && fault->line == 0) {
+                    fault->line = lineAt(text, start);
+                    fault->record = records.size();
+                }
+                field.clear();
+                i = start;
             }
         }
         qsizetype end = i;
@@ -98,6 +105,8 @@ QList<QStringList> CsvReader::parse(const QString &text)
     }
     if (!record.isEmpty())
         endRecord();
+    if (fault && fault->line > 0)
+        fault->record = std::min(fault->record, records.size());
     return records;
 }
 
@@ -110,9 +119,18 @@ bool CsvReader::read(const QString &file)
         m_error = QStringLiteral("无法打开文件“%1”：%2").arg(QFileInfo(file).fileName(), f.errorString());
         return false;
     }
-    QList<QStringList> rows = parse(decode(f.readAll(), &m_table.encoding));
+    Fault fault;
+    QList<QStringList> rows = parse(decode(f.readAll(), &m_table.encoding), &fault);
+    if (fault.line > 0) {
+        // Nothing from the faulty record on is taken unless the operator says so.
+        m_table.unclosedQuoteLine = fault.line;
+        m_table.recordsAfterFault = rows.mid(fault.record);
+        rows.resize(fault.record);
+    }
     if (!rows.isEmpty())
         m_table.header = rows.takeFirst();
+    else if (!m_table.recordsAfterFault.isEmpty())
+        m_table.header = m_table.recordsAfterFault.takeFirst(); // the header itself is faulty
     m_table.records = std::move(rows);
     return true;
 }

@@ -10,6 +10,11 @@ struct ImportTable
 {
     QStringList header;
     QList<QStringList> records;
-    // How the file's text was decoded, for the mapping dialog ("GBK", "UTF-8").
+    // How the file's text was decoded, for the mapping dialog ("GBK", "UTF-8", "UTF-16LE").
     QString encoding;
+    // A CSV whose quote opens on this line (from 1) and never closes; 0 when the file has none.
+    // `records` then ends before that line, and the records from it on (read with the quote as
+    // plain text) wait here until the operator chooses to import them too.
+    int unclosedQuoteLine = 0;
+    QList<QStringList> recordsAfterFault;
 };

@@ -37,6 +37,8 @@ const QString ExportCaption = QStringLiteral("导出联系人");
 const QString ExportFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString ImportText = QStringLiteral("正在导入联系人…………");
 const QString ReadText = QStringLiteral("正在读取文件…………");
+const QString UnclosedQuoteQuestion = QStringLiteral("文件第 %1 行的引号没有结束，从该行起的 %2 条记录可能读错。\n"
+                                                     "是否仍导入这些记录？（选“否”只导入该行之前的 %3 条记录）");
 const QString NeedNameOrUnit = QStringLiteral("你至少选择映射“姓名”或“单位名”字段！");
 
 // Keeps the hourglass while it lives.
@@ -148,6 +150,18 @@ bool ContactTransfer::importCsv(qint64 directoryId)
     if (!error.isEmpty()) {
         m_context.prompt->message(m_parent, error, Prompt::Icon::Warning, FailedTitle);
         return false;
+    }
+    if (table.unclosedQuoteLine > 0) {
+        // What follows an unclosed quote may be read wrongly: the operator decides.
+        const bool goOn = m_context.prompt->question(m_parent,
+            UnclosedQuoteQuestion.arg(table.unclosedQuoteLine)
+                .arg(table.recordsAfterFault.size())
+                .arg(table.records.size()),
+            FailedTitle);
+        if (goOn)
+            table.records += std::exchange(table.recordsAfterFault, {});
+        else if (table.records.isEmpty())
+            return false;
     }
     return importTable(table, directoryId);
 }

@@ -407,8 +407,9 @@ void ContactTree::addDirectory()
 {
     if (!allowed(Right::Linker_OR))
         return;
-    const auto [parentId, parentName] = directoryOf(selectedNode());
-    if (const qint64 id = directoryActions().addDirectory(parentId, parentName))
+    const QTreeWidgetItem *node = selectedNode();
+    const auto [parentId, parentName] = directoryOf(node);
+    if (const qint64 id = directoryActions().addDirectory(parentId, parentName, node && !isDirectory(node)))
         select(id);
 }
 

@@ -31,12 +31,14 @@ void DirectoryActions::treeChanged()
         m_context.contacts->rebuildContactTree();
 }
 
-qint64 DirectoryActions::addDirectory(qint64 parentId, const QString &parentName)
+qint64 DirectoryActions::addDirectory(qint64 parentId, const QString &parentName, bool underContact)
 {
     ContactTables tables(m_context.db);
     FrmSortlist dialog(*m_context.prompt, m_parent);
     dialog.setCaption(AddCaption);
-    dialog.setNote(QStringLiteral("注意：你将会在'%1'目录下添加这个子目录！").arg(parentName));
+    dialog.setNote((underContact ? QStringLiteral("注意：你将会在‘%1’目录下添加这个子目录！")
+                                 : QStringLiteral("注意：你将会在'%1'目录下添加这个子目录！"))
+                       .arg(parentName));
     qint64 added = 0;
     dialog.setCheck([&](const QString &name) {
         added = tables.addDirectory(parentId, name, operatorId());

@@ -27,8 +27,9 @@ public:
 
     DirectoryActions(ShellContext &context, QWidget *parent, Caller caller);
 
-    // The new directory's ID; 0 when cancelled or refused.
-    qint64 addDirectory(qint64 parentId, const QString &parentName);
+    // The new directory's ID; 0 when cancelled or refused. `underContact`: the operator chose a
+    // contact, and the parent is that contact's directory (the note then quotes it as ‘…’).
+    qint64 addDirectory(qint64 parentId, const QString &parentName, bool underContact = false);
     // True when the directory was renamed (the root never is).
     bool renameDirectory(qint64 directoryId, const QString &currentName);
     // True when anything was deleted (the directory, or only the contacts the operator sees).

@@ -136,6 +136,7 @@ void DirectoryPane::addDirectory()
     if (id <= 0)
         return;
     fill(currentId());
+    emit hint(SavedText);
     emit directoriesChanged();
 }
 
@@ -149,6 +150,7 @@ void DirectoryPane::renameDirectory()
     if (!actions.renameDirectory(id, currentName()))
         return;
     fill(id);
+    emit hint(SavedText);
     emit directoriesChanged();
 }
 

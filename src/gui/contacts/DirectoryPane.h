@@ -15,6 +15,8 @@ class DirectoryPane final : public QWidget
     Q_OBJECT
 public:
     static inline const QString RootText = QStringLiteral(" 联系人（根目录）");
+    // The hint after a directory was added or renamed.
+    static inline const QString SavedText = QStringLiteral("目录保存成功！");
 
     // `hints` is shown the pointer entering and leaving the buttons (their "hint" property).
     DirectoryPane(ShellContext &context, QObject *hints, QWidget *parent);

@@ -103,7 +103,7 @@ void Frm_TXB::buildWindow()
     connect(m_dirs, &DirectoryPane::directoryChosen, this, [this](qint64 id) { load(ContactQuery::inDirectory(id)); });
     connect(m_dirs, &DirectoryPane::hint, this, &Frm_TXB::showHint);
     connect(m_dirs, &DirectoryPane::directoriesChanged, this, &Frm_TXB::contactsChanged);
-    connect(m_dirs, &DirectoryPane::contactsRemoved, this, &Frm_TXB::FindUNIT);
+    connect(m_dirs, &DirectoryPane::contactsRemoved, this, &Frm_TXB::directoryDeleted);
 
     m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("ListView1"));
@@ -392,13 +392,23 @@ void Frm_TXB::openEditor(qint64 contactId, int row)
 void Frm_TXB::contactSaved(qint64 id, bool added)
 {
     if (added) {
-        FindUNIT();
+        // Shown at the end of the list even while a search it does not meet is shown.
+        m_model->appendId(id);
+        updateCount();
         selectRow(m_model->rowOfId(id));
     } else {
         m_model->refreshRow(id);
         updateCount();
     }
     contactsChanged();
+}
+
+void Frm_TXB::directoryDeleted()
+{
+    // The list may have shown the deleted directory's contacts: it is emptied, not read again.
+    m_model->clear();
+    updateCount();
+    showHint(DataSavedText);
 }
 
 void Frm_TXB::contactsChanged()

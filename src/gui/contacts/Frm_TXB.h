@@ -44,6 +44,8 @@ public:
 
     static inline const QString Ready = QStringLiteral("就绪");
     static inline const QString ChooseContact = QStringLiteral("请选择联系人");
+    // Panel 1 after a directory was deleted.
+    static inline const QString DataSavedText = QStringLiteral("数据保存成功！");
 
     Frm_TXB(ShellContext &context, Mode mode, QWidget *parent = nullptr);
     ~Frm_TXB() override;
@@ -124,6 +126,7 @@ private:
     void contactSaved(qint64 id, bool added);
     void pickForMemo(int row);
     void contactsChanged();
+    void directoryDeleted();
 
     ShellContext &m_context;
     Mode m_mode;
