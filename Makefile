@@ -3,12 +3,13 @@
 # make demo  : the program with two simulated modems, contacts and a queued message (no hardware);
 #              make demo FAULTS=1: the modems misbehave mildly (status lines, a hung send, a delivery during a send)
 # make bench : build and run the benchmarks (they print figures)
+# make deb   : the Debian package morvica-sms_VERSION_amd64.deb in $(BUILD)/, from the build tree
 BUILD ?= build
 HOME_DIR ?= $(CURDIR)/.run
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FAULTS ?= 0
 
-.PHONY: all deps configure build run test bench demo clean
+.PHONY: all deps configure build run test bench demo deb clean
 
 all: build
 
@@ -32,6 +33,9 @@ demo: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth fonts-noto-cjk poppler-utils qt6-translations-l10n
   gammu
   postgresql libqt6sql6-psql libpq-dev
+  scdoc librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db systemd adduser procps
 )
 
 missing=()

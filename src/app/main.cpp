@@ -1,3 +1,4 @@
+#include "core/base/BuildConfig.h"
 #include "core/devices/EngineThread.h"
 #include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
@@ -23,8 +24,38 @@
 #include <QSystemTrayIcon>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// --version and --help are answered before the window system is reached, so that they work on a
+// machine without a screen. -1: neither was asked for.
+int answerInformationOptions(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("morvica-sms %s\n", BuildConfig::Version);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: morvica-sms [--home DIR]\n\n"
+                        "The SMS bulk-sending program with its windows.\n\n"
+                        "  --home DIR     the data folder (default: $MORVICA_HOME, else ~/.local/share/morvica-sms)\n"
+                        "  -h, --help     show this help and exit\n"
+                        "  -v, --version  show the version and exit\n");
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (const int code = answerInformationOptions(argc, argv); code >= 0)
+        return code;
     QApplication app(argc, argv);
     ProgramIdentity::apply();
     // A window hidden in the tray is not a reason to end: only the main window's exit ends the program.

@@ -239,6 +239,30 @@ private slots:
         QCOMPARE(AppFolder::choose({ "prog" }, QString(), exe.path()), exe.path());
     }
 
+    // An installed program is started by its bare name from PATH: its folder, where the shipped
+    // files are found, is not the current one, and the user's own data folder (the first XDG data
+    // folder) is never taken for the shipped files.
+    void shippedFilesOfAnInstalledProgram()
+    {
+        QCOMPARE(AppFolder::executableDir({ "morvica-sms" }), QCoreApplication::applicationDirPath());
+        TestDataFolder dataHome;
+        QVERIFY(QDir(dataHome.path()).mkpath("morvica-sms"));
+        TestDataFolder exe;
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray oldShipped = qgetenv("SMS_DATA_DIR");
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+        qunsetenv("SMS_DATA_DIR");
+        const QString shipped = AppFolder::shippedDataDir(exe.path());
+        for (const auto &[name, value] :
+            { std::pair { "XDG_DATA_HOME", oldDataHome }, { "SMS_DATA_DIR", oldShipped } }) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        QVERIFY2(!shipped.startsWith(dataHome.path()), qPrintable(shipped));
+    }
+
     void seedKeepsExistingFiles()
     {
         TestDataFolder shipped;

@@ -1,6 +1,7 @@
 // modemsim: a GSM / CDMA modem on a pseudo-terminal, for tests, benchmarks and the demo.
 #include "ModemSimulator.h"
 #include "PseudoTerminal.h"
+#include "core/base/BuildConfig.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,10 +63,12 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildConfig::Version));
     std::signal(SIGPIPE, SIG_IGN);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A GSM/CDMA modem simulator on a pseudo-terminal."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         { QStringLiteral("kind"), QStringLiteral("0 GSM module, 1 CDMA modem (text mode), 2 Nokia phone."),
             QStringLiteral("kind"), QStringLiteral("0") },

@@ -6,6 +6,7 @@
 // journal of results), 1 results of devices could be recorded neither in the database nor the journal,
 // 2 wrong input or a data folder that cannot be used, 3 no device configured or every device gave
 // up while messages were still queued.
+#include "core/base/BuildConfig.h"
 #include "core/base/Clock.h"
 #include "core/contacts/ContactTables.h"
 #include "core/devices/DeviceList.h"
@@ -58,9 +59,11 @@ int main(int argc, char *argv[])
     if (const int bad = firstArgumentNotUtf8(argc, argv))
         return fail(BadInput, QStringLiteral("argument %1 is not valid UTF-8").arg(bad));
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildConfig::Version));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Send the queue and receive messages without windows."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         { QStringLiteral("home"), QStringLiteral("Data folder."), QStringLiteral("dir") },
         { QStringLiteral("queue-recipients"), QStringLiteral("First queue one message to N numbers of mixed networks."),
@@ -72,6 +75,8 @@ int main(int argc, char *argv[])
     });
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(BadInput, parser.errorText());
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(Done);
     if (!parser.positionalArguments().isEmpty())

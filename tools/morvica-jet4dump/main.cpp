@@ -13,13 +13,15 @@
 // glib keeps its own linkage.
 #include <glib.h>
 
+#include "core/base/BuildConfig.h"
+
 #include <mdbtools.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -60,6 +62,10 @@ void putEscaped(const char *text, size_t length)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("morvica-jet4dump %s\n", BuildConfig::Version);
+        return Done;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s FILE TABLE\n", argv[0]);
         return Usage;

@@ -8,6 +8,7 @@
 // input (also [Database] settings in DIR that the program refuses), 3 not copied (the target is
 // left as it was).
 #include "core/base/AppFolder.h"
+#include "core/base/BuildConfig.h"
 #include "core/base/ToolInput.h"
 #include "core/store/DatabaseMigration.h"
 #include "core/store/DatabaseSettings.h"
@@ -44,6 +45,7 @@ QString countLine(const DatabaseMigration::TableCount &c)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildConfig::Version));
     QCoreApplication::setApplicationName(QStringLiteral("morvica-migrate"));
     if (const QString bad = ToolInput::invalidUtf8Argument(argc, argv); !bad.isEmpty())
         return fail(QStringLiteral("%1 is not valid UTF-8 text").arg(bad));
@@ -66,8 +68,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Role."), QStringLiteral("U"));
     parser.addOptions({ fromOption, toPostgres, host, port, name, user });
     parser.addHelpOption();
+    parser.addVersionOption();
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (parser.isSet(QStringLiteral("help"))) {
         out(parser.helpText());
         return Copied;

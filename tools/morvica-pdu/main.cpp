@@ -5,6 +5,7 @@
 // modem the bytes written after the prompt, as hex). decode prints one JSON object. Bad input ends
 // with status 2 and one line on stderr.
 
+#include "core/base/BuildConfig.h"
 #include "core/base/PhoneNumber.h"
 #include "core/base/ToolInput.h"
 #include "core/driver/PduDecoder.h"
@@ -158,6 +159,7 @@ void decode(const QCommandLineParser &parser)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildConfig::Version));
     QCoreApplication::setApplicationName(QStringLiteral("morvica-pdu"));
     if (const QString bad = ToolInput::invalidUtf8Argument(argc, argv); !bad.isEmpty()) {
         print(stderr, QStringLiteral("morvica-pdu: %1 is not valid UTF-8 text").arg(bad));
@@ -167,6 +169,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Encodes and decodes SMS PDUs as the Morvica modem driver does."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("encode or decode"));
     parser.addPositionalArgument(
         QStringLiteral("record"), QStringLiteral("decode: the PDU or CDMA record"), QStringLiteral("[record]"));
@@ -189,6 +192,8 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("morvica-pdu: %1").arg(parser.errorText()));
         return ExitBadInput;
     }
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, parser.helpText());
         return 0;

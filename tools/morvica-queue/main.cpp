@@ -12,6 +12,7 @@
 // counted on standard error, so that one typo in an export of thousands does not hold up the rest;
 // a repeated number is queued once.
 #include "core/base/AppFolder.h"
+#include "core/base/BuildConfig.h"
 #include "core/base/PhoneNumber.h"
 #include "core/base/ToolInput.h"
 #include "core/compose/MessageContent.h"
@@ -212,11 +213,13 @@ int printStatus(QSqlDatabase db, const QString &idText)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildConfig::Version));
     if (const QString bad = ToolInput::invalidUtf8Argument(argc, argv); !bad.isEmpty())
         return fail(QStringLiteral("%1 is not valid UTF-8 text").arg(bad));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Put a message into the sending queue of a data folder."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("-"), QStringLiteral("Read the recipients from standard input."));
     parser.addOptions({
         { QStringLiteral("home"), QStringLiteral("The data folder (holding SMSdb.mdb)."), QStringLiteral("dir") },
@@ -241,6 +244,8 @@ int main(int argc, char *argv[])
     });
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (parser.isSet(QStringLiteral("help"))) {
         out(parser.helpText());
         return Queued;

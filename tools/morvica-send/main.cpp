@@ -4,6 +4,7 @@
 //                [--trace FILE]
 //   morvica-send --port ... --listen SECONDS [--trace FILE]
 // Exit status: 0 sent, 1 failed or invalid number, 2 no connection (or bad arguments).
+#include "core/base/BuildConfig.h"
 #include "core/base/PhoneNumber.h"
 #include "core/base/ToolInput.h"
 #include "core/driver/AtArgument.h"
@@ -72,11 +73,13 @@ std::variant<int, BuildError> messageCount(const QString &to, const QString &tex
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildConfig::Version));
     if (const QString bad = ToolInput::invalidUtf8Argument(argc, argv); !bad.isEmpty())
         return fail(QStringLiteral("%1 is not valid UTF-8 text").arg(bad));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Send or receive one text message through a GSM/CDMA modem."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         { QStringLiteral("port"),
             QStringLiteral("COMn (mapped as in SYSTEM_SET.ini [Ports] with --ini) or a device path."),
@@ -107,6 +110,8 @@ int main(int argc, char *argv[])
     });
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (parser.isSet(QStringLiteral("help"))) {
         out(parser.helpText());
         return 0;

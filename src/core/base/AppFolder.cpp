@@ -1,10 +1,12 @@
 #include "AppFolder.h"
 
+#include "core/base/BuildConfig.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -42,8 +44,16 @@ QString AppFolder::choose(const QStringList &arguments, const QString &envHome, 
 
 QString AppFolder::choose(const QStringList &arguments)
 {
-    const QString exeDir = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).absolutePath();
-    return choose(arguments, qEnvironmentVariable("MORVICA_HOME"), exeDir);
+    return choose(arguments, qEnvironmentVariable("MORVICA_HOME"), executableDir(arguments));
+}
+
+QString AppFolder::executableDir(const QStringList &arguments)
+{
+    // A program started from PATH has a bare name as its first argument; its folder is not the
+    // current one, so ask the system where the running executable is.
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).absolutePath();
 }
 
 QString AppFolder::shippedDataDir(const QString &executableDir)
@@ -54,8 +64,10 @@ QString AppFolder::shippedDataDir(const QString &executableDir)
     const QString beside = QDir(executableDir).filePath(QStringLiteral("../share/morvica-sms"));
     if (QFileInfo(beside).isDir())
         return QDir::cleanPath(beside);
-    return QStandardPaths::locate(
-        QStandardPaths::GenericDataLocation, QStringLiteral("morvica-sms"), QStandardPaths::LocateDirectory);
+    // Not a search of the XDG data folders: the first of them is the user's own, which would be
+    // the data folder itself.
+    const QString installed = QString::fromUtf8(BuildConfig::InstalledDataDir);
+    return QFileInfo(installed).isDir() ? installed : QString();
 }
 
 QString AppFolder::prefix() const

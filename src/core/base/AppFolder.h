@@ -15,9 +15,12 @@ public:
     // empty path, never the current folder.
     static QString choose(const QStringList &arguments, const QString &envHome, const QString &executableDir);
     static QString choose(const QStringList &arguments);
+    // The running program's folder (the first argument's folder before the application object exists).
+    static QString executableDir(const QStringList &arguments);
 
     // Where the files shipped with the program are: $SMS_DATA_DIR, the build tree's
-    // share/morvica-sms next to bin/, or the installed share folder.
+    // share/morvica-sms next to bin/ (also the installed /usr/share/morvica-sms beside /usr/bin),
+    // or the share folder of the install prefix the program was built for.
     static QString shippedDataDir(const QString &executableDir);
 
     QString path() const { return m_path; }

@@ -33,7 +33,7 @@ Startup::Outcome Startup::run()
     }
 
     QString error;
-    const QString exeDir = m_arguments.isEmpty() ? QString() : QFileInfo(m_arguments.first()).absolutePath();
+    const QString exeDir = AppFolder::executableDir(m_arguments);
     // The lock lives in the folder, so the folder must exist before the lock is taken; copying the
     // shipped files waits until the lock is held.
     if (!m_folder.seed(QString(), &error)) {
