@@ -327,6 +327,8 @@ void Frm_RuChang::exportMemos()
 
 void Frm_RuChang::printMemos()
 {
+    if (!allowed(Right::Forget_OR))
+        return;
     const QList<Memo> memos = conditionMemos();
     if (memos.isEmpty())
         return;
