@@ -499,6 +499,11 @@ void TestCompose::inboxExport()
     ShellFixture f;
     QTemporaryDir dir;
     const QString file = dir.filePath("inbox.xlsx");
+    // Nothing received: no file.
+    int none = -1;
+    QCOMPARE(InboxExport::write(f.db, file, &none), QString());
+    QCOMPARE(none, 0);
+    QVERIFY(!QFileInfo::exists(file));
     const qint64 a = f.addReceived("13900000001", "", "第一条", QDateTime(QDate(2026, 1, 1), QTime(8, 0)), true, 1);
     const qint64 b = f.addReceived("13900000002", "", "第二条", QDateTime(QDate(2026, 1, 2), QTime(8, 0)), true, 2);
     f.addReceived("13900000003", "", "删了", QDateTime(QDate(2026, 1, 3), QTime(8, 0)));

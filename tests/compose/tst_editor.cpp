@@ -2,6 +2,7 @@
 #include "FixedClock.h"
 #include "HeldWriteLock.h"
 #include "LoopTicks.h"
+#include "ProgressWatch.h"
 #include "ShellFixture.h"
 #include "TestSql.h"
 #include "core/compose/RecipientFiles.h"
@@ -11,6 +12,7 @@
 #include "gui/compose/Frm_Timing_Send.h"
 #include "gui/compose/RecipientPane.h"
 #include "gui/numbers/NumberTools.h"
+#include "gui/shell/FolderCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,6 +75,10 @@ private slots:
     void textEditMarksChanged();
     void longListSavedAwayFromTheWindow();
     void deleteRemovesOwnMessageAndMoves();
+    void deleteOnlyWhileInItsFolder_data();
+    void openingShowsProgressOver100_data();
+    void openingShowsProgressOver100();
+    void deleteOnlyWhileInItsFolder();
     void browseUpAndDown();
     void textImportReportsCounts();
     void workbookImportAndExport();
@@ -235,6 +241,69 @@ void TestEditor::deleteRemovesOwnMessageAndMoves()
     QCOMPARE(f.editor.draft().id(), a); // the last one gone: the previous
     f.click("VsN_Del_Note");
     QVERIFY(!f.editor.isVisible()); // nothing left to show
+}
+
+void TestEditor::deleteOnlyWhileInItsFolder_data()
+{
+    QTest::addColumn<int>("openedIn");
+    QTest::addColumn<QString>("meanwhile");
+
+    QTest::newRow("pending, queued by the scheduler") << int(MessageCodes::Pending) << "UPDATE SJNote SET Info_Sort=3";
+    QTest::newRow("pending, already sent") << int(MessageCodes::Pending) << "UPDATE SJNote SET Info_Sort=4";
+    QTest::newRow("sent, deleted elsewhere") << int(MessageCodes::Sent) << "UPDATE SJNote SET Info_Del_State=1";
+}
+
+// The scheduler or another workstation moved the message while the editor showed it: the delete
+// leaves it where it is (a queued message must still be filed as sent) and says why.
+void TestEditor::deleteOnlyWhileInItsFolder()
+{
+    QFETCH(int, openedIn);
+    QFETCH(QString, meanwhile);
+    EditorFixture f;
+    const qint64 id = f.addOutgoing(openedIn, MessageCodes::Ordinary, "定时", QDateTime(), 1);
+    QVERIFY(f.editor.openMessage(id, { id }));
+    f.editor.show();
+    QSqlQuery moved(f.db);
+    QVERIFY(moved.exec(meanwhile));
+    const qint64 sort = f.scalar("SELECT Info_Sort FROM SJNote WHERE ID=?", { id });
+    const qint64 deleted = f.scalar("SELECT Info_Del_State FROM SJNote WHERE ID=?", { id });
+    QSignalSpy changed(&f.editor, &Frm_Edit_Info::messagesChanged);
+    f.click("VsN_Del_Note");
+    QCOMPARE(f.prompt.lastText(), FolderCommands::LeftFolder);
+    QCOMPARE(f.scalar("SELECT Info_Sort FROM SJNote WHERE ID=?", { id }), sort);
+    QCOMPARE(f.scalar("SELECT Info_Del_State FROM SJNote WHERE ID=?", { id }), deleted);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(f.editor.isVisible());
+}
+
+void TestEditor::openingShowsProgressOver100_data()
+{
+    QTest::addColumn<int>("recipients");
+    QTest::newRow("100 recipients") << 100;
+    QTest::newRow("101 recipients") << 101;
+    QTest::newRow("2,500 recipients") << 2500;
+}
+
+// A long list is read away from the window's thread; the bar counts the recipients read.
+void TestEditor::openingShowsProgressOver100()
+{
+    QFETCH(int, recipients);
+    EditorFixture f;
+    const qint64 id = f.addOutgoing(MessageCodes::Sent, MessageCodes::Ordinary, "长名单", QDateTime(), recipients);
+    ProgressWatch progress;
+    QVERIFY(f.editor.openMessage(id, { id }));
+    QCOMPARE(f.editor.recipients().count(), recipients);
+    QCOMPARE(f.editor.recipients().at(recipients - 1).number, QStringLiteral("1390000%1").arg(1000 + recipients - 1));
+    if (recipients <= 100) {
+        QCOMPARE(progress.shown, 0);
+        return;
+    }
+    QCOMPARE(progress.shown, 1);
+    QCOMPARE(progress.texts, QStringList { QStringLiteral("正在打开短信中…………") });
+    QCOMPARE(progress.maximum, recipients);
+    QVERIFY(progress.values.size() > 1);
+    QVERIFY(std::is_sorted(progress.values.cbegin(), progress.values.cend()));
+    QCOMPARE(progress.values.last(), recipients);
 }
 
 void TestEditor::browseUpAndDown()

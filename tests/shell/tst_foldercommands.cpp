@@ -1,6 +1,7 @@
 #include "HeldWriteLock.h"
 #include "LoopTicks.h"
 #include "MainWindowFixture.h"
+#include "ProgressWatch.h"
 #include "TestSql.h"
 #include "core/shell/InboxPrint.h"
 #include "core/store/ConnectionFactory.h"
@@ -499,6 +500,46 @@ private slots:
         f.main->showMessageRow(1);
         f.action(QStringLiteral("Vs_addTXB"))->trigger();
         QCOMPARE(f.prompt.lastText(), SenderCommands::AlreadyInContacts);
+    }
+
+    // The inbox export: an empty inbox asks for nothing and writes nothing; the progress window
+    // only over 100 messages; a name typed without ".xlsx" gets it.
+    void exportInbox_data()
+    {
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<bool>("progressShown");
+        QTest::newRow("empty") << 0 << false;
+        QTest::newRow("100 messages") << 100 << false;
+        QTest::newRow("101 messages") << 101 << true;
+    }
+    void exportInbox()
+    {
+        QFETCH(int, messages);
+        QFETCH(bool, progressShown);
+        CommandFixture f;
+        f.start();
+        const QDateTime at(QDate(2026, 3, 1), QTime(9, 0));
+        for (int i = 0; i < messages; ++i)
+            f.addReceived(QString::number(13900000000LL + i), {}, QStringLiteral("m%1").arg(i), at.addSecs(i));
+        const QString typed = f.data.filePath(QStringLiteral("收件箱"));
+        f.prompt.files = { typed };
+        ProgressWatch progress;
+        f.action(QStringLiteral("SMS_Export"))->trigger();
+        QCOMPARE(progress.shown, progressShown ? 1 : 0);
+        if (messages == 0) {
+            QVERIFY(f.prompt.shown.isEmpty());
+            QCOMPARE(f.prompt.files.size(), 1); // no file was asked for
+            QVERIFY(QDir(f.data.path()).entryList({ QStringLiteral("*.xlsx") }).isEmpty());
+            return;
+        }
+        QVERIFY(f.prompt.files.isEmpty());
+        QCOMPARE(f.prompt.shown.last().title, QStringLiteral("导出成功"));
+        QVERIFY(QFileInfo::exists(typed + QStringLiteral(".xlsx")));
+        QVERIFY(!QFileInfo::exists(typed));
+        if (progressShown) {
+            QCOMPARE(progress.texts, QStringList { QStringLiteral("正在导出EXCEL中…………") });
+            QCOMPARE(progress.maximum, messages);
+        }
     }
 
     // The inbox print: every operator's received messages in the print grid; an empty inbox

@@ -3,6 +3,7 @@
 #include "core/compose/DraftTable.h"
 #include "core/compose/RecipientList.h"
 #include "core/shell/ShellTexts.h"
+#include "core/store/DispatchStore.h"
 #include "core/store/FolderModel.h"
 #include "core/store/MessageStore.h"
 
@@ -172,6 +173,14 @@ private slots:
         QCOMPARE(cell(model, 0, Column::PartyColumn), QStringLiteral("张三"));
         QCOMPARE(model.data(model.index(0, model.sectionOf(Column::FreeColumn)), FolderModel::IconRole).toInt(), 10);
 
+        // When a timed message goes, and whether it goes again every day, on its status icon.
+        const QModelIndex icon = model.index(0, model.sectionOf(Column::IconColumn));
+        QCOMPARE(
+            model.data(icon, Qt::ToolTipRole).toString(), QStringLiteral("2005-03-20 10:30:00 定时发送，只发送一次"));
+        QCOMPARE(model.data(icon.siblingAtRow(1), Qt::ToolTipRole).toString(),
+            QStringLiteral("每天 09:00:00 定时发送，每天重复"));
+        QCOMPARE(model.data(icon.siblingAtRow(2), Qt::ToolTipRole).toString(), QString());
+
         // The same message in the sent folder keeps no due time with its user cell.
         MessageStore(m_db).setFolder(daily, MessageCodes::Sent);
         model.load(4, ListFilter::none());
@@ -318,6 +327,35 @@ private slots:
         QCOMPARE(cell(model, 0, Column::ContentColumn), QStringLiteral("mine"));
         model.load(1, ListFilter::none());
         QCOMPARE(model.rowCount(), 2);
+    }
+
+    // A list loaded for one operator takes no row of another's, however the row comes: the engine
+    // filing a finished message, a message it queues, a command moving one.
+    void addedRowsPassTheLoadsFilter()
+    {
+        const qint64 theirs = outgoing(3, 4, QStringLiteral("theirs"), 1, 1, 1, 1);
+        const qint64 mine = outgoing(3, 4, QStringLiteral("mine"), 2, 1, 1, 2);
+        FolderModel model(m_db);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.load(FolderQuery::Sent, ListFilter::forOperator(2));
+        QCOMPARE(model.rowCount(), 0);
+        DispatchStore engine(m_db);
+        QVERIFY(engine.moveFromQueue(theirs, MessageCodes::Sent));
+        QCOMPARE(model.addRow(theirs), -1);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(engine.moveFromQueue(mine, MessageCodes::Sent));
+        QCOMPARE(model.addRow(mine), 0);
+        QCOMPARE(model.rowCount(), 1);
+
+        // The same list for the super user takes both; the queue for operator 2 none of operator 1's.
+        model.load(FolderQuery::Sent, ListFilter::none());
+        QCOMPARE(model.rowCount(), 2);
+        model.load(FolderQuery::Queue, ListFilter::forOperator(2));
+        QCOMPARE(model.addRow(outgoing(3, 4, QStringLiteral("queued"), 3, 1, 1, 1)), -1);
+        QCOMPARE(model.rowCount(), 0);
+        model.load(FolderQuery::Deleted, ListFilter::forOperator(2));
+        QVERIFY(MessageStore(m_db).markDeleted(theirs, QStringLiteral("op")));
+        QCOMPARE(model.addRow(theirs), -1);
     }
 
     void rowsAreReadPageByPage()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -105,6 +106,29 @@ private slots:
         QCOMPARE(f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("mine"));
         QCOMPARE(f.main->TreeSMS()->node(1)->text(0), QStringLiteral("收件箱 (未读1)"));
         QCOMPARE(f.status(), QStringLiteral("收件箱短信：共 1 封（未读 1 封）"));
+    }
+
+    // The engine finishing another operator's message tells the window, which adds the row only
+    // where the load would have listed it.
+    void finishedMessageOfAnotherOperatorStaysOut()
+    {
+        MainFixture f;
+        const qint64 op = f.addOperator(QStringLiteral("小王"), QString());
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 admins = f.addOutgoing(4, 4, QStringLiteral("admin's"), now, 1, 1);
+        const qint64 mine = f.addOutgoing(4, 4, QStringLiteral("mine"), now, 1, op);
+        QSqlQuery hide(f.db);
+        QVERIFY(hide.exec(QStringLiteral("UPDATE SJNote SET Info_Sort=3")));
+        f.open();
+        f.login(QStringLiteral("小王"));
+        f.chooseFolder(4);
+        QCOMPARE(f.main->listModel()->rowCount(), 0);
+        QVERIFY(hide.exec(QStringLiteral("UPDATE SJNote SET Info_Sort=4")));
+        QCOMPARE(f.main->addMessageRow(admins), -1);
+        QCOMPARE(f.main->listModel()->rowCount(), 0);
+        QCOMPARE(f.main->addMessageRow(mine), 0);
+        QCOMPARE(f.main->listModel()->rowCount(), 1);
+        QCOMPARE(f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("mine"));
     }
 
     void cancelledFirstLoginEndsWithoutQuestion()
@@ -274,12 +298,14 @@ private slots:
         QCOMPARE(model->data(model->index(1, 0), FolderModel::IconRole).toInt(), 19);
         QCOMPARE(model->data(model->index(1, model->sectionOf(FolderModel::ContentColumn))).toString(),
             QStringLiteral("WAP主题：本周新闻　WAP网址：wap.example.com"));
-        // After the load the time label is the time alone; a click adds the daily time.
-        const QString created = f.main->SMSYL()->Label8()->text();
-        QVERIFY(!created.contains(QLatin1String("［")));
+        // The time label says when a timed message goes and that a daily one repeats, right after
+        // the load as after a click.
+        const QString shown = f.main->SMSYL()->Label8()->text();
+        QVERIFY(shown.endsWith(QStringLiteral("［每天 09:00:00 定时发送，每天重复］")));
         MessageListView *list = f.main->ListSMS();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(1, 2)).center());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(0, 2)).center());
-        QCOMPARE(f.main->SMSYL()->Label8()->text(), created + QStringLiteral("［每天定时发送的时间：09:00:00］"));
+        QCOMPARE(f.main->SMSYL()->Label8()->text(), shown);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(1, 2)).center());
         QCOMPARE(
             f.main->SMSYL()->SMStxt()->toPlainText(), QStringLiteral("WAP主题：本周新闻　WAP网址：wap.example.com"));

@@ -486,6 +486,7 @@ private slots:
     void settingsDialogChoosesTheDatabase()
     {
         ShellFixture f;
+        f.session.superUser = true;
         if (TestDataFolder::engine() != SqlEngine::Sqlite)
             QSKIP("describes the local file in use");
         Frm_SYSTEM dialog(f.context);
@@ -557,6 +558,7 @@ private slots:
     void settingsDialogTestsTheServerWithoutBlocking()
     {
         ShellFixture f;
+        f.session.superUser = true;
         Frm_SYSTEM dialog(f.context);
         dialog.show();
         DatabaseGroup *group = dialog.databaseGroup();

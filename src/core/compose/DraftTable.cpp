@@ -39,6 +39,12 @@ std::optional<DraftTable::Message> DraftTable::message(qint64 id) const
 
 QList<RecipientList::Row> DraftTable::recipients(qint64 messageId) const
 {
+    return recipients(messageId, {}).value_or(QList<RecipientList::Row>());
+}
+
+std::optional<QList<RecipientList::Row>> DraftTable::recipients(
+    qint64 messageId, const std::function<void(qint64 read)> &read, const CancelFlag *cancel) const
+{
     QList<RecipientList::Row> rows;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
@@ -47,8 +53,10 @@ QList<RecipientList::Row> DraftTable::recipients(qint64 messageId) const
                              " WHERE NO_Relation=? ORDER BY ID"));
     q.addBindValue(messageId);
     if (!q.exec())
-        return rows;
+        return std::nullopt;
     while (q.next()) {
+        if (CancelFlag::stopAt(cancel, rows.size() + 1))
+            return std::nullopt;
         RecipientList::Row r;
         r.id = q.value(0).toLongLong();
         r.name = q.value(1).toString();
@@ -63,6 +71,8 @@ QList<RecipientList::Row> DraftTable::recipients(qint64 messageId) const
         r.reportTime = q.value(8).toString();
         r.failCause = q.value(9).toInt();
         rows.append(r);
+        if (read)
+            read(rows.size());
     }
     return rows;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "RecipientList.h"
+#include "core/base/CancelFlag.h"
 #include "core/store/MessageStore.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 // The statements of the message editor: one message with its recipients read and written, the
@@ -46,6 +48,10 @@ public:
 
     std::optional<Message> message(qint64 id) const;
     QList<RecipientList::Row> recipients(qint64 messageId) const;
+    // The same, telling `read` after each recipient how many have been read; nothing when the
+    // table could not be read or `cancel` was set.
+    std::optional<QList<RecipientList::Row>> recipients(
+        qint64 messageId, const std::function<void(qint64 read)> &read, const CancelFlag *cancel = nullptr) const;
     qint64 recipientCount(qint64 messageId) const;
 
     // Writes the message, its changed and new recipients, deletes the removed ones, recounts the

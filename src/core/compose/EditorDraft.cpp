@@ -28,6 +28,9 @@ bool EditorDraft::Record_Data(qint64 id)
     const std::optional<DraftTable::Message> m = m_table.message(id);
     if (!m)
         return false;
+    std::optional<QList<RecipientList::Row>> rows = m_loader ? m_loader(id) : m_table.recipients(id, {});
+    if (!rows)
+        return false;
     m_id = id;
     // A deleted message is shown as it is and never written back.
     m_folder = m->deleted ? 0 : m->sort;
@@ -37,7 +40,7 @@ bool EditorDraft::Record_Data(qint64 id)
     validity = m->validity;
     flash = m->flash;
     timing = m->timing;
-    m_recipients.reset(m_table.recipients(id));
+    m_recipients.reset(std::move(*rows));
     DataUpdate = false;
     return true;
 }

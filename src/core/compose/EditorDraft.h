@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <functional>
+#include <optional>
 
 // The message being edited, without its window: what the editor loads (Record_Data), what it
 // saves (Save_Sort) and whether anything changed since (DataUpdate). Other windows that fill the
@@ -29,13 +30,19 @@ public:
     using Saver = std::function<DraftTable::Saved(
         const DraftTable::Save &save, const QList<RecipientList::Row> &rows, const QList<qint64> &removed)>;
 
+    // Reads a stored message's recipients; by default DraftTable on the editor's connection. A
+    // window may read a long list elsewhere; nothing when it could not be read or was cancelled.
+    using Loader = std::function<std::optional<QList<RecipientList::Row>>(qint64 messageId)>;
+
     explicit EditorDraft(QSqlDatabase db);
 
     void setSaver(Saver saver) { m_saver = std::move(saver); }
+    void setLoader(Loader loader) { m_loader = std::move(loader); }
 
     // A new ordinary message: kind 4, priority 1, validity 15, no flash, no recipients.
     void newMessage();
-    // Loads a stored message and its recipients; false when there is none.
+    // Loads a stored message and its recipients; false (and the draft as it was) when there is
+    // none or its recipients could not be read.
     bool Record_Data(qint64 id);
 
     // Saves the message. `timing` is the due moment when scheduling (invalid otherwise; `daily`
@@ -64,6 +71,7 @@ public:
 private:
     DraftTable m_table;
     Saver m_saver;
+    Loader m_loader;
     RecipientList m_recipients;
     qint64 m_id = 0;
     int m_folder = 0;

@@ -2,13 +2,15 @@
 
 #include "XlsxBook.h"
 #include "core/store/MessageCodes.h"
+#include "core/store/StoreFailure.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace InboxExport {
 
-QList<QStringList> rows(QSqlDatabase db)
+QList<QStringList> rows(QSqlDatabase db, QString *error)
 {
     QList<QStringList> out;
     out.append({ QStringLiteral("状态"), QStringLiteral("发件人"), QStringLiteral("手机号码"),
@@ -16,8 +18,11 @@ QList<QStringList> rows(QSqlDatabase db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT Info_Read_State, Accept_Men, SA_DateTime, Send_Info FROM SJNote"
-                               " WHERE Info_Sort=1 AND Info_Del_State=0 ORDER BY ID")))
+                               " WHERE Info_Sort=1 AND Info_Del_State=0 ORDER BY ID"))) {
+        if (error)
+            *error = StoreFailure::describe(q.lastError());
         return out;
+    }
     while (q.next()) {
         const QString sender = q.value(1).toString();
         const qsizetype bar = sender.indexOf(QLatin1Char('|'));
@@ -28,7 +33,8 @@ QList<QStringList> rows(QSqlDatabase db)
     return out;
 }
 
-QString writeRows(const QString &file, const QList<QStringList> &rows, const CancelFlag *cancel)
+QString writeRows(
+    const QString &file, const QList<QStringList> &rows, const CancelFlag *cancel, std::atomic<qint64> *done)
 {
     XlsxBook book(file);
     for (int r = 0; r < rows.size(); ++r) {
@@ -41,6 +47,8 @@ QString writeRows(const QString &file, const QList<QStringList> &rows, const Can
                 style = c == 4 ? XlsxBook::Style::CentredHeading : XlsxBook::Style::Heading;
             book.write(r, c, cells[c], style);
         }
+        if (done && r > 0)
+            done->store(r);
     }
     book.fitColumns();
     if (cancel && cancel->isSet())
@@ -50,9 +58,14 @@ QString writeRows(const QString &file, const QList<QStringList> &rows, const Can
 
 QString write(QSqlDatabase db, const QString &file, int *count)
 {
-    const QList<QStringList> all = rows(db);
+    QString error;
+    const QList<QStringList> all = rows(db, &error);
     if (count)
         *count = int(all.size()) - 1;
+    if (!error.isEmpty())
+        return error;
+    if (all.size() <= 1)
+        return QString();
     return writeRows(file, all);
 }
 

@@ -35,6 +35,9 @@ public:
     static QString caption(Right right);
 
     static constexpr const char *RefusedText = "对不起，你没有该操作的权限！";
+    // Pointing the program at another database is as strong as a restore (every message and
+    // contact changes at the next start), and kept to the super user.
+    static constexpr Right ChangeDatabase = Right::SuperUser;
 
 private:
     OperatorRights() = delete;

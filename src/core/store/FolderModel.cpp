@@ -65,12 +65,12 @@ void FolderModel::load(int folder, const ListFilter &filter)
     m_folder = folder >= FolderQuery::Inbox && folder <= FolderQuery::Deleted ? folder : 0;
     m_filter = filter;
     m_cache.clear();
-    m_columns = m_folder == 0           ? QVector<Column>()
+    m_columns = m_folder == 0 ? QVector<Column>()
         // The delivery column only once reports are in use: until then the folder looks as it
         // always did.
         : m_folder == FolderQuery::Sent && m_query.hasReports() ? kSentColumns
-        : isOutgoingFolder(m_folder)    ? kOutgoingColumns
-                                        : kInboxColumns;
+        : isOutgoingFolder(m_folder)                            ? kOutgoingColumns
+                                                                : kInboxColumns;
     // The query gives the folder's own order: the queue's, or newest first.
     m_ids = m_folder == 0 ? QVector<qint64>() : m_query.ids(m_folder, filter, Qt::DescendingOrder);
     m_sortColumn = isSortable() ? sectionOf(TimeColumn) : -1;
@@ -160,6 +160,15 @@ QString FolderModel::cellText(int folder, Column column, const FolderRow &row)
     case DeliveryColumn:
         return row.reportsAsked > 0 ? QStringLiteral("%1/%2").arg(row.delivered).arg(row.reportsAsked) : QString();
     }
+    return QString();
+}
+
+QString FolderModel::dueNote(const FolderRow &row)
+{
+    if (row.readState == TimedDaily)
+        return QStringLiteral("每天 %1 定时发送，每天重复").arg(dueText(row));
+    if (row.readState == TimedOnce)
+        return QStringLiteral("%1 定时发送，只发送一次").arg(dueText(row));
     return QString();
 }
 
@@ -278,6 +287,8 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return cellText(m_folder, column, *row);
     case Qt::ToolTipRole:
+        if (column == IconColumn && m_folder == FolderQuery::Pending)
+            return dueNote(*row);
         return column == ContentColumn ? QVariant(cellText(m_folder, column, *row)) : QVariant();
     case HiddenRole:
         return hiddenValue(m_folder, column, *row);
@@ -428,14 +439,14 @@ int FolderModel::addRow(qint64 id)
 {
     if (m_folder == 0 || rowOfId(id) >= 0)
         return -1;
+    // The load's own condition, operator filter included: another operator's message never joins
+    // the list because the engine or a command filed it while the list was shown.
+    if (!m_query.holds(m_folder, m_filter, id))
+        return -1;
     const QList<FolderRow> fetched = m_query.rows({ id });
     if (fetched.isEmpty())
         return -1;
     const FolderRow &row = fetched.first();
-    const bool inFolder
-        = m_folder == FolderQuery::Deleted ? row.delState == 1 : row.delState == 0 && row.infoSort == m_folder;
-    if (!inFolder)
-        return -1;
     int at = 0;
     if (!isSortable())
         at = int(m_ids.size());

@@ -72,9 +72,9 @@ public:
     int lastRowOf(const QList<qint64> &ids) const;
     std::optional<FolderRow> rowAt(int row) const;
 
-    // Puts the message into the shown list when it belongs to the shown folder: at its place in
-    // a list sorted by time, at the top of a list sorted otherwise, at the end of the queue.
-    // Returns the row, or -1.
+    // Puts the message into the shown list when the shown folder, under the filter it was loaded
+    // with, holds it: at its place in a list sorted by time, at the top of a list sorted
+    // otherwise, at the end of the queue. Returns the row, or -1.
     int addRow(qint64 id);
     // Reads a shown row again (its counters or state changed).
     void refreshRow(qint64 id);
@@ -91,6 +91,9 @@ public:
     static QString cellText(int folder, Column column, const FolderRow &row);
     static QString hiddenValue(int folder, Column column, const FolderRow &row);
     static int rowIcon(int folder, const FolderRow &row);
+    // When a timed pending message goes and whether it goes again every day, in words ("" for a
+    // message that is not timed): the preview and the row's status icon say it.
+    static QString dueNote(const FolderRow &row);
 
     // How many rows have been read so far (the page cache), for tests and benchmarks.
     int cachedRows() const { return int(m_cache.size()); }

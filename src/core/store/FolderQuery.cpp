@@ -88,6 +88,19 @@ QVector<qint64> FolderQuery::ids(int folder, const ListFilter &filter, Qt::SortO
     return result;
 }
 
+bool FolderQuery::holds(int folder, const ListFilter &filter, qint64 id) const
+{
+    if (folder < Inbox || folder > Deleted)
+        return false;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT 1 FROM SJNote s") + folderCondition(folder, filter) + QStringLiteral(" AND s.ID=:id"));
+    bindFolder(q, folder, filter);
+    q.bindValue(QStringLiteral(":id"), id);
+    return q.exec() && q.next();
+}
+
 QString FolderQuery::timeOf(qint64 id) const
 {
     QSqlQuery q(m_db);
@@ -269,7 +282,8 @@ bool FolderQuery::execTexts(QSqlQuery &query, int folder, const ListFilter &filt
     if (folder < Inbox || folder > Deleted)
         return false;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(SqlDialect::textBytes(SqlDialect::engineOf(m_db), column))
+    query.prepare(
+        QStringLiteral("SELECT s.ID, %1 FROM SJNote s").arg(SqlDialect::textBytes(SqlDialect::engineOf(m_db), column))
         + folderCondition(folder, filter) + QStringLiteral(" ORDER BY ") + column);
     bindFolder(query, folder, filter);
     return query.exec();

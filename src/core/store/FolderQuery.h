@@ -29,6 +29,9 @@ public:
     // queue as the dispatcher works it (priority first, then oldest), every other folder by time
     // (SA_DateTime, then ID) in the given direction.
     QVector<qint64> ids(int folder, const ListFilter &filter, Qt::SortOrder timeOrder = Qt::DescendingOrder) const;
+    // Whether the folder under the operator filter holds the message: the condition of ids(), so a
+    // row added to a loaded list passes exactly what the load passed.
+    bool holds(int folder, const ListFilter &filter, qint64 id) const;
     // SA_DateTime of one message as stored ("" when there is none).
     QString timeOf(qint64 id) const;
 

@@ -9,12 +9,15 @@
 #include "core/shell/OperatorSession.h"
 #include "core/store/Database.h"
 #include "core/store/DbTime.h"
+#include "core/store/StoreFailure.h"
 #include "gui/shell/BackgroundWork.h"
+#include "gui/shell/FolderCommands.h"
 #include "gui/shell/FrmJDT.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/SoundCues.h"
+#include "gui/shell/WorkProgress.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSqlError>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,7 +38,7 @@ namespace {
 
 const QString NoWaitingText = QStringLiteral("抱歉，短信息中没有“未发送”的收件人，请补充。");
 const QString SaveChangesText = QStringLiteral("要保存更改的数据吗？");
-constexpr int ProgressAbove = 100;
+const QString OpeningText = QStringLiteral("正在打开短信中…………");
 
 const QStringList ValidityCaptions
     = { QStringLiteral("15 分钟"), QStringLiteral("30 分钟"), QStringLiteral("45 分钟"), QStringLiteral("1 小时"),
@@ -54,6 +58,7 @@ Frm_Edit_Info::Frm_Edit_Info(ShellContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Frm_Edit_Info"));
     m_draft.setSaver([this](const DraftTable::Save &save, const QList<RecipientList::Row> &rows,
                          const QList<qint64> &removed) { return saveRows(save, rows, removed); });
+    m_draft.setLoader([this](qint64 id) { return loadRecipients(id); });
     buildWindow();
     newMessage();
 }
@@ -227,13 +232,33 @@ void Frm_Edit_Info::newMessage()
     showDraft();
 }
 
+std::optional<QList<RecipientList::Row>> Frm_Edit_Info::loadRecipients(qint64 id)
+{
+    const qint64 count = DraftTable(m_context.db).recipientCount(id);
+    if (!BackgroundWork::showsProgress(count))
+        return DraftTable(m_context.db).recipients(id, {});
+    // A long list is read by a connection of its own on another thread, so that the window keeps
+    // painting while the bar advances per recipient; 取消 leaves the editor as it was.
+    std::optional<QList<RecipientList::Row>> rows;
+    QString why;
+    const bool completed = BackgroundWork::runOnDatabase(this, OpeningText, m_context.folder, count,
+        [&](QSqlDatabase db, const QString &openError, WorkProgress &progress, const CancelFlag *cancel) {
+            if (!db.isOpen()) {
+                why = openError;
+                return;
+            }
+            rows = DraftTable(db).recipients(
+                id, [&progress](qint64 read) { progress.report(read); }, cancel);
+            if (!rows && !cancel->isSet())
+                why = StoreFailure::describe(db.lastError());
+        });
+    if (completed && !why.isEmpty())
+        m_context.prompt->warning(this, why);
+    return completed ? rows : std::nullopt;
+}
+
 bool Frm_Edit_Info::openMessage(qint64 id, const QVector<qint64> &browse)
 {
-    std::unique_ptr<FrmJDT> progress;
-    if (DraftTable(m_context.db).recipientCount(id) > ProgressAbove) {
-        progress = std::make_unique<FrmJDT>(this);
-        progress->start(QStringLiteral("请稍候，正在打开短信息中……"), 0);
-    }
     if (!m_draft.Record_Data(id))
         return false;
     m_browse = browse;
@@ -424,7 +449,7 @@ bool Frm_Edit_Info::save(EditorDraft::SendType type, const QDateTime &due, bool 
     if (!takeContent())
         return false;
     std::unique_ptr<FrmJDT> progress;
-    if (m_draft.recipients().count() > ProgressAbove) {
+    if (BackgroundWork::showsProgress(m_draft.recipients().count())) {
         progress = std::make_unique<FrmJDT>(this);
         progress->start(QStringLiteral("请稍候，正在保存短信息中……"), 0);
     }
@@ -544,11 +569,21 @@ void Frm_Edit_Info::deleteClicked()
         return;
     if (m_draft.isNew() || !m_draft.editable())
         return;
-    // The editor's own message, never whatever the main list has selected.
+    // The editor's own message, never whatever the main list has selected, and only while it is
+    // still where it was opened: the scheduler or the dispatcher may have moved it meanwhile, and a
+    // message deleted from the queue could never be filed as sent.
     const qint64 id = m_draft.id();
     MessageStore store(m_context.db);
-    if (!store.markDeleted(id, m_context.session->User_Name)) {
-        m_context.prompt->error(this, store.lastError());
+    const MessageStore::Changed deleted = store.markDeleted({ id }, m_draft.folder(), m_context.session->User_Name);
+    if (!deleted) {
+        m_context.prompt->warning(this,
+            FolderCommands::refusedText(StoreFailure::describe(store.lastSqlError()), FolderCommands::NotDeleted));
+        return;
+    }
+    if (deleted->isEmpty()) {
+        if (m_context.sounds)
+            m_context.sounds->play(SoundCues::Muff, m_context.settings && m_context.settings->AUTO_PLAY_WAVE);
+        m_context.prompt->warning(this, FolderCommands::LeftFolder);
         return;
     }
     if (m_context.sounds)

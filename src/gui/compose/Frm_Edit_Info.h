@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -76,6 +77,9 @@ protected:
 
 private:
     void buildWindow();
+    // Reads a stored message's recipients; a long list away from the window's thread under the
+    // progress window. Nothing when cancelled or unreadable.
+    std::optional<QList<RecipientList::Row>> loadRecipients(qint64 id);
     // Writes the prepared save; a long list away from the window's thread.
     DraftTable::Saved saveRows(
         const DraftTable::Save &save, const QList<RecipientList::Row> &rows, const QList<qint64> &removed);

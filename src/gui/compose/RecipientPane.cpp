@@ -372,17 +372,20 @@ void RecipientPane::exportFile(bool xlsx)
             editor, QStringLiteral("收件人不得为空！"), Prompt::Icon::Information, QStringLiteral("无导出资料"));
         return;
     }
-    const QString file = m_context.prompt->saveFile(editor, QStringLiteral("导出收件人"), QString(),
-        xlsx ? QStringLiteral("Excel 文件 (*.xlsx)") : QStringLiteral("文本文件 (*.txt)"));
+    const QString caption = QStringLiteral("导出收件人");
+    const QString file = xlsx
+        ? m_context.prompt->saveWorkbook(editor, caption)
+        : m_context.prompt->saveFile(editor, caption, QString(), QStringLiteral("文本文件 (*.txt)"));
     if (file.isEmpty())
         return;
     const QString content = m_content();
     const QList<RecipientList::Row> rows = recipients().rows();
     QString error;
-    if (!BackgroundWork::run(editor, QStringLiteral("正在导出EXCEL中…………"), [&](const CancelFlag *cancel) {
-            error = xlsx ? RecipientFiles::writeXlsx(file, content, rows, cancel)
-                         : RecipientFiles::writeText(file, content, rows, cancel);
-        }))
+    if (!BackgroundWork::runRows(editor, QStringLiteral("正在导出EXCEL中…………"), rows.size(),
+            [&](const CancelFlag *cancel, std::atomic<qint64> &) {
+                error = xlsx ? RecipientFiles::writeXlsx(file, content, rows, cancel)
+                             : RecipientFiles::writeText(file, content, rows, cancel);
+            }))
         return;
     if (!error.isEmpty()) {
         m_context.prompt->warning(editor, error);

@@ -34,7 +34,6 @@ const QString CsvFilter = QStringLiteral("*.Csv (逗号分隔文本文件) (*.Cs
 const QString DatCaption = QStringLiteral("请选择导入的[旧版本软件数据库]文件的路径及文件名");
 const QString DatFilter = QStringLiteral("*.DAT (旧版本软件数据库) (*.DAT *.dat)");
 const QString ExportCaption = QStringLiteral("导出联系人");
-const QString ExportFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString ImportText = QStringLiteral("正在导入联系人…………");
 const QString ReadText = QStringLiteral("正在读取文件…………");
 const QString UnclosedQuoteQuestion = QStringLiteral("文件第 %1 行的引号没有结束，从该行起的 %2 条记录可能读错。\n"
@@ -197,7 +196,7 @@ bool ContactTransfer::importTable(const ImportTable &table, qint64 directoryId)
                 importer.setProgress([&work](int done, int) { work.done = done; });
                 summary = importer.importContacts(contacts, directoryId);
             },
-            table.records.size() >= ProgressFrom ? ImportText : QString());
+            BackgroundWork::showsProgress(table.records.size()) ? ImportText : QString());
         if (summary.outcome == ContactImporter::Outcome::NoRecords) {
             m_context.prompt->message(m_parent, NoRecordsMessage, Prompt::Icon::Information, FailedTitle);
             return false; // the dialog stays open for another mapping
@@ -290,11 +289,9 @@ void ContactTransfer::exportXlsx(const QList<qint64> &contactIds)
     const int count = ContactXlsxExport(m_context.db, operatorId).count(contactIds);
     if (count == 0)
         return;
-    QString file = m_context.prompt->saveFile(m_parent, ExportCaption, QString(), ExportFilter);
+    const QString file = m_context.prompt->saveWorkbook(m_parent, ExportCaption);
     if (file.isEmpty())
         return;
-    if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xlsx");
 
     ContactXlsxExport::Outcome outcome = ContactXlsxExport::Outcome::Failed;
     QString error;
@@ -309,7 +306,7 @@ void ContactTransfer::exportXlsx(const QList<qint64> &contactIds)
                 outcome = out.write(file, contactIds);
                 error = out.error();
             },
-            count >= ProgressFrom ? ExportText : QString());
+            BackgroundWork::showsProgress(count) ? ExportText : QString());
     }
     if (outcome == ContactXlsxExport::Outcome::Failed) {
         m_context.prompt->error(m_parent, QStringLiteral("导出失败：%1").arg(error));

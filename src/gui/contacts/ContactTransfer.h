@@ -25,8 +25,6 @@ public:
     static inline const QString FailedTitle = QStringLiteral("文件导入失败");
     static inline const QString NoRecordsMessage = QStringLiteral("文件导入失败“Csv文件无记录”！");
     static inline const QString ExportText = QStringLiteral("正在导出EXCEL中…………");
-    // From this many contacts on, the export shows the progress window.
-    static constexpr int ProgressFrom = 101;
 
     ContactTransfer(ShellContext &context, QWidget *parent);
 

@@ -304,22 +304,14 @@ void Frm_RuChang::exportMemos()
     const QList<Memo> memos = conditionMemos();
     if (memos.isEmpty())
         return;
-    QString file = m_context.prompt->saveFile(
-        this, QStringLiteral("导出备忘事务"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    const QString file = m_context.prompt->saveWorkbook(this, QStringLiteral("导出备忘事务"));
     if (file.isEmpty())
         return;
-    if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xlsx");
 
     MemoXlsxExport out;
     MemoXlsxExport::Outcome outcome = MemoXlsxExport::Outcome::Failed;
-    if (memos.size() >= ProgressFrom) {
-        BackgroundWork::run(
-            this, ExportText, [&](const CancelFlag *cancel) { outcome = out.write(file, memos, cancel); });
-    } else {
-        BusyCursor busy;
-        outcome = out.write(file, memos);
-    }
+    BackgroundWork::runRows(this, ExportText, memos.size(),
+        [&](const CancelFlag *cancel, std::atomic<qint64> &) { outcome = out.write(file, memos, cancel); });
     if (outcome == MemoXlsxExport::Outcome::Failed) {
         m_context.prompt->error(this, QStringLiteral("导出失败：%1").arg(out.error()));
         return;
@@ -335,6 +327,8 @@ void Frm_RuChang::exportMemos()
 
 void Frm_RuChang::printMemos()
 {
+    if (!allowed(Right::Forget_OR))
+        return;
     const QList<Memo> memos = conditionMemos();
     if (memos.isEmpty())
         return;

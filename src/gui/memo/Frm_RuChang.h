@@ -27,8 +27,6 @@ public:
     static inline const QString Ready = QStringLiteral("就绪");
     static inline const QString ExportText = QStringLiteral("正在导出EXCEL中…………");
     static inline const QString DeleteQuestion = QStringLiteral("确定要删除所选择的记录吗？");
-    // From this many memos on, the export shows the progress window.
-    static constexpr int ProgressFrom = 101;
 
     explicit Frm_RuChang(ShellContext &context, QWidget *parent = nullptr);
     ~Frm_RuChang() override;

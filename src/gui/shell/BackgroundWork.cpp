@@ -1,6 +1,7 @@
 #include "BackgroundWork.h"
 
 #include "FrmJDT.h"
+#include "WorkProgress.h"
 #include "core/base/CancelFlag.h"
 #include "core/store/Database.h"
 
@@ -23,6 +24,12 @@ bool BackgroundWork::run(
 bool BackgroundWork::run(QWidget *window, const QString &text, qint64 maximum,
     const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work, Cancel offer)
 {
+    return runThread(window, text, maximum, nullptr, work, offer);
+}
+
+bool BackgroundWork::runThread(QWidget *window, const QString &text, qint64 maximum, WorkProgress *signalled,
+    const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work, Cancel offer)
+{
     CancelFlag cancel;
     std::atomic<qint64> done { 0 };
     FrmJDT progress(window);
@@ -35,7 +42,10 @@ bool BackgroundWork::run(QWidget *window, const QString &text, qint64 maximum,
     const qint64 scale = maximum / std::numeric_limits<int>::max() + 1;
     progress.start(text, int(maximum / scale));
     QTimer poll;
-    if (maximum > 0) {
+    if (signalled) {
+        QObject::connect(signalled, &WorkProgress::advanced, &progress,
+            [&progress, maximum, scale](qint64 done) { progress.setValue(int(std::min(done, maximum) / scale)); });
+    } else if (maximum > 0) {
         QObject::connect(&poll, &QTimer::timeout, &progress,
             [&] { progress.setValue(int(std::min(done.load(), maximum) / scale)); });
         poll.start(100);
@@ -49,6 +59,18 @@ bool BackgroundWork::run(QWidget *window, const QString &text, qint64 maximum,
     loop.exec();
     thread->wait();
     return !cancel.isSet();
+}
+
+bool BackgroundWork::runRows(QWidget *window, const QString &text, qint64 rows,
+    const std::function<void(const CancelFlag *, std::atomic<qint64> &done)> &work, Cancel cancel)
+{
+    if (showsProgress(rows))
+        return run(window, text, rows, work, cancel);
+    std::atomic<qint64> done { 0 };
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    work(nullptr, done);
+    QGuiApplication::restoreOverrideCursor();
+    return true;
 }
 
 void BackgroundWork::runOnDatabase(QWidget *window, const QString &text, const AppFolder &folder,
@@ -67,6 +89,25 @@ void BackgroundWork::runOnDatabase(QWidget *window, const QString &text, const A
             Database::close(connection);
         },
         Cancel::NotOffered);
+}
+
+bool BackgroundWork::runOnDatabase(QWidget *window, const QString &text, const AppFolder &folder, qint64 maximum,
+    const std::function<void(QSqlDatabase, const QString &, WorkProgress &, const CancelFlag *)> &work)
+{
+    static std::atomic_int serial { 0 };
+    const QString connection = QStringLiteral("window-read-%1").arg(++serial);
+    WorkProgress progress(maximum);
+    return runThread(
+        window, text, maximum, &progress,
+        [&](const CancelFlag *cancel, std::atomic<qint64> &) {
+            {
+                QString error;
+                QSqlDatabase db = Database::openConfigured(folder, &error, connection);
+                work(db, error, progress, cancel);
+            }
+            Database::close(connection);
+        },
+        Cancel::Offered);
 }
 
 void BackgroundWork::writeRows(QWidget *window, const QString &text, qsizetype rows, QSqlDatabase windowDb,

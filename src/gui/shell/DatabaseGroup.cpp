@@ -77,6 +77,11 @@ DatabaseGroup::DatabaseGroup(const QSqlDatabase &inUse, const DatabaseSettings &
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_result->setMinimumWidth(400);
 
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("DatabaseReadOnlyNote"));
+    m_note->setWordWrap(true);
+    m_note->hide();
+
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("正在使用："), m_inUse);
     form->addRow(QStringLiteral("下次启动使用："), m_engine);
@@ -88,6 +93,7 @@ DatabaseGroup::DatabaseGroup(const QSqlDatabase &inUse, const DatabaseSettings &
     testRow->addWidget(m_test);
     testRow->addStretch(1);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_note);
     layout->addLayout(form);
     layout->addWidget(hint);
     layout->addLayout(testRow);
@@ -133,31 +139,42 @@ bool DatabaseGroup::sameDatabase(const DatabaseSettings &a, const DatabaseSettin
 
 bool DatabaseGroup::changesDatabase() const
 {
-    return !sameDatabase(entered(), m_inUseSettings);
+    return !m_readOnly && !sameDatabase(entered(), m_inUseSettings);
 }
 
 bool DatabaseGroup::changesSettings() const
 {
+    if (m_readOnly)
+        return false;
     const DatabaseSettings s = entered();
     // The server fields of a local file are kept as they were, and saved only with a change.
     return s.engine != m_stored.engine || s.host != m_stored.host || s.port != m_stored.port || s.name != m_stored.name
         || s.user != m_stored.user;
 }
 
+void DatabaseGroup::setReadOnly(const QString &note)
+{
+    m_readOnly = true;
+    m_note->setText(note);
+    m_note->show();
+    showEngine();
+}
+
 void DatabaseGroup::showEngine()
 {
     const bool server = SqlEngine(m_engine->currentData().toInt()) == SqlEngine::Postgres;
+    m_engine->setEnabled(!m_readOnly);
     for (QWidget *w : { static_cast<QWidget *>(m_host), static_cast<QWidget *>(m_port), static_cast<QWidget *>(m_name),
              static_cast<QWidget *>(m_user) })
-        w->setEnabled(server);
-    m_test->setEnabled(server && !m_testing);
+        w->setEnabled(server && !m_readOnly);
+    m_test->setEnabled(server && !m_testing && !m_readOnly);
     if (!server)
         m_result->clear();
 }
 
 void DatabaseGroup::testConnection()
 {
-    if (m_testing)
+    if (m_testing || m_readOnly)
         return;
     if (const std::optional<QString> why = problem()) {
         m_result->setText(*why);

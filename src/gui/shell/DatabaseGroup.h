@@ -41,6 +41,11 @@ public:
     // Whether the entered settings differ from the stored section.
     bool changesSettings() const;
 
+    // Shows the settings without letting them change (no test either), with `note` saying why.
+    void setReadOnly(const QString &note);
+    bool isReadOnly() const { return m_readOnly; }
+    QLabel *readOnlyNote() const { return m_note; }
+
     // "测试连接(&T)": checks the entered server on a thread of its own; the window keeps working and
     // the button stays disabled until the result is shown.
     void testConnection();
@@ -56,6 +61,7 @@ private:
     DatabaseSettings m_inUseSettings;
     DatabaseSettings m_stored;
     bool m_testing = false;
+    bool m_readOnly = false;
     QLabel *m_inUse = nullptr;
     QComboBox *m_engine = nullptr;
     QLineEdit *m_host = nullptr;
@@ -64,4 +70,5 @@ private:
     QLineEdit *m_user = nullptr;
     QPushButton *m_test = nullptr;
     QLabel *m_result = nullptr;
+    QLabel *m_note = nullptr;
 };

@@ -54,6 +54,10 @@ public:
     static inline const QString NotDeleted = QStringLiteral("所选短信息未删除");
     static inline const QString NotRestored = QStringLiteral("所选短信息未还原");
     static inline const QString NotMarked = QStringLiteral("短信息的阅读状态未改变");
+    // A message the command found elsewhere than where it was shown (sent, being sent or deleted
+    // meanwhile): it was left as it is.
+    static inline const QString LeftFolder
+        = QStringLiteral("该短信息已不在原来的文件夹中（可能已发送、正在发送或已删除），未删除。");
     // "数据库未能完成该操作：<why>，<what was not done>。"
     static QString refusedText(const QString &why, const QString &notDone);
 

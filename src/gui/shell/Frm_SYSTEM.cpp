@@ -7,6 +7,7 @@
 #include "core/base/IniFile.h"
 #include "core/base/SystemSettings.h"
 #include "core/shell/AutoStartEntry.h"
+#include "core/shell/OperatorSession.h"
 #include "core/shell/Startup.h"
 #include "core/store/DatabaseSettings.h"
 
@@ -61,6 +62,8 @@ Frm_SYSTEM::Frm_SYSTEM(ShellContext &context, QWidget *parent)
     }
 
     m_database = new DatabaseGroup(m_context.db, DatabaseSettings::load(m_context.folder), this);
+    if (!m_context.session || !m_context.session->has(OperatorRights::ChangeDatabase))
+        m_database->setReadOnly(QStringLiteral("只有超级用户可以更改数据库。"));
 
     const DialogButtons buttons(this);
     auto *layout = new QVBoxLayout(this);
@@ -83,7 +86,7 @@ Frm_SYSTEM::Frm_SYSTEM(ShellContext &context, QWidget *parent)
 void Frm_SYSTEM::confirm()
 {
     // Checked before anything is written, so that a refused entry leaves every setting as it was.
-    if (const std::optional<QString> why = m_database->problem()) {
+    if (const std::optional<QString> why = m_database->isReadOnly() ? std::nullopt : m_database->problem()) {
         m_context.prompt->warning(this, *why);
         return;
     }

@@ -130,13 +130,10 @@ void PreviewPane::showRow(int folder, const FolderRow &row, int rowIcon, bool af
             : partyText);
 
     QString time = FolderModel::cellText(folder, Column::TimeColumn, row);
-    if (!afterLoad && folder == FolderQuery::Pending) {
-        const QString due = FolderModel::hiddenValue(folder, Column::UserColumn, row);
-        if (row.readState == MessageCodes::TimedOnce)
-            time += QStringLiteral("［定时发送的时间：%1］").arg(due);
-        else if (row.readState == MessageCodes::TimedDaily)
-            time += QStringLiteral("［每天定时发送的时间：%1］").arg(due);
-    }
+    // A timed message says when it goes, whichever way its row was reached.
+    const QString due = folder == FolderQuery::Pending ? FolderModel::dueNote(row) : QString();
+    if (!due.isEmpty())
+        time += QStringLiteral("［%1］").arg(due);
     m_time->setText(time);
     m_content->setPlainText(FolderModel::cellText(folder, Column::ContentColumn, row));
 

@@ -28,6 +28,11 @@ public:
     virtual QString openFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFile(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) = 0;
 
+    // The file chooser of every .xlsx export: a name typed without ".xlsx" gets it, as desktop
+    // file choosers do not all add it.
+    QString saveWorkbook(QWidget *parent, const QString &caption);
+    static inline const QString WorkbookFilter = QStringLiteral("Excel 文件 (*.xlsx)");
+
     // The program's usual boxes, titled "提示信息".
     void information(QWidget *parent, const QString &text) { message(parent, text, Icon::Information, Title); }
     void warning(QWidget *parent, const QString &text) { message(parent, text, Icon::Warning, Title); }

@@ -125,18 +125,27 @@ void SenderCommands::locationWindowForSender()
 // The spreadsheet is written by the compose subsystem's exporter.
 void SenderCommands::exportInboxToSpreadsheet()
 {
-    const QString file = m_context.prompt->saveFile(
-        &m_main, QStringLiteral("导出收件箱"), QString(), QStringLiteral("Excel 文件 (*.xlsx)"));
+    // The rows are read first, on the connection's thread: an empty inbox asks for no file and
+    // writes none. The workbook is written off the thread.
+    QString readError;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QList<QStringList> rows = InboxExport::rows(m_context.db, &readError);
+    QGuiApplication::restoreOverrideCursor();
+    if (!readError.isEmpty()) {
+        m_context.prompt->warning(&m_main, readError);
+        return;
+    }
+    const int count = int(rows.size()) - 1;
+    if (count <= 0)
+        return;
+    const QString file = m_context.prompt->saveWorkbook(&m_main, QStringLiteral("导出收件箱"));
     if (file.isEmpty())
         return;
-    // The rows are read here, on the connection's thread; the workbook is written off it.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QStringList> rows = InboxExport::rows(m_context.db);
-    QGuiApplication::restoreOverrideCursor();
-    const int count = int(rows.size()) - 1;
     QString error;
-    if (!BackgroundWork::run(&m_main, QStringLiteral("正在导出EXCEL中…………"),
-            [&](const CancelFlag *cancel) { error = InboxExport::writeRows(file, rows, cancel); }))
+    if (!BackgroundWork::runRows(&m_main, QStringLiteral("正在导出EXCEL中…………"), count,
+            [&](const CancelFlag *cancel, std::atomic<qint64> &done) {
+                error = InboxExport::writeRows(file, rows, cancel, &done);
+            }))
         return;
     if (!error.isEmpty()) {
         m_context.prompt->warning(&m_main, error);
