@@ -56,8 +56,8 @@ QStringList UnsubscribeWords::commonWords()
     return { QStringLiteral("你好"), QStringLiteral("您好"), QStringLiteral("谢谢"), QStringLiteral("好的"),
         QStringLiteral("收到"), QStringLiteral("在吗"), QStringLiteral("是的"), QStringLiteral("可以"),
         QStringLiteral("知道了"), QStringLiteral("谢谢你"), QStringLiteral("谢谢您"), QStringLiteral("多谢"),
-        QStringLiteral("好"), QStringLiteral("嗯嗯"), QStringLiteral("哈哈"), QStringLiteral("OK"),
-        QStringLiteral("好了"), QStringLiteral("不是"), QStringLiteral("什么") };
+        QStringLiteral("嗯嗯"), QStringLiteral("哈哈"), QStringLiteral("OK"), QStringLiteral("好了"),
+        QStringLiteral("不是"), QStringLiteral("什么") };
 }
 
 QStringList UnsubscribeWords::split(const QString &line)
@@ -66,7 +66,7 @@ QStringList UnsubscribeWords::split(const QString &line)
     static const QRegularExpression separators(QStringLiteral("[,，、;；]"));
     QStringList words;
     for (const QString &part : line.split(separators)) {
-        const QString word = part.normalized(QString::NormalizationForm_KC).trimmed();
+        const QString word = part.trimmed();
         if (!word.isEmpty() && !words.contains(word))
             words << word;
     }
@@ -78,7 +78,8 @@ QStringList UnsubscribeWords::fromLine(const QString &line)
     QStringList words;
     QStringList dropped;
     QStringList seen; // folded: "TD" and "ｔｄ" are one word
-    for (const QString &word : split(line)) {
+    for (const QString &typed : split(line)) {
+        const QString word = typed.normalized(QString::NormalizationForm_KC).trimmed();
         if (refusal(word) != Refusal::None) {
             dropped << word;
             continue;

@@ -38,6 +38,7 @@ public:
     static bool matches(const QString &text, const QStringList &words);
 
 private:
+    // The words of a line as typed, trimmed, without repeats.
     static QStringList split(const QString &line);
 
     UnsubscribeWords() = delete;
