@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(store.folderCounts().queue, 1);
     }
 
-    // The address book's names for many numbers at once, across batches: however the number is
+    // The address book's names for many numbers at once: however the number is
     // written on either side, the first contact with a name wins, directories and blank names are
     // passed over, a name longer than a recipient's column is cut to it, and a given name stays.
     void contactNamesInBatches()
@@ -175,7 +175,7 @@ private slots:
             add.addBindValue(number);
             QVERIFY(add.exec());
         };
-        constexpr int Many = 1000;
+        constexpr int Many = 2100; // past the size from which the address book is read in one pass
         QList<MessageStore::Recipient> recipients;
         for (int i = 0; i < Many; ++i) {
             const QString number = QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0'));

@@ -12,6 +12,8 @@ namespace {
 // Numbers per statement: each brings up to three spellings, well inside the bound-value limits
 // of SQLite (32,766) and PostgreSQL (65,535).
 constexpr qsizetype NumbersPerBatch = 300;
+// From this many numbers on, one pass over the address book costs less than the batches.
+constexpr qsizetype ScanFrom = 2000;
 
 // How the address book may hold the number: as given, normalised, and with China's "+86".
 QStringList spellingsOf(const QString &number)
@@ -34,54 +36,79 @@ ContactNames::ContactNames(QSqlDatabase db)
 {
 }
 
-bool ContactNames::readBatch(const QStringList &spellings, QHash<QString, QString> &byKey) const
+bool ContactNames::read(const QStringList &spellings, const QSet<QString> *only, QHash<QString, QString> &byKey) const
 {
-    QStringList marks(spellings.size(), QStringLiteral("?"));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT Link_Tel, Link_men FROM Linker_Info WHERE UNIT_list=0 AND Link_Tel IN (%1)"
-                             " ORDER BY ID")
-                  .arg(marks.join(QLatin1Char(','))));
-    for (const QString &s : spellings)
-        q.addBindValue(s);
+    if (only) {
+        q.prepare(QStringLiteral("SELECT ID, Link_Tel, Link_men FROM Linker_Info WHERE UNIT_list=0"));
+    } else {
+        // Only the number's index may serve this: "+UNIT_list" keeps the planner off the directory
+        // index (which would walk every contact), and without ORDER BY it need not walk the table
+        // in ID order either; the first contact is chosen below instead.
+        QStringList marks(spellings.size(), QStringLiteral("?"));
+        q.prepare(
+            QStringLiteral("SELECT ID, Link_Tel, Link_men FROM Linker_Info WHERE +UNIT_list=0 AND Link_Tel IN (%1)")
+                .arg(marks.join(QLatin1Char(','))));
+        for (const QString &s : spellings)
+            q.addBindValue(s);
+    }
     if (!q.exec()) {
         m_lastError = q.lastError();
         return false;
     }
+    QHash<QString, std::pair<qint64, QString>> first;
     while (q.next()) {
+        const QString number = q.value(1).toString();
+        if (only && !only->contains(number))
+            continue;
         // A name longer than a recipient's column keeps what the column holds.
-        const QString name = q.value(1).toString().trimmed().left(Schema::RecipientNameChars);
+        const QString name = q.value(2).toString().trimmed().left(Schema::RecipientNameChars);
         if (name.isEmpty())
             continue;
-        const QString key = PhoneNumber::listKey(q.value(0).toString());
-        if (!byKey.contains(key))
-            byKey.insert(key, name);
+        const qint64 id = q.value(0).toLongLong();
+        const QString key = PhoneNumber::listKey(number);
+        const auto found = first.constFind(key);
+        if (found == first.constEnd() || id < found->first)
+            first.insert(key, { id, name });
+    }
+    for (auto it = first.cbegin(); it != first.cend(); ++it) {
+        const auto known = byKey.constFind(it.key());
+        if (known == byKey.constEnd())
+            byKey.insert(it.key(), it->second);
     }
     return true;
 }
 
 std::optional<QHash<QString, QString>> ContactNames::namesOf(const QStringList &numbers) const
 {
-    QHash<QString, QString> byKey;
-    QStringList batch;
     QSet<QString> asked;
-    int inBatch = 0;
-    for (qsizetype i = 0; i <= numbers.size(); ++i) {
-        if (i < numbers.size()) {
-            const QString number = numbers.at(i).trimmed();
-            if (number.isEmpty() || asked.contains(number))
-                continue;
-            asked.insert(number);
-            batch << spellingsOf(number);
-            ++inBatch;
-        }
-        if (batch.isEmpty() || (inBatch < NumbersPerBatch && i < numbers.size()))
-            continue;
-        batch.removeDuplicates();
-        if (!readBatch(batch, byKey))
+    for (const QString &n : numbers)
+        if (!n.trimmed().isEmpty())
+            asked.insert(n.trimmed());
+    QHash<QString, QString> byKey;
+    if (asked.size() >= ScanFrom) {
+        // Many numbers: one pass over the address book, with the same spellings as the batches.
+        QSet<QString> spellings;
+        for (const QString &n : std::as_const(asked))
+            for (const QString &s : spellingsOf(n))
+                spellings.insert(s);
+        if (!read({}, &spellings, byKey))
             return std::nullopt;
-        batch.clear();
-        inBatch = 0;
+    } else {
+        QStringList batch;
+        qsizetype inBatch = 0;
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+            batch << spellingsOf(*it);
+            const bool last = std::next(it) == asked.cend();
+            if (++inBatch < NumbersPerBatch && !last)
+                continue;
+            batch.removeDuplicates();
+            if (!read(batch, nullptr, byKey))
+                return std::nullopt;
+            batch.clear();
+            inBatch = 0;
+        }
     }
     QHash<QString, QString> names;
     if (byKey.isEmpty())

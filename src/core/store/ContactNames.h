@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -16,7 +17,8 @@
 // normalised form or with "+86" before it, and compared by PhoneNumber::listKey, so that
 // "+86 139 1234 5678" finds the contact kept as 13912345678. The first contact (lowest ID) with
 // a name wins; contacts without a name are passed over. Numbers are looked up in batches, one
-// statement per batch, so a list of 100,000 recipients costs a few hundred statements.
+// statement per batch; a long list (100,000 recipients) is matched in one pass over the address
+// book instead, by the same spellings.
 class ContactNames final
 {
 public:
@@ -34,7 +36,9 @@ public:
     QSqlError lastError() const { return m_lastError; }
 
 private:
-    bool readBatch(const QStringList &spellings, QHash<QString, QString> &byKey) const;
+    // The contacts holding one of `spellings` (by the number's index), or with `only`, every
+    // contact whose number is in it (one pass); the first named one per number key goes into byKey.
+    bool read(const QStringList &spellings, const QSet<QString> *only, QHash<QString, QString> &byKey) const;
 
     QSqlDatabase m_db;
     mutable QSqlError m_lastError;
