@@ -57,7 +57,31 @@ static int run(int argc, char *argv[])
     const MessageStore::FolderCounts counts = store.folderCounts();
     const double countMs = t.nsecsElapsed() / 1e6;
 
+    // The same recipients without names, every one of them in an address book of as many
+    // contacts: the names are looked up as the message is saved.
+    {
+        QSqlQuery add(db);
+        add.prepare(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, UNIT_Relative, Link_men, Link_Tel)"
+                                   " VALUES (0, 0, ?, ?)"));
+        db.transaction();
+        for (MessageStore::Recipient &r : list) {
+            add.addBindValue(r.name);
+            add.addBindValue(r.number);
+            add.exec();
+            r.name.clear();
+        }
+        db.commit();
+    }
+    t.restart();
+    const qint64 named = store.insertMessage(m, list);
+    const double namedMs = t.nsecsElapsed() / 1e6;
+    if (named < 0) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(store.lastError()));
+        return 1;
+    }
+
     std::printf("save message with %d recipients: %.1f ms (target < 1000 ms)\n", recipients, saveMs);
+    std::printf("the same without names, found in %d contacts: %.1f ms\n", recipients, namedMs);
     std::printf("recount queue: %.1f ms (target < 100 ms)\n", recountMs);
     std::printf("numbers with a device back to waiting: %.1f ms\n", resetMs);
     std::printf("folder counts: %.2f ms (queue %lld)\n", countMs, counts.queue);

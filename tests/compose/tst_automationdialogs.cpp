@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 #include "TestSql.h"
 #include "core/base/IniFile.h"
+#include "core/base/UnsubscribeWords.h"
 #include "core/devices/Scheduler.h"
 #include "gui/compose/Frm_Birthday.h"
 #include "gui/compose/Frm_RestoreSMS.h"
@@ -13,9 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -122,6 +123,55 @@ private slots:
         QVERIFY(f.settings.OptOutSign);
         QCOMPARE(f.settings.OptOutSignInfo, QStringLiteral("拒收请回复R"));
         QCOMPARE(f.settings.OptOutReply, SystemSettings::DefaultOptOutReply);
+    }
+
+    // A word customers write in ordinary messages is named with the reason, nothing is written, and
+    // the dialog stays open on the field; the core refuses it too, whoever asks.
+    void commonOptOutWordsRefused_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("one character") << "TD,的"
+                                       << "“的”"
+                                       << "一个汉字";
+        QTest::newRow("one character, first") << "是，退订"
+                                              << "“是”"
+                                              << "一个汉字";
+        QTest::newRow("greeting") << "退订,你好"
+                                  << "“你好”"
+                                  << "常用语";
+        QTest::newRow("thanks, with a mark") << "谢谢！"
+                                             << "“谢谢！”"
+                                             << "常用语";
+        QTest::newRow("received") << "收到,TD"
+                                  << "“收到”"
+                                  << "常用语";
+    }
+    void commonOptOutWordsRefused()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, named);
+        QFETCH(QString, why);
+        ShellFixture f;
+        auto dialog = open(Kind::AutoReply, f.context);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Txt_OptOutWords"))->setText(words);
+        dialog->Check1()->setChecked(true);
+        dialog->confirm();
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(f.prompt.shown.size(), 1);
+        QCOMPARE(f.prompt.lastIcon(), Prompt::Icon::Warning);
+        QVERIFY2(
+            f.prompt.lastText().contains(named) && f.prompt.lastText().contains(why), qPrintable(f.prompt.lastText()));
+        QCOMPARE(f.settings.OptOutWords, UnsubscribeWords::defaults());
+        QCOMPARE(f.settings.AUTO_Restore, false);
+
+        QString error;
+        AutomationSettings settings(&f.settings, f.db);
+        QVERIFY(!settings.save({ true, QStringLiteral("您好"), 0 }, { words, {}, 3, false, {} }, 1, &error));
+        QVERIFY(error.contains(named));
+        QCOMPARE(IniFile::ReadIniValue(SystemSettings::Section, SystemSettings::OptOutWordsKey, f.settings.iniFile()),
+            QString());
     }
 
     // A text the file cannot hold is named, nothing is written, and the dialog stays open; the

@@ -72,6 +72,7 @@ private slots:
     void counterFollowsText();
     void wapSchemePrefixCutAndNothingSaved();
     void closeAsksAndStaysOpenWhenSaveFails();
+    void unnamedRecipientsNamedBeforeSaving();
     void textEditMarksChanged();
     void longListSavedAwayFromTheWindow();
     void deleteRemovesOwnMessageAndMoves();
@@ -181,6 +182,41 @@ void TestEditor::closeAsksAndStaysOpenWhenSaveFails()
     f.prompt.answers = { false };
     f.click("VsN_Close");
     QVERIFY(!f.editor.isVisible());
+}
+
+// Rows handed in without names (an import, a directory send, the generator) get the address
+// book's before a save of a text with "#N#"; the rest are counted, and the operator may go back.
+void TestEditor::unnamedRecipientsNamedBeforeSaving()
+{
+    EditorFixture f;
+    QSqlQuery q(f.db);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, UNIT_Relative, Link_men, Link_Tel) VALUES (0, "
+                                  "0, '王小明', '13900000001')")));
+    f.type(QStringLiteral("#N#您好！周日加场"));
+    f.editor.recipients().append(RecipientList::rowsOf(
+        { QStringLiteral("13900000001"), QStringLiteral("13900000002"), QStringLiteral("13900000003") }));
+    const QString question = QStringLiteral("有 2 位收件人没有称呼，“#N#”处将留空。\r\n要继续保存吗？");
+
+    f.prompt.answers = { false };
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.prompt.lastText(), question);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote"), 0);
+    QCOMPARE(f.editor.recipients().at(0).name, QStringLiteral("王小明"));
+
+    f.prompt.answers = { true };
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.prompt.lastText(), question);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Info_Sort=2"), 1);
+    QCOMPARE(TestSql::scalar(f.db, QStringLiteral("SELECT Client_Name FROM NUM_INFO WHERE HandSet_NO='13900000001'"))
+                 .toString(),
+        QStringLiteral("王小明"));
+
+    // A text without the mark saves without the question.
+    const qsizetype shown = f.prompt.shown.size();
+    f.type(QStringLiteral("您好！周日加场"));
+    f.click("VsN_Save_Note");
+    QCOMPARE(f.prompt.shown.size(), shown);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM SJNote WHERE Send_Info='您好！周日加场'"), 1);
 }
 
 void TestEditor::textEditMarksChanged()

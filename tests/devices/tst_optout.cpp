@@ -14,6 +14,7 @@
 #include "core/store/OptOutStore.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,9 +91,19 @@ private slots:
         QTest::newRow("single letter") << QStringLiteral("T") << true;
         QTest::newRow("line break") << QStringLiteral("t\n") << true;
         QTest::newRow("ideographic space") << QStringLiteral("\u3000退定\u3000") << true;
+        QTest::newRow("full stop after") << QStringLiteral("TD。") << true;
+        QTest::newRow("space inside") << QStringLiteral("退 订") << true;
+        QTest::newRow("zero-width space inside") << QStringLiteral("T\u200bD") << true;
+        QTest::newRow("zero-width joiners, BOM") << QStringLiteral("\uFEFF退\u200c订\u200d") << true;
+        QTest::newRow("traditional") << QStringLiteral("退訂") << true;
+        QTest::newRow("traditional, marks") << QStringLiteral("「退訂！」") << true;
+        QTest::newRow("full-width dots") << QStringLiteral("Ｔ．ｄ") << true;
+        QTest::newRow("tilde, exclamation") << QStringLiteral("td~!!") << true;
         QTest::newRow("more than the word") << QStringLiteral("TD please") << false;
         QTest::newRow("word inside") << QStringLiteral("不要退订") << false;
+        QTest::newRow("word doubled") << QStringLiteral("TDTD") << false;
         QTest::newRow("empty") << QStringLiteral("  ") << false;
+        QTest::newRow("only marks") << QStringLiteral("\u200b。！") << false;
     }
     void unsubscribeWords()
     {
@@ -101,6 +112,55 @@ private slots:
         QCOMPARE(UnsubscribeWords::matches(text, UnsubscribeWords::defaults()), asks);
         // The list as the settings file keeps it reads back the same, with either kind of comma.
         QCOMPARE(UnsubscribeWords::fromLine(QStringLiteral("T，TD,退订、退定,取消,N")), UnsubscribeWords::defaults());
+    }
+
+    void refusedWords_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<UnsubscribeWords::Refusal>("refusal");
+        using R = UnsubscribeWords::Refusal;
+        QTest::newRow("的") << QStringLiteral("的") << R::SingleCharacter;
+        QTest::newRow("是, with marks") << QStringLiteral("“是”") << R::SingleCharacter;
+        for (const char *common : { "你好", "您好", "谢谢", "好的", "收到", "在吗" })
+            QTest::newRow(common) << QString::fromUtf8(common) << R::CommonWord;
+        QTest::newRow("你好, folded") << QStringLiteral("你 好！") << R::CommonWord;
+        QTest::newRow("OK, full width") << QStringLiteral("ｏｋ") << R::CommonWord;
+        QTest::newRow("only marks") << QStringLiteral("。\u200b") << R::Empty;
+        for (const QString &word : UnsubscribeWords::defaults())
+            QTest::newRow(qPrintable(QStringLiteral("default ") + word)) << word << R::None;
+        QTest::newRow("two characters") << QStringLiteral("停发") << R::None;
+        QTest::newRow("latin") << QStringLiteral("STOP") << R::None;
+    }
+    void refusedWords()
+    {
+        QFETCH(QString, word);
+        QFETCH(UnsubscribeWords::Refusal, refusal);
+        QCOMPARE(UnsubscribeWords::refusal(word), refusal);
+        QCOMPARE(UnsubscribeWords::problem(QStringLiteral("TD,") + word).isEmpty(),
+            refusal == UnsubscribeWords::Refusal::None);
+    }
+
+    // A settings file that already holds refused words puts nobody on the list for them: they are
+    // dropped when read (and logged); the words left still work, folded.
+    void refusedWordsInTheFileAreDropped()
+    {
+        FixedClock clock(QStringLiteral("2024-05-06T10:00:00"));
+        EngineRig rig;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("你好,的,是")));
+        QVERIFY(rig.settings.save({ { SystemSettings::OptOutWordsKey, QStringLiteral("你好,的,是") } }));
+        QCOMPARE(rig.settings.OptOutWords, UnsubscribeWords::defaults());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("你好,的")));
+        QVERIFY(rig.settings.save({ { SystemSettings::OptOutWordsKey, QStringLiteral("你好,STOP,的") } }));
+        QCOMPARE(rig.settings.OptOutWords, QStringList { QStringLiteral("STOP") });
+
+        const QString customer = QStringLiteral("13912345678");
+        rig.deliver(customer, QStringLiteral("你好"));
+        rig.deliver(customer, QStringLiteral("的"));
+        QVERIFY(rig.settle());
+        QVERIFY(!OptOutStore(rig.db).contains(customer));
+        rig.deliver(customer, QStringLiteral("S T\u200bO P。"));
+        QVERIFY(rig.settle());
+        QVERIFY(OptOutStore(rig.db).contains(customer));
     }
 
     // A customer answering "ＴＤ" is listed; the confirmation goes out once (also when asked

@@ -575,14 +575,48 @@ private slots:
         h.useSimulator();
         QVERIFY(h.connectNow());
         QVERIFY(!h.sdk->AddSMSsend(1, "13912345678", "", "", "", 15, 0)); // nothing to send
-        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", "你好#N#，#M#", "", "", 15, 0));
-        QCOMPARE(h.sdk->messageText(), QStringLiteral("你好#N#，#M#"));
-        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", "你好#N#，#M#", "张三", "VIP", 15, 0));
-        QCOMPARE(h.sdk->messageText(), QStringLiteral("你好张三，VIP"));
+        // Nor is there when the text is only marks that have no value.
+        QVERIFY(!h.sdk->AddSMSsend(1, "13912345678", "#N##M#", "", "", 15, 0));
 
         h.sdk->setPortSpeed("9600");
         QCOMPARE(h.sdk->portSettings(), QStringLiteral("9600,N,8,1"));
         QCOMPARE(h.sdk->PortSpeed(), QStringLiteral("9600"));
+    }
+
+    // What the driver sends: each mark filled, or left out when it has no value (a customer never
+    // receives "#N#"); what is put in is never taken for a mark itself.
+    void placeholdersFilledOrLeftOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("personal");
+        QTest::addColumn<QString>("sent");
+        const auto row
+            = [](const char *tag, const char *text, const char *name, const char *personal, const char *sent) {
+                  QTest::newRow(tag) << QString::fromUtf8(text) << QString::fromUtf8(name)
+                                     << QString::fromUtf8(personal) << QString::fromUtf8(sent);
+              };
+        row("both filled", "你好#N#，#M#", "张三", "VIP", "你好张三，VIP");
+        row("both empty", "你好#N#，#M#", "", "", "你好，");
+        row("name empty, at the start", "#N#您好！周日加场", "", "", "您好！周日加场");
+        row("personal only", "#N#：#M#", "", "8折", "：8折");
+        row("twice", "#N#、#N#", "李四", "", "李四、李四");
+        row("name holds a mark", "#N#:#M#", "#M#", "x", "#M#:x");
+        row("personal holds a mark", "#M#/#N#", "A", "#N#", "#N#/A");
+        row("hash before a mark", "##N#", "A", "", "#A");
+        row("not marks", "#n# # N # #X#", "A", "B", "#n# # N # #X#");
+    }
+    void placeholdersFilledOrLeftOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, personal);
+        QFETCH(QString, sent);
+        Harness h;
+        h.useSimulator();
+        QVERIFY(h.connectNow());
+        QVERIFY(h.sdk->AddSMSsend(1, "13912345678", text, name, personal, 15, 0));
+        QCOMPARE(h.sdk->messageText(), sent);
     }
 
     void wapLabelsThenPlainText()

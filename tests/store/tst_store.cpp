@@ -1,3 +1,4 @@
+#include "core/store/ContactNames.h"
 #include "core/store/DbTime.h"
 #include "core/store/MessageCodes.h"
 #include "core/store/MessageStore.h"
@@ -156,6 +157,73 @@ private slots:
         QCOMPARE(scalar(db, "select User_Name from SJNote where ID=?", { id }).toString(), QStringLiteral("admin"));
         store.restore(id);
         QCOMPARE(store.folderCounts().queue, 1);
+    }
+
+    // The address book's names for many numbers at once: however the number is
+    // written on either side, the first contact with a name wins, directories and blank names are
+    // passed over, a name longer than a recipient's column is cut to it, and a given name stays.
+    void contactNamesInBatches()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        QSqlQuery add(db);
+        add.prepare(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, UNIT_Relative, Link_men, Link_Tel)"
+                                   " VALUES (?, 0, ?, ?)"));
+        const auto contact = [&](int kind, const QString &name, const QString &number) {
+            add.addBindValue(kind);
+            add.addBindValue(name);
+            add.addBindValue(number);
+            QVERIFY(add.exec());
+        };
+        constexpr int Many = 2100; // past the size from which the address book is read in one pass
+        QList<MessageStore::Recipient> recipients;
+        for (int i = 0; i < Many; ++i) {
+            const QString number = QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0'));
+            if (i % 2 == 0)
+                contact(0, QStringLiteral("客户%1").arg(i), number);
+            recipients.append({ {}, number, {} });
+        }
+        contact(1, QStringLiteral("目录"), QStringLiteral("13800000001"));
+        contact(0, QStringLiteral(" "), QStringLiteral("13800000002"));
+        contact(0, QStringLiteral("后来的"), QStringLiteral("13800000002"));
+        contact(0, QStringLiteral("王小明"), QStringLiteral("+8613800000003"));
+        contact(0, QStringLiteral("李四"), QStringLiteral("13800000004"));
+        contact(0, QString(55, QChar(u'长')), QStringLiteral("13800000005"));
+        recipients.append({ {}, QStringLiteral("13800000001"), {} });
+        recipients.append({ {}, QStringLiteral("13800000002"), {} });
+        recipients.append({ {}, QStringLiteral("13800000003"), {} });
+        recipients.append({ {}, QStringLiteral("+86 138 0000 0004"), {} });
+        recipients.append({ {}, QStringLiteral("13800000005"), {} });
+        recipients.append({ QStringLiteral("张三"), QStringLiteral("13900000000"), {} });
+
+        const ContactNames names(db);
+        QList<MessageStore::Recipient> filled = recipients;
+        QCOMPARE(names.fill(filled), Many / 2 + 4);
+        QCOMPARE(filled[2].name, QStringLiteral("客户2"));
+        QCOMPARE(filled[3].name, QString());
+        QCOMPARE(filled[Many - 2].name, QStringLiteral("客户%1").arg(Many - 2));
+        QCOMPARE(filled[Many].name, QString()); // a directory is nobody's name
+        QCOMPARE(filled[Many + 1].name, QStringLiteral("后来的"));
+        QCOMPARE(filled[Many + 2].name, QStringLiteral("王小明"));
+        QCOMPARE(filled[Many + 3].name, QStringLiteral("李四"));
+        QCOMPARE(filled[Many + 4].name, QString(Schema::RecipientNameChars, QChar(u'长')));
+        QCOMPARE(filled[Many + 5].name, QStringLiteral("张三"));
+        QCOMPARE(names.nameOf(QStringLiteral("139-0000-0004")), QStringLiteral("客户4"));
+        QCOMPARE(names.nameOf(QStringLiteral("13700000000")), QString());
+
+        // What the store writes for recipients without names: the same names.
+        MessageStore::NewMessage m;
+        m.text = QStringLiteral("#N#您好");
+        const qint64 id = MessageStore(db).insertMessage(m, recipients);
+        QVERIFY(id > 0);
+        QCOMPARE(
+            scalar(db, QStringLiteral("SELECT COUNT(*) FROM NUM_INFO WHERE NO_Relation=? AND Client_Name<>''"), { id })
+                .toInt(),
+            Many / 2 + 5); // and the name given
+        QCOMPARE(scalar(db, QStringLiteral("SELECT Client_Name FROM NUM_INFO WHERE NO_Relation=? AND HandSet_NO=?"),
+                     { id, QStringLiteral("13800000003") })
+                     .toString(),
+            QStringLiteral("王小明"));
     }
 
     void startupRepairAfterCrashMidSend()

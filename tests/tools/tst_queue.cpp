@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -100,6 +101,70 @@ private slots:
             QVERIFY(line.value(QStringLiteral("report_status")).isNull());
             QVERIFY(line.contains(QStringLiteral("fail_cause")));
         }
+    }
+
+    // Recipients made without a name, by the queue tool and by the scheduler's birthday greetings,
+    // get the address book's (found however the number is written), and the modem is handed the
+    // text with "#N#" filled, or left out for a number the book does not name: never the mark.
+    void namesFromTheAddressBookReachTheModem()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        const auto contact = [&](const QString &name, const QString &number, const QString &birthday = {}) {
+            QSqlQuery q(rig.db);
+            q.prepare(QStringLiteral("INSERT INTO Linker_Info (UNIT_list, UNIT_Relative, Link_men, Link_Tel, Birthday)"
+                                     " VALUES (0, 0, ?, ?, ?)"));
+            q.addBindValue(name);
+            q.addBindValue(number);
+            q.addBindValue(birthday);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        };
+        contact(QStringLiteral("王小明"), QStringLiteral("13912345678"));
+        contact(QStringLiteral("张三"), QStringLiteral("+8613000000001"));
+        contact(QString(), QStringLiteral("13800000002")); // the first row has no name: the next one's
+        contact(QStringLiteral("李四"), QStringLiteral("13800000002"));
+        const QString home = QFileInfo(rig.databasePath()).absolutePath();
+
+        const Run r = run({ QStringLiteral("--home"), home, QStringLiteral("--text"),
+            QStringLiteral("#N#您好！周日加场"), QStringLiteral("--to"), QStringLiteral("+86 139 1234 5678"),
+            QStringLiteral("--to"), QStringLiteral("13000000001"), QStringLiteral("--to"),
+            QStringLiteral("13800000002"), QStringLiteral("--to"), QStringLiteral("13700000003") });
+        QVERIFY2(r.code == 0, r.err.constData());
+        const qint64 id = r.out.trimmed().toLongLong();
+        rig.dispatcher->tick();
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, MessageCodes::SentOk) == 4; }));
+
+        // Greetings: a contact of the day without a name shares a number with a named one.
+        contact(QString(), QStringLiteral("13600000004"), QStringLiteral("1980-05-03"));
+        contact(QStringLiteral("赵六"), QStringLiteral("13600000004"));
+        contact(QString(), QStringLiteral("13500000005"), QStringLiteral("1990-05-03"));
+        QVERIFY(rig.settings.save({ { QStringLiteral("AUTO_Birthday_BLESS"), QStringLiteral("True") },
+            { QStringLiteral("AUTO_Birthday_BLESS_INFO"), QStringLiteral("#N#生日快乐！") } }));
+        Scheduler scheduler(rig.db, &rig.settings, rig.folder().filePath(Scheduler::BirthdayFileName));
+        QSignalSpy greeted(&scheduler, &Scheduler::messageQueued);
+        scheduler.tick(QDateTime::fromString(QStringLiteral("2026-05-03T08:00:00"), Qt::ISODate));
+        QCOMPARE(greeted.size(), 1);
+        const qint64 greeting = greeted.first().first().toLongLong();
+        rig.dispatcher->tick();
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(greeting, MessageCodes::SentOk) == 2; }));
+
+        QMap<QString, QString> texts;
+        for (const auto &[n, d] : rig.devices)
+            for (const QJsonObject &o : d.sent)
+                texts.insert(o.value(QStringLiteral("to")).toString(), o.value(QStringLiteral("text")).toString());
+        const QMap<QString, QString> expected {
+            { QStringLiteral("13912345678"), QStringLiteral("王小明您好！周日加场") },
+            { QStringLiteral("13000000001"), QStringLiteral("张三您好！周日加场") },
+            { QStringLiteral("13800000002"), QStringLiteral("李四您好！周日加场") },
+            { QStringLiteral("13700000003"), QStringLiteral("您好！周日加场") },
+            { QStringLiteral("13600000004"), QStringLiteral("赵六生日快乐！") },
+            { QStringLiteral("13500000005"), QStringLiteral("生日快乐！") },
+        };
+        QCOMPARE(texts, expected);
+        QCOMPARE(rig.scalar(QStringLiteral("SELECT Client_Name FROM NUM_INFO WHERE NO_Relation=? AND HandSet_NO=?"),
+                        { id, QStringLiteral("13912345678") })
+                     .toString(),
+            QStringLiteral("王小明"));
     }
 
     void fileAndTimedMessageAreStoredAsTheEditorStoresThem()

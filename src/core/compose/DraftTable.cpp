@@ -1,6 +1,7 @@
 #include "DraftTable.h"
 
 #include "core/base/Clock.h"
+#include "core/store/ContactNames.h"
 #include "core/store/DbTime.h"
 #include "core/store/SqlTransaction.h"
 #include "core/store/StoreFailure.h"
@@ -236,10 +237,12 @@ DraftTable::Saved DraftTable::save(
 
 QString DraftTable::contactName(const QString &number) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT Link_men FROM Linker_Info WHERE UNIT_list=0 AND Link_Tel=? ORDER BY ID"));
-    q.addBindValue(number.trimmed());
-    return q.exec() && q.next() ? q.value(0).toString() : QString();
+    return ContactNames(m_db).nameOf(number.trimmed());
+}
+
+QHash<QString, QString> DraftTable::contactNames(const QStringList &numbers) const
+{
+    return ContactNames(m_db).namesOf(numbers).value_or(QHash<QString, QString>());
 }
 
 std::optional<std::pair<QString, QString>> DraftTable::firstReplyAfter(

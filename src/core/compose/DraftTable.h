@@ -63,6 +63,9 @@ public:
 
     // The name of the address book's contact with this number ("" when there is none).
     QString contactName(const QString &number) const;
+    // The same for many numbers at once (ContactNames), keyed by the number as given; empty when
+    // the address book could not be read.
+    QHash<QString, QString> contactNames(const QStringList &numbers) const;
     // The first message received from the number after the moment: its time and text.
     std::optional<std::pair<QString, QString>> firstReplyAfter(const QString &number, const QString &after) const;
 

@@ -45,6 +45,25 @@ bool EditorDraft::Record_Data(qint64 id)
     return true;
 }
 
+int EditorDraft::fillNames()
+{
+    const auto unnamed = [this](bool waitingOnly) {
+        QStringList numbers;
+        for (const RecipientList::Row &r : m_recipients.rows())
+            if (r.name.trimmed().isEmpty() && (!waitingOnly || r.state == RecipientList::Waiting))
+                numbers << r.number;
+        return numbers;
+    };
+    if (!editable())
+        return 0;
+    const QStringList numbers = unnamed(false);
+    if (numbers.isEmpty())
+        return 0;
+    if (m_recipients.setMissingNames(m_table.contactNames(numbers)) > 0)
+        DataUpdate = true;
+    return int(unnamed(true).size());
+}
+
 EditorDraft::Result EditorDraft::Save_Sort(
     SendType sendType, const QDateTime &due, bool daily, qint64 userId, const QString &userName)
 {

@@ -50,6 +50,10 @@ public:
     // changes.
     Result Save_Sort(SendType sendType, const QDateTime &timing, bool daily, qint64 userId, const QString &userName);
 
+    // Recipients without a name get the address book's (as when a number is typed), then:
+    // how many waiting recipients are still without one, whose "#N#" will be left out.
+    int fillNames();
+
     qint64 id() const { return m_id; }
     bool isNew() const { return m_id == 0; }
     int folder() const { return m_folder; }

@@ -132,6 +132,29 @@ void RecipientList::reset(const QList<Row> &rows)
     emit countersChanged();
 }
 
+int RecipientList::setMissingNames(const QHash<QString, QString> &names)
+{
+    int first = -1;
+    int last = -1;
+    int named = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        Row &r = m_rows[i];
+        if (!r.name.trimmed().isEmpty())
+            continue;
+        const QString name = names.value(r.number).trimmed();
+        if (name.isEmpty())
+            continue;
+        r.name = name;
+        r.changed = r.changed || r.id > 0;
+        first = first < 0 ? i : first;
+        last = i;
+        ++named;
+    }
+    if (named > 0)
+        emit dataChanged(index(first, Name), index(last, Name));
+    return named;
+}
+
 void RecipientList::update(int row, const QString &name, const QString &number, const QString &personal)
 {
     if (row < 0 || row >= m_rows.size())

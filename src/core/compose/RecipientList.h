@@ -87,6 +87,9 @@ public:
     int count() const { return int(m_rows.size()); }
     bool contains(const QString &number) const { return m_numbers.value(number.trimmed()) > 0; }
 
+    // Rows without a name get the one `names` holds for their number (as the row holds it); one
+    // change for the whole list. Returns how many rows got a name.
+    int setMissingNames(const QHash<QString, QString> &names);
     // Changes a row's name, number and personal text.
     void update(int row, const QString &name, const QString &number, const QString &personal);
     // Changes a row as the recipient dialog does: refused when the number is blank or another row

@@ -45,6 +45,11 @@ AutomationSettings::OptOutChoice AutomationSettings::currentOptOut() const
 
 bool AutomationSettings::save(const Choice &reply, const OptOutChoice &optOut, qint64 operatorId, QString *error)
 {
+    if (const QString problem = UnsubscribeWords::problem(optOut.words); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     const QList<IniFile::KeyValue> more = { { SystemSettings::OptOutWordsKey,
                                                 UnsubscribeWords::toLine(UnsubscribeWords::fromLine(optOut.words)) },
         { SystemSettings::OptOutReplyKey, oneLine(optOut.confirmation) },

@@ -43,7 +43,8 @@ public:
     bool save(Kind kind, const Choice &choice, qint64 operatorId, QString *error = nullptr);
 
     OptOutChoice currentOptOut() const;
-    // The automatic reply together with the opt-out keys, in one write of the file.
+    // The automatic reply together with the opt-out keys, in one write of the file. Nothing is
+    // written when a word is refused (UnsubscribeWords::problem() is the error then).
     bool save(const Choice &reply, const OptOutChoice &optOut, qint64 operatorId, QString *error = nullptr);
 
     // A text typed over several lines is kept on one (an INI value is one line), at most

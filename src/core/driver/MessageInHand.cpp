@@ -1,5 +1,7 @@
 #include "MessageInHand.h"
 
+#include "core/base/Placeholders.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -12,11 +14,7 @@ MessageInHand::MessageInHand()
 void MessageInHand::take(const Request &request, DeviceKind kind, bool longAsOne, bool countPieces)
 {
     m_id = request.id;
-    QString text = request.text;
-    if (!request.appellation.isEmpty())
-        text.replace(QLatin1String("#N#"), request.appellation);
-    if (!request.individuality.isEmpty())
-        text.replace(QLatin1String("#M#"), request.individuality);
+    const QString text = filledText(request);
     m_sms.InceptCode = request.number;
     m_sms.MessageText = text;
     m_sms.Life = request.life;
@@ -32,6 +30,11 @@ void MessageInHand::take(const Request &request, DeviceKind kind, bool longAsOne
         m_concatReference = (m_concatReference + 1) & 0xFF;
     m_pieceNo = 0;
     m_pieceCount = countPieces ? this->countPieces(kind) : 0;
+}
+
+QString MessageInHand::filledText(const Request &request)
+{
+    return Placeholders::filled(request.text, request.appellation, request.individuality);
 }
 
 int MessageInHand::countPieces(DeviceKind kind) const

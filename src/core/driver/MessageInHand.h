@@ -19,11 +19,14 @@ public:
         qint64 id = 0; // the host's own key, which comes back with the result
         QString number;
         QString text; // with "#N#" and "#M#" still in it
-        QString appellation; // replaces "#N#"
-        QString individuality; // replaces "#M#"
+        QString appellation; // replaces "#N#"; when empty, the mark is left out
+        QString individuality; // replaces "#M#"; when empty, the mark is left out
         qint16 life = 0;
         bool flash = false;
     };
+    // The text the recipient receives: the marks filled in, or left out where there is nothing
+    // to put in them.
+    static QString filledText(const Request &request);
     // Takes the message. `longAsOne`: a long text goes as one concatenated message; `countPieces`:
     // the pieces are counted first (for the status reports, which name piece n of m).
     void take(const Request &request, DeviceKind kind, bool longAsOne, bool countPieces);

@@ -107,11 +107,11 @@ bool SmsSDK::AddSMSsend(qint64 ID, const QString &InceptCode, const QString &Inf
     const QString &Individuality, qint16 Life, qint16 AvoidOpen)
 {
     // An empty text would mean "no message in hand" and sit here forever: refuse it, so the host
-    // can record it as failed.
-    if (!m_timer.isActive() || Info.isEmpty())
+    // can record it as failed. That includes a text of nothing but marks that have no value.
+    const MessageInHand::Request request { ID, InceptCode, Info, Appellation, Individuality, Life, AvoidOpen == 1 };
+    if (!m_timer.isActive() || MessageInHand::filledText(request).isEmpty())
         return false;
-    m_message.take({ ID, InceptCode, Info, Appellation, Individuality, Life, AvoidOpen == 1 }, S_Equipment, S_LongAsOne,
-        m_statusReports);
+    m_message.take(request, S_Equipment, S_LongAsOne, m_statusReports);
     m_workReady = true;
     return true;
 }

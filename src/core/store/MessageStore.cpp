@@ -1,5 +1,6 @@
 #include "MessageStore.h"
 
+#include "ContactNames.h"
 #include "DbTime.h"
 #include "SqlDialect.h"
 #include "SqlTransaction.h"
@@ -109,8 +110,16 @@ qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipi
     return id;
 }
 
-bool MessageStore::insertRecipients(qint64 messageId, const QList<Recipient> &recipients)
+bool MessageStore::insertRecipients(qint64 messageId, const QList<Recipient> &given)
 {
+    // Whichever way recipients were made (the editor, the queue tool, a greeting), one without a
+    // name gets the address book's, so that its "#N#" is filled wherever that is possible.
+    QList<Recipient> recipients = given;
+    const ContactNames names(m_db);
+    if (names.fill(recipients) < 0) {
+        m_lastError = names.lastError();
+        return false;
+    }
     // Many rows per statement: a list of 100,000 recipients is saved in well under a second.
     constexpr int RowsPerStatement = 200;
     const QString head

@@ -53,7 +53,8 @@ public:
     QSqlError lastSqlError() const { return m_lastError; }
 
     // Inserts the message and one number row per recipient (NO_Type from ClassifyNumber, texts
-    // trimmed) in one transaction; SEND_WF is the number of recipients. Returns the new ID or -1.
+    // trimmed, names as insertRecipients() gives them) in one transaction; SEND_WF is the number of recipients. Returns
+    // the new ID or -1.
     qint64 insertMessage(const NewMessage &message, const QList<Recipient> &recipients);
 
     // A received message: an unread inbox row and its sender row (state 0). The sender row's send
@@ -136,7 +137,8 @@ public:
     int queueDueOnce(const QDateTime &now);
 
     // Adds number rows to a stored message, many rows a statement; the caller's transaction
-    // makes them one unit with the rest of its save.
+    // makes them one unit with the rest of its save. A recipient without a name is given the
+    // address book's (ContactNames).
     bool insertRecipients(qint64 messageId, const QList<Recipient> &recipients);
 
 private:

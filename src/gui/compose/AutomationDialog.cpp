@@ -1,6 +1,7 @@
 #include "AutomationDialog.h"
 
 #include "core/base/SystemSettings.h"
+#include "core/base/UnsubscribeWords.h"
 #include "core/devices/Scheduler.h"
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/DialogButtons.h"
@@ -83,7 +84,8 @@ void AutomationDialog::addOptOutRows(QFormLayout *form, const AutomationSettings
         return edit;
     };
     m_optOutWords = line(QStringLiteral("Txt_OptOutWords"), current.words);
-    m_optOutWords->setToolTip(QStringLiteral("对方回复的整条短信是其中之一时，号码列入退订名单（以逗号分隔）"));
+    m_optOutWords->setToolTip(QStringLiteral(
+        "对方回复的整条短信是其中之一时，号码列入退订名单（以逗号分隔；单个汉字和“你好”等常用语不能使用）"));
     form->addRow(QStringLiteral("退订关键词："), m_optOutWords);
     m_optOutReply = line(QStringLiteral("Txt_OptOutReply"), current.confirmation);
     form->addRow(QStringLiteral("退订回复："), m_optOutReply);
@@ -123,6 +125,12 @@ void AutomationDialog::confirm()
     AutomationSettings settings(m_context.settings, m_context.db);
     bool saved = false;
     if (m_optOutWords) {
+        // A refused word is named and the field is left for the operator to mend.
+        if (const QString problem = UnsubscribeWords::problem(m_optOutWords->text()); !problem.isEmpty()) {
+            m_context.prompt->warning(this, problem);
+            m_optOutWords->setFocus();
+            return;
+        }
         const AutomationSettings::OptOutChoice optOut { m_optOutWords->text(), m_optOutReply->text(),
             m_replyCap->value(), m_sign->isChecked(), m_signText->text() };
         saved = settings.save(choice, optOut, operatorId, &error);

@@ -3,6 +3,7 @@
 #include "Frm_Com_Use.h"
 #include "Frm_Timing_Send.h"
 #include "RecipientPane.h"
+#include "core/base/Placeholders.h"
 #include "core/base/SystemSettings.h"
 #include "core/compose/DraftTable.h"
 #include "core/compose/LengthCounter.h"
@@ -448,6 +449,14 @@ bool Frm_Edit_Info::save(EditorDraft::SendType type, const QDateTime &due, bool 
 {
     if (!takeContent())
         return false;
+    // Names the address book knows are filled in first; only the rest leave their "#N#" blank.
+    if (Placeholders::hasName(m_draft.content.text)) {
+        const int unnamed = m_draft.fillNames();
+        if (unnamed > 0
+            && !m_context.prompt->ask(
+                this, QStringLiteral("有 %1 位收件人没有称呼，“#N#”处将留空。\r\n要继续保存吗？").arg(unnamed)))
+            return false;
+    }
     std::unique_ptr<FrmJDT> progress;
     if (BackgroundWork::showsProgress(m_draft.recipients().count())) {
         progress = std::make_unique<FrmJDT>(this);
