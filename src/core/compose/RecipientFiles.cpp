@@ -3,6 +3,7 @@
 #include "XlsxBook.h"
 #include "XlsxSheetReader.h"
 #include "core/base/Gbk.h"
+#include "core/base/PhoneNumber.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,17 +28,6 @@ QString decodeText(const QByteArray &bytes)
     if (!utf8.hasError())
         return text;
     return Gbk::decode(bytes);
-}
-
-bool isNumber(const QString &line)
-{
-    const qsizetype start = line.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (line.size() <= start)
-        return false;
-    for (qsizetype i = start; i < line.size(); ++i)
-        if (!line[i].isDigit() || line[i].unicode() > 0x7F)
-            return false;
-    return true;
 }
 
 QString cell(const QStringList &row, int column)
@@ -66,7 +56,7 @@ Import parseText(const QByteArray &bytes, const CancelFlag *cancel)
         const QString number = line.trimmed().toString();
         if (number.isEmpty())
             continue;
-        if (!isNumber(number)) {
+        if (!PhoneNumber::writtenAsNumber(number)) {
             ++result.skipped;
             continue;
         }

@@ -12,7 +12,6 @@
 #include "gui/shell/ShellContext.h"
 
 #include <QApplication>
-#include <QSet>
 #include <QUrl>
 
 ContactHandOffs::ContactHandOffs(ShellContext &context, QWidget *window)
@@ -28,13 +27,12 @@ void ContactHandOffs::notProvided()
 
 void ContactHandOffs::sendMessage(const QList<ContactListModel::Row> &rows)
 {
+    // Repeats are the editor's list's to drop, by the one number rule.
     QList<RecipientList::Row> recipients;
-    QSet<QString> numbers;
     for (const ContactListModel::Row &row : rows) {
         const QString number = row.cells.at(ContactListModel::MobileColumn).trimmed();
-        if (number.isEmpty() || numbers.contains(number))
+        if (number.isEmpty())
             continue;
-        numbers.insert(number);
         RecipientList::Row recipient;
         recipient.name = row.cells.at(ContactListModel::NameColumn);
         recipient.number = number;
