@@ -2,6 +2,7 @@
 
 #include "ContactDialling.h"
 #include "Frm_OptOut.h"
+#include "core/base/PhoneNumber.h"
 #include "core/contacts/ContactPrint.h"
 #include "core/contacts/MailLink.h"
 #include "core/shell/OperatorSession.h"
@@ -12,6 +13,7 @@
 #include "gui/shell/ShellContext.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QUrl>
 
 ContactHandOffs::ContactHandOffs(ShellContext &context, QWidget *window)
@@ -27,12 +29,13 @@ void ContactHandOffs::notProvided()
 
 void ContactHandOffs::sendMessage(const QList<ContactListModel::Row> &rows)
 {
-    // Repeats are the editor's list's to drop, by the one number rule.
     QList<RecipientList::Row> recipients;
+    QSet<QString> numbers;
     for (const ContactListModel::Row &row : rows) {
         const QString number = row.cells.at(ContactListModel::MobileColumn).trimmed();
-        if (number.isEmpty())
+        if (number.isEmpty() || numbers.contains(PhoneNumber::repeatKey(number)))
             continue;
+        numbers.insert(PhoneNumber::repeatKey(number));
         RecipientList::Row recipient;
         recipient.name = row.cells.at(ContactListModel::NameColumn);
         recipient.number = number;
