@@ -10,6 +10,7 @@
 #include "core/store/Database.h"
 #include "core/store/DatabaseSettings.h"
 
+#include "NumberCases.h"
 #include "TestDataFolder.h"
 
 #include <QFile>
@@ -308,6 +309,31 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QCOMPARE(PhoneNumber::normalised(typed), stored);
+    }
+
+    // The entry rule over the table every entry path shares.
+    void numberEntries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("kind");
+        for (const NumberCase &c : numberCases())
+            QTest::newRow(c.tag) << c.text << c.stored << int(c.kind);
+    }
+    void numberEntries()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QFETCH(int, kind);
+        const PhoneNumber::Entry e = PhoneNumber::entry(text);
+        QCOMPARE(e.number, stored);
+        QCOMPARE(int(e.kind), kind);
+        // A repeat is the same stored number however it was written; an invalid entry is only
+        // ever a repeat of the same text.
+        QCOMPARE(PhoneNumber::repeatKey(text), stored.isEmpty() ? text.trimmed() : stored);
+        // The do-not-send list keeps a valid number in the same form.
+        if (!stored.isEmpty())
+            QCOMPARE(PhoneNumber::listKey(text), stored);
     }
 
     void toolIntegers_data()

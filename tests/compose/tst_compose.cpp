@@ -1,5 +1,6 @@
 // The editor's logic without its window: recipients and their counters, the length counters, the
 // stored content, the files of recipients, and saving against a real database.
+#include "NumberCases.h"
 #include "ShellFixture.h"
 #include "TestSql.h"
 #include "core/base/Gbk.h"
@@ -11,6 +12,7 @@
 #include "core/compose/XlsxSheetReader.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -42,7 +44,9 @@ class TestCompose : public QObject
 private slots:
     void recipientCounters();
     void typedDuplicateRefusedImportedKept();
-    void silentDeduplication();
+    void repeatsDropped();
+    void numbersTakenByOneRule();
+    void filesTakenByOneRule();
     void lengthCounter_data();
     void lengthCounter();
     void contentRoundTrip_data();
@@ -94,16 +98,16 @@ void TestCompose::typedDuplicateRefusedImportedKept()
     RecipientList list;
     QCOMPARE(list.addTyped(" 13912345678 ", "张三"), RecipientList::AddResult::Added);
     QCOMPARE(list.addTyped("13912345678", QString()), RecipientList::AddResult::Duplicate);
+    QCOMPARE(list.addTyped("+86 139-1234-5678", QString()), RecipientList::AddResult::Duplicate);
     QCOMPARE(list.addTyped("   ", QString()), RecipientList::AddResult::Empty);
-    QCOMPARE(list.append({ row("13912345678") }), 1);
-    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.append({ row("8613912345678") }), 0);
+    QCOMPARE(list.count(), 1);
     QCOMPARE(list.at(0).name, QStringLiteral("张三"));
 }
 
-void TestCompose::silentDeduplication()
+void TestCompose::repeatsDropped()
 {
     RecipientList list;
-    list.setSilentDeduplication(true);
     QList<Row> rows;
     for (int i = 0; i < 1000; ++i)
         rows.append(row(QStringLiteral("1390000%1").arg(i % 400, 4, 10, QLatin1Char('0'))));
@@ -111,6 +115,100 @@ void TestCompose::silentDeduplication()
     QCOMPARE(list.append(rows), 0);
     list.remove({ 0 });
     QCOMPARE(list.append(rows), 1);
+}
+
+// Every way into the list (typed one by one, or handed over in bulk by the address book, a
+// directory or the generator) keeps the table's numbers in their stored form, makes invalid ones
+// "号码无效" and keeps each number once.
+void TestCompose::numbersTakenByOneRule()
+{
+    RecipientList typed;
+    RecipientList handed;
+    QCOMPARE(handed.append(RecipientList::rowsOf(numberCaseTexts() + numberCaseTexts())), distinctNumberCases());
+    for (const NumberCase &c : numberCases()) {
+        const RecipientList::AddResult result = typed.addTyped(c.text, QString());
+        const QString kept = c.stored.isEmpty() ? c.text.trimmed() : c.stored;
+        const int at = int(typed.count()) - 1;
+        if (result == RecipientList::AddResult::Duplicate) {
+            QVERIFY2(!c.stored.isEmpty(), c.tag); // only the table's repeated numbers
+            continue;
+        }
+        QCOMPARE(result, RecipientList::AddResult::Added);
+        QCOMPARE(typed.at(at).number, kept);
+        QCOMPARE(typed.at(at).state, c.stored.isEmpty() ? int(RecipientList::Invalid) : int(RecipientList::Waiting));
+        QCOMPARE(typed.data(typed.index(at, RecipientList::Status)).toString(),
+            c.stored.isEmpty() ? QStringLiteral("号码无效") : QStringLiteral("未发送"));
+    }
+    QCOMPARE(typed.count(), distinctNumberCases());
+    for (int i = 0; i < typed.count(); ++i) {
+        QCOMPARE(handed.at(i).number, typed.at(i).number);
+        QCOMPARE(handed.at(i).state, typed.at(i).state);
+    }
+    // Invalid numbers are counted as failed, never as waiting.
+    qint64 invalid = 0;
+    for (const NumberCase &c : numberCases())
+        invalid += c.stored.isEmpty();
+    QCOMPARE(typed.counters().failed, invalid);
+    QCOMPARE(typed.counters().waiting, distinctNumberCases() - invalid);
+
+    // A corrected number waits again; a number changed into a repeat is refused.
+    const int bad = int(typed.count()) - 1;
+    QCOMPARE(typed.at(bad).state, int(RecipientList::Invalid));
+    typed.update(bad, QString(), QStringLiteral("(0731) 2234 5678"), QString());
+    QCOMPARE(typed.at(bad).number, QStringLiteral("073122345678"));
+    QCOMPARE(typed.at(bad).state, int(RecipientList::Waiting));
+    QCOMPARE(typed.change(bad, QString(), QStringLiteral("+86 13800138000"), RecipientList::Waiting, QString()),
+        RecipientList::AddResult::Duplicate);
+}
+
+// The same table through a .txt and an .xlsx file of recipients, each number written twice: the
+// import counts what it dropped and what is invalid, as its message says.
+void TestCompose::filesTakenByOneRule()
+{
+    QTemporaryDir dir;
+    const QStringList texts = numberCaseTexts() + numberCaseTexts();
+    const QString txt = dir.filePath(QStringLiteral("numbers.txt"));
+    QFile f(txt);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(texts.join(QLatin1Char('\n')).toUtf8());
+    f.close();
+    QList<Row> sheet;
+    for (const QString &text : texts)
+        sheet << row(text);
+    const QString xlsx = dir.filePath(QStringLiteral("numbers.xlsx"));
+    QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("通知"), sheet), QString());
+
+    for (const bool isXlsx : { false, true }) {
+        const RecipientFiles::Import read = isXlsx ? RecipientFiles::readXlsx(xlsx) : RecipientFiles::readText(txt);
+        QCOMPARE(read.error, QString());
+        RecipientList list;
+        RecipientList::Prepared prepared = list.prepareAppend(read.rows);
+        const int repeated = prepared.repeated;
+        const int invalid = prepared.invalid;
+        const int added = list.takePrepared(std::move(prepared));
+        QCOMPARE(added, list.count());
+        // A text line with letters is no number line of a text file (a heading, a note): skipped
+        // and counted; in the workbook's number column it is an invalid number.
+        int lines = 0;
+        int invalidLines = 0;
+        QSet<QString> kept;
+        for (const NumberCase &c : numberCases()) {
+            if (!isXlsx && !PhoneNumber::writtenAsNumber(c.text.trimmed()))
+                continue;
+            ++lines;
+            invalidLines += c.stored.isEmpty();
+            kept.insert(c.stored.isEmpty() ? c.text.trimmed() : c.stored);
+        }
+        QCOMPARE(read.skipped, isXlsx ? 0 : 2 * (int(numberCases().size()) - lines));
+        QCOMPARE(list.count(), kept.size());
+        QCOMPARE(invalid, invalidLines);
+        QCOMPARE(repeated, 2 * lines - int(kept.size()));
+        for (const Row &r : list.rows()) {
+            QVERIFY2(kept.contains(r.number), qPrintable(r.number));
+            QCOMPARE(r.state,
+                PhoneNumber::stored(r.number).isEmpty() ? int(RecipientList::Invalid) : int(RecipientList::Waiting));
+        }
+    }
 }
 
 void TestCompose::lengthCounter_data()
@@ -229,7 +327,7 @@ void TestCompose::textImport_data()
     QTest::newRow("gbk with junk") << Gbk::encode(QStringLiteral("张三\n13900000001\n号码：1390\n13900000001\n"))
                                    << QStringList { "13900000001", "13900000001" } << 2;
     QTest::newRow("utf-8 junk") << QStringLiteral("名单\n139 0000 0001\n13900000002").toUtf8()
-                                << QStringList { "13900000002" } << 2;
+                                << QStringList { "139 0000 0001", "13900000002" } << 1;
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x01garbage", 11) << QStringList() << 1;
 }
 

@@ -114,9 +114,15 @@ void TestEditor::typedNumbersAndSendNow()
     QVERIFY(f.editor.draft().isNew());
     QCOMPARE(f.editor.recipients().count(), 0);
     QCOMPARE(f.child<QPlainTextEdit>("TextDX")->toPlainText(), QString());
-    // A number pasted with separators keeps its digits, as in the recipient dialog.
-    f.child<QLineEdit>("SMScode")->insert(QStringLiteral("139-1234 5678"));
-    QCOMPARE(f.child<QLineEdit>("SMScode")->text(), QStringLiteral("13912345678"));
+    // A number pasted with separators is taken by the number rule, as in the recipient dialog;
+    // letters make it "号码无效", never a shorter number.
+    f.child<QLineEdit>("SMScode")->insert(QStringLiteral("+86 139-1234 5678"));
+    f.click("ComADD");
+    QCOMPARE(f.editor.recipients().at(0).number, QStringLiteral("13912345678"));
+    f.child<QLineEdit>("SMScode")->setText(QStringLiteral("abc123"));
+    f.click("ComADD");
+    QCOMPARE(f.editor.recipients().at(1).number, QStringLiteral("abc123"));
+    QCOMPARE(f.editor.recipients().at(1).state, int(RecipientList::Invalid));
 }
 
 void TestEditor::sendNowNeedsRightAndWaitingRecipient()
@@ -372,15 +378,19 @@ void TestEditor::textImportReportsCounts()
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write("\xEF\xBB\xBF"
-              "13900000001\r\n名单\r\n13900000001\r\n\r\n13900000002\r\n");
+              "13900000001\r\n名单\r\n+86 139 0000 0001\r\n\r\n13900000002\r\n1370000000\r\n12345\r\n");
     out.close();
     f.add(QStringLiteral("13900000001"));
     f.prompt.files = { file };
     f.editor.recipientPane()->importText();
-    QCOMPARE(f.editor.recipients().count(), 4); // an imported duplicate is kept
+    // Repeats of a number already there, in any form, are dropped and counted; invalid numbers
+    // join as "号码无效".
+    QCOMPARE(f.editor.recipients().count(), 4);
+    QCOMPARE(f.editor.recipients().at(2).state, int(RecipientList::Invalid));
+    QCOMPARE(f.editor.recipients().counters().failed, 2);
     QCOMPARE(f.prompt.shown.last().title, QStringLiteral("导入成功"));
-    QVERIFY(f.prompt.lastText().contains(QStringLiteral("导入号码：3 个")));
-    QVERIFY(f.prompt.lastText().contains(QStringLiteral("跳过不是号码的行：1 行")));
+    QCOMPARE(f.prompt.lastText().section(QStringLiteral("\r\n"), 1),
+        QStringLiteral("导入号码：3 个，其中号码无效：2 个，去掉重复号码：2 个，跳过不是号码的行：1 行"));
     QVERIFY(f.editor.draft().DataUpdate);
 }
 

@@ -70,7 +70,7 @@ private slots:
     void statesAreCountedAndStored();
     void changingMovesOneCount();
     void duplicatesRefusedOnAddAndChange();
-    void pastedNumberKeepsDigitsOnly();
+    void numberTakenAsWrittenByTheRule();
     void fulfillWithEmptyNumberStillCloses();
     void steppingFollowsTheShownOrder();
     void editorOpensDialogForAddAndChange();
@@ -166,19 +166,30 @@ void TestRecipientDialog::duplicatesRefusedOnAddAndChange()
     QCOMPARE(f.editor.recipients().at(1).personal, QStringLiteral("周五见"));
 }
 
-void TestRecipientDialog::pastedNumberKeepsDigitsOnly()
+// The number field takes what is pasted or typed as it is; the number rule decides: separators
+// and a country code go, letters make the number "号码无效" (never stripped to 139).
+void TestRecipientDialog::numberTakenAsWrittenByTheRule()
 {
     DialogFixture f;
+    f.dialog.startAdd();
     auto *number = f.field<QLineEdit>("SMS_no");
-    QApplication::clipboard()->setText(QStringLiteral("139-1234 5678"));
+    QApplication::clipboard()->setText(QStringLiteral("+86 139-1234 5678"));
     number->setFocus();
     number->paste();
-    if (QApplication::clipboard()->text() != QStringLiteral("139-1234 5678"))
-        number->insert(QStringLiteral("139-1234 5678")); // no clipboard here: insert as a paste does
-    QCOMPARE(number->text(), QStringLiteral("13912345678"));
+    if (QApplication::clipboard()->text() != QStringLiteral("+86 139-1234 5678"))
+        number->insert(QStringLiteral("+86 139-1234 5678")); // no clipboard here: insert as a paste does
+    QCOMPARE(number->text(), QStringLiteral("+86 139-1234 5678"));
+    QVERIFY(f.dialog.ComOK_Click());
+    QCOMPARE(f.editor.recipients().at(0).number, QStringLiteral("13912345678"));
+    QCOMPARE(f.editor.recipients().at(0).state, int(RecipientList::Waiting));
+    f.dialog.startAdd();
     number->clear();
     QTest::keyClicks(number, QStringLiteral("13a9 x"));
-    QCOMPARE(number->text(), QStringLiteral("139"));
+    QCOMPARE(number->text(), QStringLiteral("13a9 x"));
+    QVERIFY(f.dialog.ComOK_Click());
+    QCOMPARE(f.editor.recipients().at(1).number, QStringLiteral("13a9 x"));
+    QCOMPARE(f.editor.recipients().at(1).state, int(RecipientList::Invalid));
+    QCOMPARE(f.editor.recipients().counters().failed, 1);
 }
 
 void TestRecipientDialog::fulfillWithEmptyNumberStillCloses()

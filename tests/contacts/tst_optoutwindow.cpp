@@ -1,12 +1,15 @@
 // The do-not-send list window on a real data folder: what it lists, adding and removing numbers as
 // an operator with and without the right, and a database that refuses the change.
 #include "FixedClock.h"
+#include "NumberCases.h"
 #include "ShellFixture.h"
 #include "core/contacts/OptOutListModel.h"
 #include "core/devices/OptOutFilter.h"
 #include "core/store/OptOutStore.h"
 #include "gui/contacts/Frm_OptOut.h"
 #include "gui/contacts/OptOutAddDialog.h"
+
+#include <QSet>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -114,8 +117,11 @@ private slots:
         QTest::newRow("empty") << "  " << int(R::Invalid) << "" << int(Prompt::Icon::Warning);
         QTest::newRow("21 digits") << QString(21, QLatin1Char('1')) << int(R::Invalid) << ""
                                    << int(Prompt::Icon::Warning);
-        QTest::newRow("20 digits") << QString(20, QLatin1Char('1')) << int(R::Added) << QString(20, QLatin1Char('1'))
-                                   << -1;
+        QTest::newRow("two digits") << "12" << int(R::Invalid) << "" << int(Prompt::Icon::Warning);
+        QTest::newRow("20 digits, not 106")
+            << QString(20, QLatin1Char('1')) << int(R::Invalid) << "" << int(Prompt::Icon::Warning);
+        QTest::newRow("service number of 20 digits")
+            << "10690123456789012345" << int(R::Added) << "10690123456789012345" << -1;
         QTest::newRow("listed already, other form")
             << "8613600001111" << int(R::AlreadyListed) << "" << int(Prompt::Icon::Information);
     }
@@ -149,6 +155,29 @@ private slots:
         QCOMPARE(f.column(OptOutListModel::InfoColumn).first(), QStringLiteral("王经理：电话要求"));
         // The dispatcher's copy of the list learns of it without waiting for its look at the table.
         QVERIFY(dispatcherList.listed(stored));
+    }
+
+    // The shared table of numbers: only valid numbers are listed, each once whatever its form.
+    void tableNumbers()
+    {
+        OptOutFixture f;
+        f.open();
+        const QStringList before = f.stored();
+        QSet<QString> listed(before.cbegin(), before.cend());
+        for (const NumberCase &c : numberCases()) {
+            const Frm_OptOut::AddResult result = f.window->addNumber(c.text, QString());
+            if (c.stored.isEmpty()) {
+                QVERIFY2(result == Frm_OptOut::AddResult::Invalid, c.tag);
+                continue;
+            }
+            QVERIFY2(result
+                    == (listed.contains(c.stored) ? Frm_OptOut::AddResult::AlreadyListed
+                                                  : Frm_OptOut::AddResult::Added),
+                c.tag);
+            listed.insert(c.stored);
+            QVERIFY(OptOutStore(f.db).contains(c.text));
+        }
+        QCOMPARE(f.window->model()->rowCount(), int(listed.size()));
     }
 
     void addDialogFromKeys_data()

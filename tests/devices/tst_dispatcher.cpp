@@ -1,10 +1,16 @@
 #include "DispatchRig.h"
+#include "NumberCases.h"
+#include "core/compose/DraftTable.h"
+#include "core/compose/RecipientFiles.h"
+#include "core/contacts/ContactTables.h"
 
 #include "FixedClock.h"
 #include "TestSql.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace MessageCodes;
@@ -20,6 +26,72 @@ class TestDispatcher : public QObject
     Q_OBJECT
 
 private slots:
+    // The shared table of numbers, each written twice, through a .txt and an .xlsx recipient file
+    // and a directory send, saved as the editor saves and sent: the modem is handed every valid
+    // number once in its stored form and no invalid one, which stays "号码无效".
+    void entryPathsHandTheModemEachNumberOnce()
+    {
+        QTemporaryDir files;
+        const QStringList texts = numberCaseTexts() + numberCaseTexts();
+        const QString txt = files.filePath(QStringLiteral("list.txt"));
+        QFile f(txt);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(texts.join(QLatin1Char('\n')).toUtf8());
+        f.close();
+        QList<RecipientList::Row> sheet = RecipientList::rowsOf(texts);
+        const QString xlsx = files.filePath(QStringLiteral("list.xlsx"));
+        QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("通知"), sheet), QString());
+        QStringList expected;
+        for (const NumberCase &c : numberCases())
+            if (!c.stored.isEmpty() && !expected.contains(c.stored))
+                expected << c.stored;
+        expected.sort();
+
+        for (int path = 0; path < 3; ++path) {
+            DispatchRig rig;
+            rig.addDevice(1, QStringLiteral("所有网络用户"));
+            QList<RecipientList::Row> rows;
+            if (path == 0) {
+                rows = RecipientFiles::readText(txt).rows;
+            } else if (path == 1) {
+                rows = RecipientFiles::readXlsx(xlsx).rows;
+            } else {
+                ContactTables contacts(rig.db);
+                const qint64 dir = contacts.addDirectory(ContactTables::RootId, QStringLiteral("客户"), 1);
+                QVERIFY(dir > 0);
+                for (const QString &text : texts)
+                    QVERIFY(contacts.addContact({ { QStringLiteral("UNIT_Relative"), dir },
+                        { QStringLiteral("Link_men"), QStringLiteral("客户") },
+                        { QStringLiteral("Link_Tel"), text } }));
+                for (const ContactTables::NumberOwner &owner : contacts.directoryRecipients(dir, 1)) {
+                    RecipientList::Row row;
+                    row.name = owner.name;
+                    row.number = owner.number;
+                    rows << row;
+                }
+            }
+            RecipientList list;
+            list.append(rows);
+            DraftTable::Save save;
+            save.message.sort = Pending;
+            save.message.sendInfo = QStringLiteral("您好");
+            save.moveToQueue = true;
+            save.userId = 1;
+            const DraftTable::Saved saved = DraftTable(rig.db).save(save, list.rows(), {});
+            QVERIFY2(saved.id > 0, qPrintable(saved.error));
+            rig.dispatcher->tick();
+            QVERIFY(rig.tickUntil([&] { return rig.stateCount(saved.id, SentOk) == expected.size(); }));
+            rig.tick(20);
+            QStringList sent = rig.sentNumbers();
+            sent.sort();
+            QCOMPARE(sent, expected);
+            QCOMPARE(rig.scalar("select count(*) from NUM_INFO where NO_Relation=? and Fail_Cause=?",
+                            { saved.id, int(InvalidNumber) })
+                         .toInt(),
+                list.counters().failed);
+        }
+    }
+
     void routesByNetwork()
     {
         DispatchRig rig;

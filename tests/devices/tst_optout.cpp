@@ -191,8 +191,9 @@ private slots:
         QCOMPARE(rig.sent.size(), 3);
         QCOMPARE(rig.sentTo(QStringLiteral("13012345678"), m.text), 1);
         QCOMPARE(rig.sentTo(QStringLiteral("13812345678"), m.text), 1);
+        // Written with its country code, the number is stored in its one form, and stopped.
         QCOMPARE(rig.scalar(QStringLiteral("select SMS_State || '/' || Fail_Cause from NUM_INFO"
-                                           " where NO_Relation=%1 and HandSet_NO='8613912345678'")
+                                           " where NO_Relation=%1 and HandSet_NO='13912345678'")
                                 .arg(id))
                      .toString(),
             QStringLiteral("%1/%2").arg(int(SendFailed)).arg(int(OptedOut)));

@@ -4,11 +4,14 @@
 #include "core/store/MessageStore.h"
 #include "core/store/ScheduleStore.h"
 #include "core/store/Schema.h"
+#include "core/store/SqlTransaction.h"
 
 #include "FixedClock.h"
+#include "NumberCases.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -311,6 +314,70 @@ private slots:
         QCOMPARE(
             scalar(db, "select SEND_WF || ',' || SEND_YF || ',' || SEND_Err from SJNote where ID=?", { id }).toString(),
             counters);
+    }
+
+    // The table's numbers as the store writes them: stored forms, invalid ones failed with their
+    // cause (and never back to waiting on a daily run); a second waiting row for one number in one
+    // message is refused, whichever way it is written, and nothing of the write stays.
+    void numbersAsStoredAndRepeatsRefused()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        MessageStore store(db);
+        QList<MessageStore::Recipient> recipients;
+        QSet<QString> seen;
+        qint64 invalid = 0;
+        for (const NumberCase &c : numberCases()) {
+            const QString key = c.stored.isEmpty() ? c.text.trimmed() : c.stored;
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            recipients.append({ QString(), c.text, QString() });
+            invalid += c.stored.isEmpty();
+        }
+        MessageStore::NewMessage daily;
+        daily.sort = Sent;
+        daily.readState = TimedDaily;
+        daily.timing = DbTime::fromText(DbTime::timeOfDay(QTime(9, 0)));
+        const qint64 id = store.insertMessage(daily, recipients);
+        QVERIFY2(id > 0, qPrintable(store.lastError()));
+        QCOMPARE(scalar(db, "select SEND_WF from SJNote where ID=?", { id }).toLongLong(), seen.size() - invalid);
+        QCOMPARE(scalar(db, "select SEND_Err from SJNote where ID=?", { id }).toLongLong(), invalid);
+        for (const NumberCase &c : numberCases()) {
+            const QString key = c.stored.isEmpty() ? c.text.trimmed() : c.stored;
+            QSqlQuery q(db);
+            q.prepare(
+                QStringLiteral("select SMS_State, Fail_Cause from NUM_INFO where NO_Relation=? and HandSet_NO=?"));
+            q.addBindValue(id);
+            q.addBindValue(key);
+            QVERIFY(q.exec());
+            QVERIFY2(q.next(), c.tag);
+            QCOMPARE(q.value(0).toInt(), c.stored.isEmpty() ? int(SendFailed) : int(Waiting));
+            QCOMPARE(q.value(1).toInt(), c.stored.isEmpty() ? int(InvalidNumber) : int(NoCause));
+        }
+        ScheduleStore schedule(db);
+        QCOMPARE(schedule.queueDailyRun(id), ScheduleStore::DailyRun::Queued);
+        QCOMPARE(scalar(db, "select count(*) from NUM_INFO where NO_Relation=? and SMS_State=?", { id, int(Waiting) })
+                     .toLongLong(),
+            seen.size() - invalid);
+        QCOMPARE(scalar(db, "select SEND_Err from SJNote where ID=?", { id }).toLongLong(), invalid);
+
+        const qint64 rows = scalar(db, "select count(*) from NUM_INFO").toLongLong();
+        {
+            SqlTransaction tx(db);
+            QVERIFY(!store.insertRecipients(id, { { QString(), QStringLiteral("+86 138-0013-8000"), QString() } }));
+            QCOMPARE(store.repeatedNumber(), QStringLiteral("13800138000"));
+        }
+        QCOMPARE(scalar(db, "select count(*) from NUM_INFO").toLongLong(), rows);
+        // Within one new message as well.
+        QCOMPARE(store.insertMessage(MessageStore::NewMessage(),
+                     { { QString(), QStringLiteral("13900000001"), QString() },
+                         { QString(), QStringLiteral("0086 139 0000 0001"), QString() } }),
+            -1);
+        QCOMPARE(store.repeatedNumber(), QStringLiteral("13900000001"));
+        QCOMPARE(scalar(db, "select count(*) from NUM_INFO").toLongLong(), rows);
+        // A sent row beside the waiting row of its number is no second waiting row.
+        QVERIFY(store.insertRecipients(id, { { QString(), QStringLiteral("13800138000"), QString(), SentOk } }));
     }
 
     void dailyMessageReturnsBeforeItsTime()

@@ -1,11 +1,13 @@
 #include "core/base/IniFile.h"
 #include "core/base/SystemSettings.h"
 #include "core/devices/Scheduler.h"
+#include "core/shell/OperatorTable.h"
 #include "core/store/Database.h"
 #include "core/store/DatabaseSettings.h"
 #include "core/store/Schema.h"
 
 #include "DispatchRig.h"
+#include "NumberCases.h"
 #include "TestDataFolder.h"
 #include "TestSql.h"
 
@@ -171,14 +173,16 @@ private slots:
     {
         TestDataFolder dir;
         QSqlDatabase db = dir.openDatabase();
-        const QByteArray file = "# export of today\n13912345678,张三\n\n  13312345678\t李四 \nnot a number\n"
-                                "13912345678,again\n106575000\n12345678901234567890123\n";
-        const Run r = run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--text"), QStringLiteral("提醒"),
-                              QStringLiteral("--at"), QStringLiteral("2031-05-06 07:08"), QStringLiteral("-") },
-            file);
+        const QByteArray file = "# export of today\n13912345678,张三\n\n  13312345678\t李四 \n"
+                                "+86 139-1234-5678,again\n106575000\n";
+        // A month ahead: --at takes nothing past or more than a year away.
+        const QDateTime at = QDateTime(QDate::currentDate().addMonths(1), QTime(7, 8));
+        const Run r
+            = run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--text"), QStringLiteral("提醒"),
+                      QStringLiteral("--at"), at.toString(QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("-") },
+                file);
         QVERIFY2(r.code == 0, r.err.constData());
-        QVERIFY2(r.err.contains("skipped 2 line(s) without a valid number (the first: line 5)"), r.err.constData());
-        QVERIFY2(r.err.contains("1 repeated"), r.err.constData());
+        QVERIFY2(r.err.contains("queued 1 repeated number(s) once"), r.err.constData());
         const qint64 id = r.out.trimmed().toLongLong();
 
         QSqlQuery q(db);
@@ -187,7 +191,7 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), int(MessageCodes::Pending));
         QCOMPARE(q.value(1).toInt(), int(MessageCodes::TimedOnce));
-        QCOMPARE(q.value(2).toString(), QStringLiteral("2031-05-06 07:08:00"));
+        QCOMPARE(q.value(2).toString(), at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         QCOMPARE(q.value(3).toInt(), int(MessageCodes::Urgent));
         QCOMPARE(q.value(4).toInt(), 3);
         QVERIFY(q.exec(QStringLiteral("select HandSet_NO, Client_Name, NO_Type, SMS_State from NUM_INFO order by ID")));
@@ -206,7 +210,7 @@ private slots:
         // The scheduler queues it when its time comes.
         SystemSettings settings(dir.filePath(QStringLiteral("SYSTEM_SET.ini")));
         Scheduler scheduler(db, &settings, QString());
-        scheduler.tick(QDateTime(QDate(2031, 5, 6), QTime(7, 8)));
+        scheduler.tick(at);
         QCOMPARE(TestSql::scalar(db, QStringLiteral("select Info_Sort from SJNote where ID=?"), { id }).toInt(),
             int(MessageCodes::Queue));
     }
@@ -224,9 +228,21 @@ private slots:
         QTest::newRow("no numbers") << text << QByteArray("give the recipients one way");
         QTest::newRow("two ways") << text + to + QStringList { "-" } << QByteArray("give the recipients one way");
         QTest::newRow("invalid number") << text + QStringList { "--to", "139abc" }
-                                        << QByteArray("--to must be a telephone number, not \"139abc\"");
-        QTest::newRow("file without numbers")
-            << text + QStringList { "--from-file", "@nonumbers" } << QByteArray("no valid recipient number");
+                                        << QByteArray("--to \"139abc\" is no valid number (号码无效)");
+        QTest::newRow("short number") << text + QStringList { "--to", "1370000000" }
+                                      << QByteArray("--to \"1370000000\" is no valid number");
+        QTest::newRow("file without numbers") << text + QStringList { "--from-file", "@nonumbers" }
+                                              << QByteArray("line 1: \"no number here\" is no valid number");
+        QTest::newRow("past") << text + to
+                + QStringList {
+                      "--at", "2001-01-01 00:00"
+                  } << QStringLiteral("--at \"2001-01-01 00:00\": 对不起，定时的时间必须大于现在的时间！").toUtf8();
+        QTest::newRow("long past") << text + to + QStringList { "--at", "1900-01-01 00:00" }
+                                   << QStringLiteral("对不起，定时的时间必须大于现在的时间！").toUtf8();
+        QTest::newRow("years ahead") << text + to + QStringList { "--at", "9999-12-31 23:59" }
+                                     << QStringLiteral("对不起，定时的时间不能超过一年！").toUtf8();
+        QTest::newRow("72 messages a recipient") << QStringList { "--text", QString(5000, u'字') }
+                + to << QByteArray("the text becomes 72 messages; give --many to send more than 10");
         QTest::newRow("unreadable file") << text + QStringList { "--from-file", "@missing" }
                                          << QByteArray("cannot read");
         QTest::newRow("unknown operator") << text + to + QStringList { "--operator", "nobody" }
@@ -279,6 +295,111 @@ private slots:
         QVERIFY(r.out.isEmpty());
         QSqlDatabase db = dir.openDatabase();
         QCOMPARE(TestSql::scalar(db, QStringLiteral("select count(*) from SJNote")).toInt(), 0);
+    }
+
+    // The shared table of numbers through the tool, each written twice, into the running engine:
+    // every valid number reaches the modem once, in its stored form.
+    void tableNumbersReachTheModemOnce()
+    {
+        DispatchRig rig;
+        rig.addDevice(1, QStringLiteral("所有网络用户"));
+        const QString home = QFileInfo(rig.databasePath()).absolutePath();
+        QByteArray file;
+        QStringList expected;
+        int lines = 0;
+        for (const NumberCase &c : numberCases()) {
+            if (c.stored.isEmpty())
+                continue;
+            file += c.text.toUtf8() + ",客户\n" + c.text.toUtf8() + "\n";
+            lines += 2;
+            if (!expected.contains(c.stored))
+                expected << c.stored;
+        }
+        const Run r = run(
+            { QStringLiteral("--home"), home, QStringLiteral("--text"), QStringLiteral("您好"), QStringLiteral("-") },
+            file);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(
+            r.err.contains(QStringLiteral("queued %1 repeated number(s) once").arg(lines - expected.size()).toUtf8()),
+            r.err.constData());
+        const qint64 id = r.out.trimmed().toLongLong();
+        rig.dispatcher->tick();
+        QVERIFY(rig.tickUntil([&] { return rig.stateCount(id, MessageCodes::SentOk) == expected.size(); }));
+        rig.tick(20);
+        QStringList sent = rig.sentNumbers();
+        sent.sort();
+        expected.sort();
+        QCOMPARE(sent, expected);
+    }
+
+    // Any invalid number of the table stops the run and names its line; nothing is queued.
+    void invalidNumberNamesItsLine_data()
+    {
+        QTest::addColumn<QString>("number");
+        for (const NumberCase &c : numberCases())
+            if (c.stored.isEmpty())
+                QTest::newRow(c.tag) << c.text;
+    }
+    void invalidNumberNamesItsLine()
+    {
+        QFETCH(QString, number);
+        TestDataFolder dir;
+        dir.openDatabase();
+        dir.closeDatabase();
+        const Run r = run({ QStringLiteral("--home"), dir.path(), QStringLiteral("--text"), QStringLiteral("您好"),
+                              QStringLiteral("-") },
+            "# list\n13912345678,张三\n" + number.toUtf8() + ",李四\n13812345678\n");
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.startsWith(QStringLiteral("morvica-queue: line 3: \"%1\" is no valid number (号码无效)")
+                                      .arg(number.trimmed())
+                                      .toUtf8()),
+            r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+        QSqlDatabase db = dir.openDatabase();
+        QCOMPARE(TestSql::scalar(db, QStringLiteral("select count(*) from SJNote")).toInt(), 0);
+    }
+
+    // More than 10 messages for any one recipient (its name in the text) needs --many.
+    void longTextNeedsMany()
+    {
+        TestDataFolder dir;
+        dir.openDatabase();
+        dir.closeDatabase();
+        const QString text = QString(697, u'字') + QStringLiteral("#N#");
+        const QStringList queue
+            = { QStringLiteral("--home"), dir.path(), QStringLiteral("--text"), text, QStringLiteral("-") };
+        QCOMPARE(run(queue, "13912345678,王小明\n").code, 0); // 700 characters: 10 messages
+        const Run refused = run(queue, "13912345678,王小明\n13812345678,欧阳小明明\n");
+        QCOMPARE(refused.code, 2);
+        QVERIFY2(refused.err.contains("the text becomes 11 messages; give --many"), refused.err.constData());
+        QCOMPARE(run(queue + QStringList { QStringLiteral("--many") }, "13812345678,欧阳小明明\n").code, 0);
+    }
+
+    // An operator without the right to send messages cannot queue one through the tool.
+    void operatorNeedsTheSendRight()
+    {
+        TestDataFolder dir;
+        QSqlDatabase db = dir.openDatabase();
+        OperatorRights::Flags rights {};
+        rights.fill(true);
+        rights[int(Right::Send_Snote_OR)] = false;
+        QVERIFY(OperatorTable(db).insert(QStringLiteral("小李"), QString(), rights) > 0);
+        rights[int(Right::Send_Snote_OR)] = true;
+        QVERIFY(OperatorTable(db).insert(QStringLiteral("小王"), QString(), rights) > 0);
+        dir.closeDatabase();
+        const QStringList queue
+            = { QStringLiteral("--home"), dir.path(), QStringLiteral("--text"), QStringLiteral("您好"),
+                  QStringLiteral("--to"), QStringLiteral("13912345678"), QStringLiteral("--operator") };
+        const Run refused = run(queue + QStringList { QStringLiteral("小李") });
+        QCOMPARE(refused.code, 2);
+        QCOMPARE(refused.err,
+            QStringLiteral("morvica-queue: the operator \"小李\" has no right to send messages (允许发送短信息)\n")
+                .toUtf8());
+        const Run queued = run(queue + QStringList { QStringLiteral("小王") });
+        QVERIFY2(queued.code == 0, queued.err.constData());
+        db = dir.openDatabase();
+        QCOMPARE(
+            TestSql::scalar(db, QStringLiteral("select User_Name from SJNote")).toString(), QStringLiteral("小王"));
     }
 
     // A name longer than its column skips its one line, counted; a NUL byte in a name is stored

@@ -1,5 +1,5 @@
 // morvica-queue: hands a message to the program's queue from a script, an order system or cron.
-//   morvica-queue --home DIR [--priority 普通|加急|紧急] [--validity CODE] [--flash]
+//   morvica-queue --home DIR [--priority 普通|加急|紧急] [--validity CODE] [--flash] [--many]
 //                 [--at "YYYY-MM-DD HH:MM"] [--operator NAME] [--busy-timeout MS]
 //                 --text TEXT (--to NUMBER... | --from-file FILE | -)
 //   morvica-queue --home DIR --status ID
@@ -7,15 +7,24 @@
 // recipient. Exit status: 0 done, 2 bad input, 3 database busy or unwritable.
 //
 // A file (or standard input) holds one recipient a line, "NUMBER" or "NUMBER,NAME" (a tab works
-// as well as the comma). Blank lines and lines starting with "#" are passed over. Lines whose
-// number is not a telephone number, or whose name is longer than the store keeps, are skipped and
-// counted on standard error, so that one typo in an export of thousands does not hold up the rest;
-// a repeated number is queued once.
+// as well as the comma). Blank lines and lines starting with "#" are passed over. A number that is
+// not valid (PhoneNumber::entry, as the editor takes numbers) stops the whole run with exit status
+// 2 and its line named: an invalid number is never queued. Lines whose name is longer than the
+// store keeps are skipped and counted on standard error; a repeated number (compared as stored,
+// so "+86 139…" repeats "139…") is queued once and counted.
+//
+// --at must be later than now and within a year; a text that makes more than 10 messages per
+// recipient needs --many; the operator must have the right to send messages.
 #include "core/base/AppFolder.h"
 #include "core/base/BuildConfig.h"
+#include "core/base/Clock.h"
 #include "core/base/PhoneNumber.h"
 #include "core/base/ToolInput.h"
 #include "core/compose/MessageContent.h"
+#include "core/compose/TimedSend.h"
+#include "core/driver/PieceLimit.h"
+#include "core/shell/OperatorSession.h"
+#include "core/shell/OperatorTable.h"
 #include "core/store/Database.h"
 #include "core/store/MessageCodes.h"
 #include "core/store/MessageStore.h"
@@ -41,8 +50,6 @@ namespace {
 enum ExitCode : int { Queued = 0, BadInput = 2, StoreUnavailable = 3 };
 
 const QString Connection = QStringLiteral("morvica-queue");
-// The longest number an address field of a message can carry.
-constexpr qsizetype MaxNumberDigits = 20;
 constexpr int MaxBusyTimeoutMs = 600000;
 
 void out(const QString &line)
@@ -62,12 +69,6 @@ int fail(const QString &why, int code = BadInput)
     return code;
 }
 
-QString number(const QString &text)
-{
-    const QString n = PhoneNumber::normalised(text);
-    return n.size() <= MaxNumberDigits ? n : QString();
-}
-
 std::optional<int> priorityNamed(const QString &name)
 {
     for (int p : { Normal, Urgent, Emergency })
@@ -79,8 +80,8 @@ std::optional<int> priorityNamed(const QString &name)
 struct RecipientInput
 {
     QList<MessageStore::Recipient> recipients;
-    int skipped = 0;
-    int firstSkippedLine = 0;
+    int invalidLine = 0; // the first line whose number is not valid; nothing is queued then
+    QString invalidNumber;
     int nameTooLong = 0;
     int firstNameTooLongLine = 0;
     int repeated = 0;
@@ -104,11 +105,12 @@ RecipientInput readRecipients(const QByteArray &bytes)
         qsizetype cut = line.indexOf(QLatin1Char(','));
         if (const qsizetype tab = line.indexOf(QLatin1Char('\t')); tab >= 0 && (cut < 0 || tab < cut))
             cut = tab;
-        const QString n = number(cut < 0 ? line : line.left(cut));
+        const QString written = (cut < 0 ? line : line.left(cut)).trimmed();
+        const QString n = PhoneNumber::stored(written);
         if (n.isEmpty()) {
-            if (input.skipped++ == 0)
-                input.firstSkippedLine = lineNo;
-            continue;
+            input.invalidLine = lineNo;
+            input.invalidNumber = written;
+            return input;
         }
         const std::optional<QString> name
             = QueueClient::recipientName(cut < 0 ? QString() : line.mid(cut + 1).trimmed());
@@ -173,6 +175,45 @@ QString folderName(int sort, bool deleted)
     }
 }
 
+QString failCauseName(int cause)
+{
+    switch (cause) {
+    case OptedOut:
+        return QStringLiteral("opted_out");
+    case InvalidNumber:
+        return QStringLiteral("invalid_number");
+    default:
+        return QString();
+    }
+}
+
+// How many messages the text makes per recipient at most: placeholders filled with the longest
+// name given, as the driver fills them.
+int piecesPerRecipient(const QString &text, const QList<MessageStore::Recipient> &recipients)
+{
+    QString longest;
+    for (const MessageStore::Recipient &r : recipients)
+        if (r.name.size() > longest.size())
+            longest = r.name;
+    QString filled = text;
+    filled.replace(QStringLiteral("#N#"), longest).remove(QStringLiteral("#M#"));
+    const std::variant<int, BuildError> count
+        = PieceLimit::count(recipients.isEmpty() ? QString() : recipients.first().number, filled, DeviceKind::GsmPhone);
+    return std::holds_alternative<int>(count) ? std::get<int>(count) : 0;
+}
+
+// Whether the operator may send messages, as the program's own windows decide it.
+bool maySend(QSqlDatabase db, qint64 operatorId)
+{
+    const std::optional<OperatorTable::Operator> op = OperatorTable(db).byId(operatorId);
+    if (!op)
+        return false;
+    OperatorSession session;
+    session.superUser = op->isSuperUser();
+    session.rights = op->rights;
+    return session.has(Right::Send_Snote_OR);
+}
+
 QString jsonLine(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
@@ -203,7 +244,7 @@ int printStatus(QSqlDatabase db, const QString &idText)
             { QStringLiteral("report_state"), deliveryName(r.reportState) },
             { QStringLiteral("report_status"), r.reportStatus.isNull() ? QJsonValue() : r.reportStatus.toInt() },
             { QStringLiteral("report_time"), r.reportTime.isEmpty() ? QJsonValue() : QJsonValue(r.reportTime) },
-            { QStringLiteral("fail_cause"), r.failCause == OptedOut ? QStringLiteral("opted_out") : QString() } }));
+            { QStringLiteral("fail_cause"), failCauseName(r.failCause) } }));
     }
     return Queued;
 }
@@ -232,6 +273,9 @@ int main(int argc, char *argv[])
         { QStringLiteral("validity"), QStringLiteral("Validity code 0-15 (15: the longest)."), QStringLiteral("code"),
             QString::number(MaxValidity) },
         { QStringLiteral("flash"), QStringLiteral("Send as a flash message.") },
+        { QStringLiteral("many"),
+            QStringLiteral("Queue a text that becomes more than %1 messages per recipient.")
+                .arg(PieceLimit::MaxWithoutMany) },
         { QStringLiteral("at"), QStringLiteral("Send once at this time, \"YYYY-MM-DD HH:MM\"."),
             QStringLiteral("time") },
         { QStringLiteral("operator"),
@@ -280,6 +324,9 @@ int main(int argc, char *argv[])
             message.timing = QDateTime::fromString(at, QStringLiteral("yyyy-MM-dd HH:mm"));
             if (!message.timing.isValid())
                 return fail(QStringLiteral("--at must be a time \"YYYY-MM-DD HH:MM\", not \"%1\"").arg(at));
+            if (const TimedSend::Problem problem = TimedSend::check(message.timing, Clock::now());
+                problem != TimedSend::Problem::None)
+                return fail(QStringLiteral("--at \"%1\": %2").arg(at, TimedSend::text(problem)));
             // Stored as the editor stores a message sent once at a set time: it waits in the
             // pending folder until the scheduler queues it, and goes out urgent.
             message.sort = Pending;
@@ -309,9 +356,9 @@ int main(int argc, char *argv[])
         if (!to.isEmpty()) {
             QByteArray lines;
             for (const QString &n : to) {
-                if (number(n).isEmpty())
-                    return fail(QStringLiteral("--to must be a telephone number, not \"%1\"").arg(n));
-                lines += number(n).toUtf8() + '\n';
+                if (PhoneNumber::stored(n).isEmpty())
+                    return fail(QStringLiteral("--to \"%1\" is no valid number (号码无效)").arg(n));
+                lines += PhoneNumber::stored(n).toUtf8() + '\n';
             }
             input = readRecipients(lines);
         } else {
@@ -325,6 +372,10 @@ int main(int argc, char *argv[])
             if (file.error() != QFileDevice::NoError)
                 return fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
         }
+        if (input.invalidLine > 0)
+            return fail(QStringLiteral("line %1: \"%2\" is no valid number (号码无效); nothing was queued")
+                            .arg(input.invalidLine)
+                            .arg(input.invalidNumber));
         if (input.recipients.isEmpty() && input.nameTooLong > 0)
             return fail(QStringLiteral("no valid recipient number was given (%1 line(s) skipped for a name longer "
                                        "than %2 characters)")
@@ -332,6 +383,10 @@ int main(int argc, char *argv[])
                             .arg(Schema::RecipientNameChars));
         if (input.recipients.isEmpty())
             return fail(QStringLiteral("no valid recipient number was given"));
+        if (const QString refusal = PieceLimit::refusal(
+                piecesPerRecipient(message.text, input.recipients), parser.isSet(QStringLiteral("many")));
+            !refusal.isEmpty())
+            return fail(refusal);
     } else if (parser.isSet(QStringLiteral("text")) || parser.isSet(QStringLiteral("to"))
         || parser.isSet(QStringLiteral("from-file")) || fromStdin) {
         return fail(QStringLiteral("--status takes no message to queue"));
@@ -350,19 +405,20 @@ int main(int argc, char *argv[])
     const std::optional<qint64> userId = QueueClient::operatorId(opened.db, operatorName);
     if (!userId)
         return fail(QStringLiteral("there is no operator named \"%1\"").arg(operatorName));
+    if (!maySend(opened.db, *userId))
+        return fail(QStringLiteral("the operator \"%1\" has no right to send messages (%2)")
+                        .arg(operatorName, OperatorRights::caption(Right::Send_Snote_OR)));
     message.userId = *userId;
     message.userName = operatorName;
 
     MessageStore store(opened.db);
     const qint64 id = store.insertMessage(message, input.recipients);
+    if (id < 0 && !store.repeatedNumber().isEmpty())
+        return fail(QStringLiteral("nothing was queued: %1 is given twice").arg(store.repeatedNumber()));
     if (id < 0)
         return fail(QStringLiteral("nothing was queued: %1 (%2)")
                         .arg(StoreFailure::describe(store.lastSqlError()), store.lastError()),
             StoreUnavailable);
-    if (input.skipped > 0)
-        note(QStringLiteral("skipped %1 line(s) without a valid number (the first: line %2)")
-                 .arg(input.skipped)
-                 .arg(input.firstSkippedLine));
     if (input.nameTooLong > 0)
         note(QStringLiteral("skipped %1 line(s) whose name is longer than %2 characters (the first: line %3)")
                  .arg(input.nameTooLong)

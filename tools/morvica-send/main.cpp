@@ -8,6 +8,7 @@
 #include "core/base/PhoneNumber.h"
 #include "core/base/ToolInput.h"
 #include "core/driver/AtArgument.h"
+#include "core/driver/PieceLimit.h"
 #include "core/driver/PortMap.h"
 #include "core/driver/QtSerialPort.h"
 #include "core/driver/SmsMessage.h"
@@ -40,8 +41,6 @@ int fail(const QString &why)
     return 2;
 }
 
-// A text longer than this many messages is most likely a mistake (a file given as the text).
-constexpr int MaxMessagesWithoutMany = 10;
 constexpr int MaxSeconds = 86400;
 
 std::optional<DeviceKind> kindNamed(const QString &name)
@@ -51,21 +50,6 @@ std::optional<DeviceKind> kindNamed(const QString &name)
         return DeviceKind(i);
     const std::optional<int> code = ToolInput::integer(name, 0, 2);
     return code ? deviceKindFromCode(*code) : std::nullopt;
-}
-
-// How many messages the text goes out as on this kind of device, or the error that stops it.
-std::variant<int, BuildError> messageCount(const QString &to, const QString &text, DeviceKind kind)
-{
-    SmsMessage message;
-    message.InceptCode = to;
-    message.MessageText = text;
-    int count = 0;
-    do {
-        if (const BuildError error = message.buildPiece(kind); error != BuildError::None)
-            return error;
-        ++count;
-    } while (message.pieceAccepted());
-    return count;
 }
 
 } // namespace
@@ -146,22 +130,21 @@ int main(int argc, char *argv[])
     QString to;
     const QString text = parser.value(QStringLiteral("text"));
     if (!listen) {
-        to = PhoneNumber::normalised(parser.value(QStringLiteral("to")));
+        to = PhoneNumber::stored(parser.value(QStringLiteral("to")));
         if (to.isEmpty())
             return fail(
-                QStringLiteral("--to must be a telephone number, not \"%1\"").arg(parser.value(QStringLiteral("to"))));
+                QStringLiteral("--to \"%1\" is no valid number (号码无效)").arg(parser.value(QStringLiteral("to"))));
         if (text.isEmpty())
             return fail(QStringLiteral("--text is empty"));
-        const std::variant<int, BuildError> count = messageCount(to, text, *kind);
+        const std::variant<int, BuildError> count = PieceLimit::count(to, text, *kind);
         if (const BuildError *error = std::get_if<BuildError>(&count)) {
             std::fprintf(stderr, "morvica-send: %s\n", qPrintable(SmsMessage::errorText(*error)));
             return *error == BuildError::InvalidNumber ? 1 : 2;
         }
         const int messages = std::get<int>(count);
-        if (messages > MaxMessagesWithoutMany && !parser.isSet(QStringLiteral("many")))
-            return fail(QStringLiteral("the text becomes %1 messages; give --many to send more than %2")
-                            .arg(messages)
-                            .arg(MaxMessagesWithoutMany));
+        if (const QString refusal = PieceLimit::refusal(messages, parser.isSet(QStringLiteral("many")));
+            !refusal.isEmpty())
+            return fail(refusal);
         out(QStringLiteral("%1 → %2 message(s)").arg(to).arg(messages));
     }
 

@@ -62,7 +62,8 @@ std::optional<QList<RecipientList::Row>> DraftTable::recipients(
         r.id = q.value(0).toLongLong();
         r.name = q.value(1).toString();
         r.number = q.value(2).toString();
-        r.state = q.value(3).toInt();
+        r.failCause = q.value(9).toInt();
+        r.state = RecipientList::shownState(q.value(3).toInt(), r.failCause);
         // A waiting number has no send time to show, whatever the column's default wrote.
         if (r.state != Waiting)
             r.sendTime = q.value(4).toString();
@@ -70,7 +71,6 @@ std::optional<QList<RecipientList::Row>> DraftTable::recipients(
         r.reportState = q.value(6).toInt();
         r.reportStatus = q.value(7).toInt();
         r.reportTime = q.value(8).toString();
-        r.failCause = q.value(9).toInt();
         rows.append(r);
         if (read)
             read(rows.size());
@@ -92,6 +92,13 @@ DraftTable::Saved DraftTable::notSaved(const QString &why)
     saved.id = -1;
     saved.error = QStringLiteral("保存失败：%1，短信息未保存。").arg(why);
     return saved;
+}
+
+bool DraftTable::failWrite(Saved &saved, const MessageStore &store) const
+{
+    if (!store.repeatedNumber().isEmpty())
+        return fail(saved, {}, notSaved(QStringLiteral("收件人号码 %1 重复").arg(store.repeatedNumber())).error);
+    return fail(saved, store.lastSqlError(), {});
 }
 
 bool DraftTable::fail(Saved &saved, const QSqlError &error, const QString &what) const
@@ -134,7 +141,7 @@ DraftTable::Saved DraftTable::save(
             all.append({ r.name, r.number, r.personal, Waiting });
         id = store.insertMessage(note, all);
         if (id < 0) {
-            fail(saved, store.lastSqlError(), {});
+            failWrite(saved, store);
             return saved;
         }
     } else {
@@ -161,10 +168,10 @@ DraftTable::Saved DraftTable::save(
         }
         QSqlQuery up(m_db);
         up.prepare(QStringLiteral("UPDATE NUM_INFO SET NO_Type=?, Client_Name=?, HandSet_NO=?, Kidney_SMS=?,"
-                                  " SMS_State=?, Send_DateTime=? WHERE ID=? AND NO_Relation=?"));
+                                  " SMS_State=?, Send_DateTime=?, Fail_Cause=? WHERE ID=? AND NO_Relation=?"));
         for (const RecipientList::Row &r : rows) {
             if (r.id == 0) {
-                added.append({ r.name, r.number, r.personal, r.state });
+                added.append({ r.name, r.number, r.personal, RecipientList::storedState(r.state), r.failCause });
                 continue;
             }
             if (!r.changed)
@@ -174,17 +181,18 @@ DraftTable::Saved DraftTable::save(
             up.bindValue(1, r.name.trimmed());
             up.bindValue(2, number);
             up.bindValue(3, r.personal.trimmed());
-            up.bindValue(4, r.state);
+            up.bindValue(4, RecipientList::storedState(r.state));
             up.bindValue(5, r.sendTime.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(r.sendTime));
-            up.bindValue(6, r.id);
-            up.bindValue(7, id);
+            up.bindValue(6, r.failCause);
+            up.bindValue(7, r.id);
+            up.bindValue(8, id);
             if (!up.exec()) {
                 fail(saved, up.lastError(), {});
                 return saved;
             }
         }
-        if (!added.isEmpty() && !store.insertRecipients(id, added)) {
-            fail(saved, store.lastSqlError(), {});
+        if (!added.isEmpty() ? !store.insertRecipients(id, added) : !store.refuseRepeatedWaiting(id)) {
+            failWrite(saved, store);
             return saved;
         }
         QSqlQuery del(m_db);

@@ -71,6 +71,8 @@ public:
 
 private:
     bool fail(Saved &saved, const QSqlError &error, const QString &what) const;
+    // The store refused or failed a write of number rows.
+    bool failWrite(Saved &saved, const MessageStore &store) const;
 
     QSqlDatabase m_db;
 };

@@ -4,6 +4,7 @@
 #include "XlsxSheetReader.h"
 #include "core/base/Gbk.h"
 #include "core/base/TextFileDecoder.h"
+#include "core/base/PhoneNumber.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,15 +18,6 @@ const QString ContentHeading = QStringLiteral("短信内容");
 const QStringList ColumnHeadings = { QStringLiteral("收件人"), QStringLiteral("手机号码"), QStringLiteral("状态"),
     QStringLiteral("发送时间"), QStringLiteral("个性内容") };
 
-bool isNumber(const QString &line)
-{
-    const qsizetype start = line.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (line.size() <= start)
-        return false;
-    for (qsizetype i = start; i < line.size(); ++i)
-        if (!line[i].isDigit() || line[i].unicode() > 0x7F)
-            return false;
-    return true;
 }
 
 QString cell(const QStringList &row, int column)
@@ -54,7 +46,7 @@ Import parseText(const QByteArray &bytes, const CancelFlag *cancel)
         const QString number = line.trimmed().toString();
         if (number.isEmpty())
             continue;
-        if (!isNumber(number)) {
+        if (!PhoneNumber::writtenAsNumber(number)) {
             ++result.skipped;
             continue;
         }

@@ -15,13 +15,14 @@ namespace RecipientFiles {
 struct Import
 {
     QList<RecipientList::Row> rows;
-    int skipped = 0; // lines that held no number
+    int skipped = 0; // lines not written as a number (text lines)
     QString error; // "" when the file was read
     bool cancelled = false; // stopped by the flag: rows is empty
 };
 
-// One number a line: a line of digits (an optional leading "+", spaces around it) becomes a
-// waiting recipient; blank lines are passed over and other lines counted as skipped.
+// One number a line: a line written as a number (PhoneNumber::writtenAsNumber) becomes a
+// recipient, which the list then takes by the number rule (an invalid one as "号码无效"); blank
+// lines are passed over and other lines counted as skipped.
 Import readText(const QString &file, const CancelFlag *cancel = nullptr);
 Import parseText(const QByteArray &bytes, const CancelFlag *cancel = nullptr);
 Import readXlsx(const QString &file, const CancelFlag *cancel = nullptr);

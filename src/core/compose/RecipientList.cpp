@@ -1,5 +1,6 @@
 #include "RecipientList.h"
 
+#include "core/base/PhoneNumber.h"
 #include "core/store/DbTime.h"
 #include "core/store/DeliveryStatusText.h"
 #include "core/store/MessageCodes.h"
@@ -11,9 +12,14 @@ RecipientList::RecipientList(QObject *parent)
 {
 }
 
+bool RecipientList::contains(const QString &number) const
+{
+    return m_numbers.value(PhoneNumber::repeatKey(number)) > 0;
+}
+
 void RecipientList::countNumber(const QString &number, int delta)
 {
-    const QString key = number.trimmed();
+    const QString key = PhoneNumber::repeatKey(number);
     int &n = m_numbers[key];
     n += delta;
     if (n <= 0)
@@ -39,29 +45,48 @@ RecipientList::AddResult RecipientList::add(Row row)
     return AddResult::Added;
 }
 
-void RecipientList::admit(QList<Row> &rows, QHash<QString, int> &numbers, bool dedupe)
+void RecipientList::takeNumber(Row &row, const QString &number)
 {
+    const PhoneNumber::Entry entry = PhoneNumber::entry(number);
+    row.number = entry.valid() ? entry.number : number.trimmed();
+    if (!entry.valid() && row.state == Waiting)
+        row.state = Invalid;
+    if (row.state == Invalid)
+        row.failCause = MessageCodes::InvalidNumber;
+    else if (row.failCause == MessageCodes::InvalidNumber)
+        row.failCause = MessageCodes::NoCause;
+}
+
+RecipientList::Admitted RecipientList::admit(QList<Row> &rows, QHash<QString, int> &numbers)
+{
+    Admitted admitted;
     // Kept rows move down in place: a generated list can hold a million rows, and each copy of it
     // costs as much as the rest of the work.
     qsizetype kept = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         Row &row = rows[i];
-        row.number = row.number.trimmed();
+        takeNumber(row, row.number);
         row.id = 0;
+        // The kept number is its own repeat key.
         int &n = numbers[row.number];
-        if (dedupe && n > 0)
+        if (n > 0) {
+            ++admitted.repeated;
             continue;
+        }
         ++n;
+        if (row.state == Invalid)
+            ++admitted.invalid;
         if (kept != i)
             rows[kept] = std::move(row);
         ++kept;
     }
     rows.resize(kept);
+    return admitted;
 }
 
 int RecipientList::append(QList<Row> rows)
 {
-    admit(rows, m_numbers, m_dedupe);
+    admit(rows, m_numbers);
     if (rows.isEmpty())
         return 0;
     const int added = int(rows.size());
@@ -89,8 +114,10 @@ RecipientList::Prepared RecipientList::prepareAppend(QList<Row> rows) const
     Prepared prepared;
     prepared.basis = m_rows.size();
     prepared.numbers = m_numbers;
-    admit(rows, prepared.numbers, m_dedupe);
+    const Admitted admitted = admit(rows, prepared.numbers);
     prepared.added = int(rows.size());
+    prepared.repeated = admitted.repeated;
+    prepared.invalid = admitted.invalid;
     prepared.rows.reserve(m_rows.size() + rows.size());
     prepared.rows.append(m_rows);
     prepared.rows.append(std::move(rows));
@@ -162,11 +189,19 @@ void RecipientList::update(int row, const QString &name, const QString &number, 
     Row &r = m_rows[row];
     countNumber(r.number, -1);
     r.name = name.trimmed();
-    r.number = number.trimmed();
+    const int before = r.state;
+    // A corrected number is waiting to be sent again.
+    if (r.state == Invalid)
+        r.state = Waiting;
+    takeNumber(r, number);
+    if (r.state != before)
+        r.sendTime.clear();
     r.personal = personal.trimmed();
     r.changed = r.id > 0;
     countNumber(r.number, 1);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    if (r.state != before)
+        emit countersChanged();
 }
 
 RecipientList::AddResult RecipientList::change(
@@ -179,16 +214,16 @@ RecipientList::AddResult RecipientList::change(
         return AddResult::Empty;
     Row &r = m_rows[row];
     // The row's own number is no duplicate of itself.
-    if (trimmed != r.number.trimmed() && contains(trimmed))
+    if (PhoneNumber::repeatKey(trimmed) != PhoneNumber::repeatKey(r.number) && contains(trimmed))
         return AddResult::Duplicate;
     countNumber(r.number, -1);
+    const int before = r.state;
     r.name = name;
-    r.number = trimmed;
+    r.state = state;
+    takeNumber(r, trimmed);
     r.personal = personal;
-    if (r.state != state) {
-        r.state = state;
+    if (r.state != before)
         r.sendTime.clear();
-    }
     r.changed = r.id > 0;
     countNumber(r.number, 1);
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
@@ -281,6 +316,16 @@ RecipientList::Counters RecipientList::counters() const
             ++c.waiting;
     }
     return c;
+}
+
+int RecipientList::storedState(int state)
+{
+    return state == Invalid ? MessageCodes::SendFailed : state;
+}
+
+int RecipientList::shownState(int smsState, int failCause)
+{
+    return smsState == MessageCodes::SendFailed && failCause == MessageCodes::InvalidNumber ? Invalid : smsState;
 }
 
 QString RecipientList::stateText(int state)

@@ -48,15 +48,23 @@ public:
 
     enum class AddResult { Added, Empty, Duplicate };
 
+    // What a number field takes: room for the longest valid number written with country code
+    // and separators.
+    static constexpr int NumberFieldChars = 40;
+
     explicit RecipientList(QObject *parent = nullptr);
+
+    // Every way into the list takes numbers by PhoneNumber's rule: a valid number is kept in its
+    // stored form ("+86 138-0013-8000" becomes 13800138000), an invalid one as typed, and a
+    // waiting row with an invalid number is "号码无效" (counted as failed, never sent). Two
+    // entries are one recipient when PhoneNumber::repeatKey() says so.
 
     // A number typed by the operator: refused when blank or already in the list.
     AddResult addTyped(const QString &number, const QString &name);
     // A whole row typed by the operator (the recipient dialog): refused the same way.
     AddResult add(Row row);
-    // Rows brought in by an import or another window: no duplicate check unless silent
-    // de-duplication is on, which drops numbers already present without a word. Returns how many
-    // rows were added.
+    // Rows brought in by an import or another window: numbers already in the list (or earlier in
+    // `rows`) are dropped. Returns how many rows were added.
     int append(QList<Row> rows);
 
     // A long append in two steps, so that the list's thread never spends long on it: prepared on
@@ -68,6 +76,8 @@ public:
         QHash<QString, int> numbers;
         qsizetype basis = 0; // rows the list held when it was prepared
         int added = 0;
+        int repeated = 0; // rows dropped as repeats
+        int invalid = 0; // rows added as "号码无效"
     };
     Prepared prepareAppend(QList<Row> rows) const;
     // Rows of bare numbers, as a generator or a file gives them.
@@ -79,18 +89,15 @@ public:
     void reset(const QList<Row> &rows);
     void clear() { reset({}); }
 
-    void setSilentDeduplication(bool on) { m_dedupe = on; }
-    bool silentDeduplication() const { return m_dedupe; }
-
     const Row &at(int row) const { return m_rows.at(row); }
     const QList<Row> &rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
-    bool contains(const QString &number) const { return m_numbers.value(number.trimmed()) > 0; }
+    bool contains(const QString &number) const;
 
     // Rows without a name get the one `names` holds for their number (as the row holds it); one
     // change for the whole list. Returns how many rows got a name.
     int setMissingNames(const QHash<QString, QString> &names);
-    // Changes a row's name, number and personal text.
+    // Changes a row's name, number and personal text; the number is taken as append() takes it.
     void update(int row, const QString &name, const QString &number, const QString &personal);
     // Changes a row as the recipient dialog does: refused when the number is blank or another row
     // already holds it. A new state clears the send time, as setState() does.
@@ -109,6 +116,11 @@ public:
     // Whether any row has a delivery report asked for, or a failure cause, to show.
     bool hasReports() const;
 
+    // NUM_INFO.SMS_State of a row's state: "号码无效" is stored as a failed number whose
+    // Fail_Cause says why (MessageCodes::InvalidNumber); shownState() reads it back.
+    static int storedState(int state);
+    static int shownState(int smsState, int failCause);
+
     static QString stateText(int state);
     static int stateFromText(const QString &text);
 
@@ -126,13 +138,21 @@ private:
     // From this many rows on, taking prepared rows in resets the model instead of inserting.
     static constexpr int ResetFrom = 50000;
 
+    struct Admitted
+    {
+        int repeated = 0;
+        int invalid = 0;
+    };
+
     void countNumber(const QString &number, int delta);
-    // Trims the numbers, drops duplicates when de-duplication is on and counts the rest in
-    // `numbers`; what is left stays in `rows`.
-    static void admit(QList<Row> &rows, QHash<QString, int> &numbers, bool dedupe);
+    // A row's number in the form the list keeps; an invalid number makes a waiting row "号码无效",
+    // a valid one makes a "号码无效" row waiting again.
+    static void takeNumber(Row &row, const QString &number);
+    // Takes the numbers by the rule, drops repeats and counts the rest in `numbers`; what is left
+    // stays in `rows`.
+    static Admitted admit(QList<Row> &rows, QHash<QString, int> &numbers);
 
     QList<Row> m_rows;
-    QHash<QString, int> m_numbers; // trimmed number -> rows holding it
+    QHash<QString, int> m_numbers; // PhoneNumber::repeatKey -> rows holding it
     QList<qint64> m_removed;
-    bool m_dedupe = false;
 };

@@ -1,6 +1,7 @@
 #include "ContactTables.h"
 
 #include "cHztoSM.h"
+#include "core/base/PhoneNumber.h"
 #include "core/store/Schema.h"
 #include "core/store/SqlDialect.h"
 #include "core/store/SqlTransaction.h"
@@ -531,8 +532,8 @@ QList<ContactTables::NumberOwner> ContactTables::directoryRecipients(qint64 dire
                 opened.insert(child.id);
                 stack.append(Frame { childrenOf(child.id) });
             }
-        } else if (!child.number.isEmpty() && !numbers.contains(child.number)) {
-            numbers.insert(child.number);
+        } else if (!child.number.isEmpty() && !numbers.contains(PhoneNumber::repeatKey(child.number))) {
+            numbers.insert(PhoneNumber::repeatKey(child.number));
             recipients.append({ child.id, child.name, child.number });
         }
     }

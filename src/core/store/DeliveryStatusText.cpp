@@ -60,6 +60,8 @@ QString DeliveryStatusText::cell(int reportState, int reportStatus, const QDateT
 {
     if (failCause == MessageCodes::OptedOut)
         return OptedOutText;
+    if (failCause == MessageCodes::InvalidNumber)
+        return InvalidNumberText;
     switch (reportState) {
     case MessageCodes::Delivered:
         return reportTime.isValid()

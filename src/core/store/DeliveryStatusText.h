@@ -14,6 +14,7 @@ public:
     static inline const QString UndeliveredText = QStringLiteral("未送达（%1）");
     static inline const QString AwaitingText = QStringLiteral("等待中");
     static inline const QString OptedOutText = QStringLiteral("已退订");
+    static inline const QString InvalidNumberText = QStringLiteral("号码无效");
     static inline const QString UnknownText = QStringLiteral("未知原因（%1）");
 
     // The meaning of a status code, "未知原因（0x..）" for a code not in the table.

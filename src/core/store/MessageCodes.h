@@ -29,7 +29,9 @@ enum SmsState : int { SenderRow = 0, Waiting = 1, SentOk = 2, SendFailed = 3, Wi
 enum DeliveryState : int { NoReport = 0, Awaiting = 1, Delivered = 2, Undelivered = 3 };
 
 // NUM_INFO.Fail_Cause: why a number is recorded failed, when it was not the device.
-enum FailCause : int { NoCause = 0, OptedOut = 1 };
+// InvalidNumber: the number was not one (PhoneNumber::entry) when it was entered; it is "号码无效"
+// and never handed to a device.
+enum FailCause : int { NoCause = 0, OptedOut = 1, InvalidNumber = 2 };
 
 // SMS_OptOut.OptOut_Source: how a number came onto the do-not-send list.
 enum OptOutSource : int { ByMessage = 1, ByOperator = 2 };

@@ -6,6 +6,7 @@
 #include "SqlTransaction.h"
 #include "Workstation.h"
 #include "core/base/Clock.h"
+#include "core/base/PhoneNumber.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -19,6 +20,19 @@ namespace {
 QVariant textOrNull(const QDateTime &moment)
 {
     return moment.isValid() ? QVariant(DbTime::toText(moment)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+// A recipient as its number row is written.
+MessageStore::Recipient storable(const MessageStore::Recipient &r)
+{
+    MessageStore::Recipient row = r;
+    const PhoneNumber::Entry entry = PhoneNumber::entry(r.number);
+    row.number = entry.valid() ? entry.number : r.number.trimmed();
+    if (!entry.valid() && r.state == Waiting) {
+        row.state = SendFailed;
+        row.failCause = InvalidNumber;
+    }
+    return row;
 }
 
 } // namespace
@@ -55,12 +69,12 @@ int MessageStore::execCount(const QString &sql, const QList<QVariant> &values) c
     return q.numRowsAffected();
 }
 
-qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
+qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent, qint64 failed)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO SJNote (Info_Sort, Info_Read_State, Info_Del_State, Send_Info, SA_DateTime,"
                              " Timming_Send, Send_Oder, YX_Days, Free_Info, SEND_WF, SEND_YF, SEND_Err, User_ID,"
-                             " User_Name, Info_Origin) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)")
+                             " User_Name, Info_Origin) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)")
         + SqlDialect::returningId(SqlDialect::engineOf(m_db)));
     q.addBindValue(message.sort);
     q.addBindValue(message.readState);
@@ -71,6 +85,7 @@ qint64 MessageStore::insertNote(const NewMessage &message, qint64 unsent)
     q.addBindValue(message.validity);
     q.addBindValue(message.flash ? 1 : 0);
     q.addBindValue(unsent);
+    q.addBindValue(failed);
     q.addBindValue(message.userId);
     q.addBindValue(message.userName);
     q.addBindValue(message.origin);
@@ -100,7 +115,16 @@ qint64 MessageStore::insertMessage(const NewMessage &message, const QList<Recipi
         m_lastError = m_db.lastError();
         return -1;
     }
-    const qint64 id = insertNote(message, recipients.size());
+    qint64 unsent = 0;
+    qint64 failed = 0;
+    for (const Recipient &r : recipients) {
+        const int state = storable(r).state;
+        if (state == SendFailed)
+            ++failed;
+        else if (state != SentOk)
+            ++unsent;
+    }
+    const qint64 id = insertNote(message, unsent, failed);
     if (id < 0 || !insertRecipients(id, recipients))
         return -1;
     if (!tx.commit()) {
@@ -122,10 +146,11 @@ bool MessageStore::insertRecipients(qint64 messageId, const QList<Recipient> &gi
     }
     // Many rows per statement: a list of 100,000 recipients is saved in well under a second.
     constexpr int RowsPerStatement = 200;
+    m_repeated.clear();
     const QString head
         = QStringLiteral("INSERT INTO NUM_INFO (NO_Relation, NO_Type, Client_Name, HandSet_NO, Kidney_SMS,"
-                         " SMS_State, Send_DateTime) VALUES ");
-    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, NULL)");
+                         " SMS_State, Fail_Cause, Send_DateTime) VALUES ");
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, NULL)");
     auto statementFor = [&](int rows) {
         QStringList values(rows, row);
         return head + values.join(QLatin1Char(','));
@@ -140,19 +165,38 @@ bool MessageStore::insertRecipients(qint64 messageId, const QList<Recipient> &gi
             q.prepare(statementFor(rows));
         int column = 0;
         for (int i = 0; i < rows; ++i) {
-            const Recipient &r = recipients[start + i];
-            const QString number = r.number.trimmed();
+            const Recipient r = storable(recipients[start + i]);
             q.bindValue(column++, messageId);
-            q.bindValue(column++, ClassifyNumber(number));
+            q.bindValue(column++, ClassifyNumber(r.number));
             q.bindValue(column++, r.name.trimmed());
-            q.bindValue(column++, number);
+            q.bindValue(column++, r.number);
             q.bindValue(column++, r.personal.trimmed());
             q.bindValue(column++, r.state);
+            q.bindValue(column++, r.failCause);
         }
         if (!exec(q))
             return false;
     }
-    return true;
+    return refuseRepeatedWaiting(messageId);
+}
+
+bool MessageStore::refuseRepeatedWaiting(qint64 messageId)
+{
+    m_repeated.clear();
+    // Every way in keeps numbers in their stored form, so one number is one text here.
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT HandSet_NO FROM NUM_INFO WHERE NO_Relation=? AND SMS_State=?"
+                             " GROUP BY HandSet_NO HAVING COUNT(*)>1"));
+    q.addBindValue(messageId);
+    q.addBindValue(int(Waiting));
+    if (!exec(q))
+        return false;
+    if (!q.next())
+        return true;
+    m_repeated = q.value(0).toString();
+    m_lastError
+        = QSqlError(QString(), QStringLiteral("repeated waiting number %1").arg(m_repeated), QSqlError::StatementError);
+    return false;
 }
 
 qint64 MessageStore::insertReceived(const QString &number, const QString &senderName, const QString &text,

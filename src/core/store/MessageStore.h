@@ -22,6 +22,7 @@ public:
         QString number;
         QString personal; // replaces "#M#" in the content for this recipient
         int state = MessageCodes::Waiting;
+        int failCause = MessageCodes::NoCause;
     };
 
     struct NewMessage
@@ -52,9 +53,8 @@ public:
     QString lastError() const { return m_lastError.text(); }
     QSqlError lastSqlError() const { return m_lastError; }
 
-    // Inserts the message and one number row per recipient (NO_Type from ClassifyNumber, texts
-    // trimmed, names as insertRecipients() gives them) in one transaction; SEND_WF is the number of recipients. Returns
-    // the new ID or -1.
+    // Inserts the message and one number row per recipient (as insertRecipients() writes them)
+    // in one transaction; the counters follow the rows' states. Returns the new ID or -1.
     qint64 insertMessage(const NewMessage &message, const QList<Recipient> &recipients);
 
     // A received message: an unread inbox row and its sender row (state 0). The sender row's send
@@ -137,12 +137,20 @@ public:
     int queueDueOnce(const QDateTime &now);
 
     // Adds number rows to a stored message, many rows a statement; the caller's transaction
-    // makes them one unit with the rest of its save. A recipient without a name is given the
-    // address book's (ContactNames).
+    // makes them one unit with the rest of its save. A number is written in its stored form
+    // (PhoneNumber::entry), NO_Type from ClassifyNumber, texts trimmed; a waiting number that is
+    // no valid number is written failed with Fail_Cause InvalidNumber, so that no device is ever
+    // handed it. A recipient without a name is given the address
+    // book's (ContactNames). Refused (false, repeatedNumber() set) when the message would then have two
+    // waiting rows for one number: the caller's transaction must then be rolled back.
     bool insertRecipients(qint64 messageId, const QList<Recipient> &recipients);
+    // The check insertRecipients() ends with, for callers that change number rows themselves.
+    bool refuseRepeatedWaiting(qint64 messageId);
+    // The number a refused write would have had twice; "" after any other failure.
+    QString repeatedNumber() const { return m_repeated; }
 
 private:
-    qint64 insertNote(const NewMessage &message, qint64 unsent);
+    qint64 insertNote(const NewMessage &message, qint64 unsent, qint64 failed = 0);
     bool exec(QSqlQuery &query) const;
     // Runs `sql` (ending in "WHERE ID=?" and its guard) for each ID with `values` bound first.
     Changed updateEach(const QList<qint64> &ids, const QString &sql, const QList<QVariant> &values);
@@ -152,4 +160,5 @@ private:
 
     QSqlDatabase m_db;
     mutable QSqlError m_lastError;
+    QString m_repeated;
 };

@@ -26,7 +26,8 @@ quint64 OptOutStore::generation()
 OptOutStore::Added OptOutStore::add(const QString &number, const QDateTime &time, const QString &info,
     MessageCodes::OptOutSource source, const QString &userName)
 {
-    const QString key = PhoneNumber::listKey(number);
+    // Only a number the program could send to is listed: "12" or a sender's name is no entry.
+    const QString key = PhoneNumber::stored(number);
     if (key.isEmpty())
         return Added::NoNumber;
     QSqlQuery q(m_db);

@@ -39,7 +39,8 @@ public:
 
     explicit OptOutStore(QSqlDatabase db);
 
-    // Runs inside the caller's transaction when there is one.
+    // Runs inside the caller's transaction when there is one. NoNumber: not a valid number
+    // (PhoneNumber::entry), which no message could reach anyway.
     Added add(const QString &number, const QDateTime &time, const QString &info, MessageCodes::OptOutSource source,
         const QString &userName);
     // True when the number was listed and is not any more.

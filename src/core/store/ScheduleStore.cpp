@@ -66,15 +66,19 @@ ScheduleStore::DailyRun ScheduleStore::queueDailyRun(qint64 messageId)
     // The move is guarded by the folder, so a message that reached the queue some other way is
     // never reset under the devices sending it.
     const int moved
-        = exec(QStringLiteral("UPDATE SJNote SET Info_Sort=?, SEND_YF=0, SEND_Err=0,"
-                              " SEND_WF=(SELECT COUNT(ID) FROM NUM_INFO WHERE NO_Relation=? AND SMS_State<>?)"
+        = exec(QStringLiteral("UPDATE SJNote SET Info_Sort=?, SEND_YF=0,"
+                              " SEND_Err=(SELECT COUNT(ID) FROM NUM_INFO WHERE NO_Relation=? AND Fail_Cause=?),"
+                              " SEND_WF=(SELECT COUNT(ID) FROM NUM_INFO WHERE NO_Relation=? AND SMS_State<>?"
+                              " AND Fail_Cause<>?)"
                               " WHERE ID=? AND Info_Read_State=? AND Info_Sort IN (?, ?) AND Info_Del_State=0"),
-            { int(Queue), messageId, int(SenderRow), messageId, int(TimedDaily), int(Pending), int(Sent) });
+            { int(Queue), messageId, int(InvalidNumber), messageId, int(SenderRow), int(InvalidNumber), messageId,
+                int(TimedDaily), int(Pending), int(Sent) });
     if (moved != 1)
         return moved < 0 ? DailyRun::Failed : DailyRun::Skipped;
+    // An invalid number stays what it is: no day makes it one a device could send to.
     if (exec(QStringLiteral("UPDATE NUM_INFO SET SMS_State=?, Send_DateTime=NULL WHERE NO_Relation=?"
-                            " AND SMS_State IN (?, ?)"),
-            { int(Waiting), messageId, int(SentOk), int(SendFailed) })
+                            " AND SMS_State IN (?, ?) AND Fail_Cause<>?"),
+            { int(Waiting), messageId, int(SentOk), int(SendFailed), int(InvalidNumber) })
         < 0)
         return DailyRun::Failed;
     if (!tx.commit()) {

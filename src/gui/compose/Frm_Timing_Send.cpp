@@ -1,6 +1,7 @@
 #include "Frm_Timing_Send.h"
 
 #include "core/base/Clock.h"
+#include "core/compose/TimedSend.h"
 #include "gui/shell/DialogButtons.h"
 #include "gui/shell/Prompt.h"
 
@@ -83,8 +84,9 @@ Frm_Timing_Send::Choice Frm_Timing_Send::choice() const
 void Frm_Timing_Send::confirm()
 {
     const Choice c = choice();
-    if (!c.daily && c.due <= Clock::now()) {
-        m_prompt.error(this, QStringLiteral("对不起，定时的时间必须大于现在的时间！"));
+    if (const TimedSend::Problem problem = TimedSend::check(c.due, Clock::now());
+        !c.daily && problem != TimedSend::Problem::None) {
+        m_prompt.error(this, TimedSend::text(problem));
         return;
     }
     accept();

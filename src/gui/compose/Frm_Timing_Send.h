@@ -39,7 +39,8 @@ public:
 
     // What the pickers show now.
     Choice choice() const;
-    // "确定(&Y)": a once-only time that is not later than now is refused and the dialog stays.
+    // "确定(&Y)": a once-only time that TimedSend refuses (not later than now, or more than a
+    // year ahead) is refused and the dialog stays.
     void confirm();
 
 private:

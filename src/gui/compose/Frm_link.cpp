@@ -1,7 +1,6 @@
 #include "Frm_link.h"
 
 #include "core/compose/DraftTable.h"
-#include "gui/shell/DigitsValidator.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/ShellContext.h"
 
@@ -43,7 +42,8 @@ Frm_link::Frm_link(ShellContext &context, RecipientList &list, QAbstractItemView
     m_name->setObjectName(QStringLiteral("SMS_Name"));
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("SMS_no"));
-    m_number->setValidator(new DigitsValidator(m_number));
+    // Taken as written: the number rule decides, so "abc123" is never quietly 123.
+    m_number->setMaxLength(RecipientList::NumberFieldChars);
     m_state = new QComboBox(this);
     m_state->setObjectName(QStringLiteral("SMS_State"));
     for (RecipientList::State s :

@@ -9,7 +9,6 @@
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
-#include "gui/shell/DigitsValidator.h"
 #include "gui/shell/NumbersHook.h"
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
@@ -40,7 +39,8 @@ RecipientPane::RecipientPane(
     auto *numberRow = new QHBoxLayout;
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("SMScode"));
-    m_code->setValidator(new DigitsValidator(m_code));
+    // Taken as written: the number rule decides, so "abc123" is never quietly 123.
+    m_code->setMaxLength(RecipientList::NumberFieldChars);
     m_add = toolButton(QStringLiteral("ComADD"), QStringLiteral("添加"));
     m_add->setEnabled(false);
     auto *del = toolButton(QStringLiteral("ComDel"), QStringLiteral("删除"));
@@ -354,11 +354,17 @@ void RecipientPane::importFile(bool xlsx)
         m_context.prompt->warning(editor, result.error);
         return;
     }
+    const int repeated = prepared.repeated;
+    const int invalid = prepared.invalid;
     const int added = recipients().takePrepared(std::move(prepared));
     if (added > 0)
         m_draft.DataUpdate = true;
     QString text = QStringLiteral("成功从 “%1”导入资料").arg(file);
     text += QStringLiteral("\r\n导入号码：%1 个").arg(added);
+    if (invalid > 0)
+        text += QStringLiteral("，其中号码无效：%1 个").arg(invalid);
+    if (repeated > 0)
+        text += QStringLiteral("，去掉重复号码：%1 个").arg(repeated);
     if (result.skipped > 0)
         text += QStringLiteral("，跳过不是号码的行：%1 行").arg(result.skipped);
     m_context.prompt->message(editor, text, Prompt::Icon::Information, QStringLiteral("导入成功"));

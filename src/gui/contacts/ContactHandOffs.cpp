@@ -2,6 +2,7 @@
 
 #include "ContactDialling.h"
 #include "Frm_OptOut.h"
+#include "core/base/PhoneNumber.h"
 #include "core/contacts/ContactPrint.h"
 #include "core/contacts/MailLink.h"
 #include "core/shell/OperatorSession.h"
@@ -32,9 +33,9 @@ void ContactHandOffs::sendMessage(const QList<ContactListModel::Row> &rows)
     QSet<QString> numbers;
     for (const ContactListModel::Row &row : rows) {
         const QString number = row.cells.at(ContactListModel::MobileColumn).trimmed();
-        if (number.isEmpty() || numbers.contains(number))
+        if (number.isEmpty() || numbers.contains(PhoneNumber::repeatKey(number)))
             continue;
-        numbers.insert(number);
+        numbers.insert(PhoneNumber::repeatKey(number));
         RecipientList::Row recipient;
         recipient.name = row.cells.at(ContactListModel::NameColumn);
         recipient.number = number;

@@ -22,7 +22,8 @@
 
 namespace {
 
-const QString NotANumber = QStringLiteral("号码不正确：请输入数字（可带 +86、空格或横线），最多20位。");
+const QString NotANumber
+    = QStringLiteral("号码无效：请输入手机号码、带区号的固定电话或服务号码（可带 +86、空格、横线或括号）。");
 
 } // namespace
 
@@ -149,8 +150,8 @@ Frm_OptOut::AddResult Frm_OptOut::addNumber(const QString &text, const QString &
 {
     if (!allowed())
         return AddResult::NotAllowed;
-    const QString number = PhoneNumber::normalised(text);
-    if (number.isEmpty() || number.size() > MaxDigits) {
+    const QString number = PhoneNumber::stored(text);
+    if (number.isEmpty()) {
         m_context.prompt->warning(this, NotANumber);
         return AddResult::Invalid;
     }

@@ -37,8 +37,6 @@ public:
     QTableView *view() const { return m_view; }
     QString countText() const;
 
-    static constexpr int MaxDigits = 20;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
