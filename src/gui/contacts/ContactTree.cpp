@@ -7,6 +7,7 @@
 #include "core/contacts/MailLink.h"
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/ContactsHook.h"
+#include "gui/shell/ContextMenuKeys.h"
 #include "gui/shell/MessageEditorHook.h"
 #include "gui/shell/NumbersHook.h"
 #include "gui/shell/Prompt.h"
@@ -45,6 +46,7 @@ ContactTree::ContactTree(ShellContext &context, QTreeWidget *tree, MessageEditor
     connect(m_turn, &QTimer::timeout, this, &ContactTree::turn);
     buildMenu();
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_tree);
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         // A right click selects the node under the pointer first, as the commands act on it.
         if (QTreeWidgetItem *item = m_tree->itemAt(pos))

@@ -15,6 +15,7 @@
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
+#include "gui/shell/ContextMenuKeys.h"
 #include "gui/shell/MessageEditorHook.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
@@ -122,6 +123,7 @@ void Frm_TXB::buildWindow()
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_list->setColumnWidth(c, widths[c]);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_list);
     m_list->installEventFilter(this);
     connect(m_list, &QTableView::clicked, this, &Frm_TXB::rowClicked);
     connect(m_list, &QTableView::doubleClicked, this, &Frm_TXB::rowActivated);

@@ -227,6 +227,15 @@ void FrmMain::Load_SMS(int folder)
     m_messageArea->Load_SMS(folder);
 }
 
+void FrmMain::openFolder(int folder)
+{
+    if (m_locked || !m_context.session->loggedIn())
+        return;
+    if (m_pages->currentWidget() != m_messageArea)
+        showSidePage(SideBar::Messages);
+    m_messageArea->chooseFolder(folder);
+}
+
 void FrmMain::COM_KZ()
 {
     const int folder = TreeSMS()->selectedFolder();

@@ -4,6 +4,7 @@
 #include "IconSet.h"
 #include "MainCommands.h"
 #include "MessageListView.h"
+#include "core/shell/ShellTexts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -160,6 +161,14 @@ void MainMenus::buildMenuBar()
     sms->addSeparator();
     entry(sms, QStringLiteral("SMS_New"), QStringLiteral("新建短信息(&N)..."), &MainCommands::newMessage)
         ->setIcon(IconSet::icon(IconSet::ToolNew));
+    sms->addSeparator();
+    // The folders from the keyboard: the tree is one pane among four, these work from any of them.
+    for (int folder = 1; folder <= 5; ++folder) {
+        QAction *open = sms->addAction(QStringLiteral("%1(&%2)").arg(ShellTexts::folderName(folder)).arg(folder));
+        open->setObjectName(QStringLiteral("SMS_Folder%1").arg(folder));
+        open->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(folder)));
+        connect(open, &QAction::triggered, &m_main, [this, folder] { m_main.openFolder(folder); });
+    }
     sms->addSeparator();
     entry(sms, QStringLiteral("SMS_Export"), QStringLiteral("导出“收件箱”短信息(&O)..."), &MainCommands::exportInbox)
         ->setIcon(IconSet::icon(IconSet::ToolExport));
