@@ -77,7 +77,7 @@ void ContactTree::buildMenu()
         return action;
     };
     entry(QStringLiteral("Client_SendSMS"), QStringLiteral("发送短信息(&S)..."), &ContactTree::sendMessage);
-    entry(QStringLiteral("Client_SendMail"), QStringLiteral("发送电子邮件(&F)..."), &ContactTree::sendMail);
+    entry(QStringLiteral("Client_SendMail"), QStringLiteral("发送电子邮件(&E)..."), &ContactTree::sendMail);
     entry(QStringLiteral("Client_Call"), QStringLiteral("呼叫“联系人”(&C)..."), &ContactTree::dial);
     m_menu->addSeparator();
     entry(QStringLiteral("Client_Open"), QStringLiteral("打开(&O)..."), &ContactTree::open);

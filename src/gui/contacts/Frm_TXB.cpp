@@ -19,6 +19,7 @@
 #include "gui/shell/MessageEditorHook.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
+#include "gui/shell/ScreenRoom.h"
 #include "gui/shell/ShellContext.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ Frm_TXB::Frm_TXB(ShellContext &context, Mode mode, QWidget *parent)
     showHint(Ready);
     QApplication::restoreOverrideCursor();
 
-    resize(960, 600);
+    ScreenRoom::resizeWithin(this, QSize(960, 600));
     if (m_mode == Mode::RecipientPicker) {
         m_searchBar->setVisible(true);
         m_menus->findButton()->setChecked(true);

@@ -47,7 +47,7 @@ void MainMenus::buildPopupMenus()
     connect(sendSelected, &QAction::triggered, c, &MainCommands::sendSelected);
     connect(sendAll, &QAction::triggered, c, &MainCommands::sendAllPending);
 
-    m_stopMenu = new QMenu(QStringLiteral("停止发送(&O)"), &m_main);
+    m_stopMenu = new QMenu(QStringLiteral("停止发送(&P)"), &m_main);
     m_stopMenu->setObjectName(QStringLiteral("SMSstop_Menu"));
     QAction *stopSelected = action(QStringLiteral("list_Stop1"), QStringLiteral("所选短信息(&T)"));
     QAction *stopAll = action(QStringLiteral("list_Stop2"), QStringLiteral("所有\"发送队列中\"短信息(&O)"),
