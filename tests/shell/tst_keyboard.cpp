@@ -43,9 +43,11 @@
 #include "gui/shell/Frm_SYSTEM.h"
 #include "gui/shell/Frm_See_Info.h"
 #include "gui/shell/Frm_User.h"
+#include "gui/shell/ListSmsModel.h"
 #include "gui/shell/MainMenus.h"
 #include "gui/shell/MessageListView.h"
 #include "gui/shell/PreviewPane.h"
+#include "gui/shell/SideBar.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -189,7 +191,7 @@ void withWindow(const QString &name, const std::function<void(QWidget *, WiredMa
 }
 
 // Sends the key to the view and returns the pop-up menu it opened (closed again), or null.
-[[maybe_unused]] QMenu *menuOpenedBy(QWidget *view, Qt::Key key, Qt::KeyboardModifiers modifiers)
+QMenu *menuOpenedBy(QWidget *view, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QPointer<QMenu> opened;
     // Some lists run their menu modally: it is picked up and closed from inside its own loop.
@@ -242,6 +244,117 @@ private slots:
                 faults << QStringLiteral("opens at %1×%2").arg(window->width()).arg(window->height());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         });
+    }
+
+    // Tab and Shift+Tab walk the folder tree, the list, the preview and the contact tree, with the
+    // address book owning the contact tree as in the program; Ctrl+1 … Ctrl+5 open the folders
+    // from any pane, and the menu shows the keys.
+    void mainWindowWalk()
+    {
+        WiredMain f;
+        f.addReceived(QStringLiteral("13900000001"), QString(), QStringLiteral("m1"), QDateTime::currentDateTime());
+        f.main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+        const QList<QWidget *> panes
+            = { f.main->TreeSMS(), f.main->ListSMS(), f.main->SMSYL()->SMStxt(), f.main->TreeLinker() };
+        panes.first()->setFocus();
+        for (int i = 1; i <= panes.size(); ++i) {
+            QTest::keyClick(f.main->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(f.main->focusWidget(), panes.at(i % panes.size()));
+        }
+        for (int i = panes.size() - 1; i >= 0; --i) {
+            QTest::keyClick(f.main->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(f.main->focusWidget(), panes.at(i));
+        }
+
+        for (int folder : { 3, 5, 2, 4, 1 }) {
+            QAction *open = f.action(QStringLiteral("SMS_Folder%1").arg(folder));
+            QCOMPARE(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(folder)));
+            // Through the window, as keys arrive: shortcuts are matched on the way.
+            QTest::keySequence(f.main->windowHandle(), open->shortcut());
+            QCOMPARE(f.main->shownFolder(), folder);
+            QCOMPARE(f.main->TreeSMS()->selectedFolder(), folder);
+        }
+        QCOMPARE(f.main->listModel()->rowCount(), 1);
+        // From a launcher page the keys bring the messages back.
+        f.main->showSidePage(SideBar::Affairs);
+        QTest::keySequence(f.main->windowHandle(), QKeySequence(QStringLiteral("Ctrl+2")));
+        QVERIFY(f.main->findChild<QWidget *>(QStringLiteral("PicSMS"))->isVisible());
+        QCOMPARE(f.main->shownFolder(), 2);
+    }
+
+    // Shift+F10 and the Menu key open each list's own menu, as a right click on its current row.
+    void menuKeysOpenListMenus_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void menuKeysOpenListMenus()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const auto press
+            = [&](QWidget *view) { return menuOpenedBy(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers)); };
+        WiredMain f;
+        f.addReceived(QStringLiteral("13900000001"), QString(), QStringLiteral("m1"), QDateTime::currentDateTime());
+        f.main->openFolder(1);
+        QCOMPARE(press(f.main->ListSMS()), f.main->menus()->listMenu());
+        f.tables.addDirectory(0, QStringLiteral("客户"), 1);
+        f.book->contactTree()->rebuild();
+        QTRY_VERIFY(!f.book->contactTree()->isRebuilding());
+        f.main->TreeLinker()->setCurrentItem(f.main->TreeLinker()->topLevelItem(0));
+        QCOMPARE(press(f.main->TreeLinker()), f.book->contactTree()->menu());
+        // Other keys stay the list's own.
+        QVERIFY(!menuOpenedBy(f.main->ListSMS(), Qt::Key_F10, Qt::NoModifier));
+
+        Frm_TXB book(f.context, Frm_TXB::Mode::Normal);
+        book.show();
+        QVERIFY(press(book.ListView1()));
+        QVERIFY(press(book.TreeView1()));
+
+        Frm_Edit_Info editor(f.context, f.main.get());
+        editor.newMessage();
+        editor.recipients().addTyped(QStringLiteral("13912345678"), QStringLiteral("张三"));
+        editor.show();
+        auto *recipients = editor.findChild<QTableView *>(QStringLiteral("ListView1"));
+        recipients->setCurrentIndex(recipients->model()->index(0, 0));
+        QVERIFY(press(recipients));
+    }
+
+    // In the editor Tab leaves the text and reaches every control of the window, the recipient
+    // box, 通信簿, 批量生成 and 导入/出 among them, and comes round again.
+    void editorWalk()
+    {
+        WiredMain f;
+        Frm_Edit_Info editor(f.context, f.main.get());
+        editor.newMessage();
+        editor.recipients().addTyped(QStringLiteral("13912345678"), QStringLiteral("张三"));
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        auto *text = editor.findChild<QPlainTextEdit *>(QStringLiteral("TextDX"));
+        text->setFocus();
+        QSet<QWidget *> reached;
+        for (int step = 0; step < 100; ++step) {
+            QTest::keyClick(editor.focusWidget(), Qt::Key_Tab);
+            QWidget *now = editor.focusWidget();
+            if (now == text)
+                break;
+            reached << now;
+        }
+        QCOMPARE(editor.focusWidget(), text);
+        QVERIFY(!text->toPlainText().contains(QLatin1Char('\t')));
+        QStringList missed;
+        for (QWidget *w : editor.findChildren<QWidget *>()) {
+            if (w != text && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+                && !reached.contains(w))
+                missed << w->objectName() + QLatin1Char(':') + QString::fromLatin1(w->metaObject()->className());
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char(' '))));
+        for (const char *name : { "SMScode", "VsN_Link_Data", "VsN_Create_Number", "VsN_In_Data", "ListView1" })
+            QVERIFY2(reached.contains(editor.findChild<QWidget *>(QLatin1String(name))), name);
     }
 
     // A failed connection test writes its answer into the settings dialog: the dialog still fits,
