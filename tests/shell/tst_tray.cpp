@@ -42,9 +42,9 @@ private slots:
             QStringList({ QStringLiteral("显示主窗口"), QStringLiteral("-"), QStringLiteral("新建短信息(&N)..."),
                 QStringLiteral("-"), QStringLiteral("发送所有“待发送短信”(&S)"),
                 QStringLiteral("停止发送所有“发送对列中”短信(&T)"), QStringLiteral("-"),
-                QStringLiteral("通信簿(&C)..."), QStringLiteral("添加新联系人(&N)..."), QStringLiteral("-"),
-                QStringLiteral("待办事务(&A)..."), QStringLiteral("新建备忘事务(&N)..."),
-                QStringLiteral("万年历(&C)..."), QStringLiteral("-"), QStringLiteral("退出(&Q)") }));
+                QStringLiteral("通信簿(&C)..."), QStringLiteral("添加新联系人(&L)..."), QStringLiteral("-"),
+                QStringLiteral("待办事务(&A)..."), QStringLiteral("新建备忘事务(&M)..."),
+                QStringLiteral("万年历(&K)..."), QStringLiteral("-"), QStringLiteral("退出(&Q)") }));
         QCOMPARE(f.main->tray()->menu()->objectName(), QStringLiteral("TP"));
     }
 

@@ -46,6 +46,11 @@ QString nodeText(int folder, qint64 count)
     }
 }
 
+QString folderName(int folder)
+{
+    return nodeText(folder, 0).section(QLatin1Char(' '), 0, 0);
+}
+
 QString statusText(int folder, qint64 rows, qint64 unread)
 {
     switch (folder) {

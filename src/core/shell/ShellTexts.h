@@ -19,6 +19,8 @@ QString dateTimeText(const QDateTime &moment);
 
 // Folder node texts: 1 "收件箱 (未读3)", 2 "待发送短信 (4)", 3 "发送队列中 (0)", 4, 5 fixed.
 QString nodeText(int folder, qint64 count);
+// The folder's name alone: "收件箱", "待发送短信", "发送队列中", "已发送短信", "已删除短信".
+QString folderName(int folder);
 // Status panel text after a folder was loaded with n rows.
 QString statusText(int folder, qint64 rows, qint64 unread);
 // Shown while the queue folder loads.

@@ -176,6 +176,8 @@ void Frm_Edit_Info::buildWindow()
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("TextDX"));
     m_text->installEventFilter(this);
+    // A message has no use for tab characters: Tab goes on to the marks and the recipients.
+    m_text->setTabChangesFocus(true);
     layout->addWidget(m_text, 1);
     connect(m_text, &QPlainTextEdit::textChanged, this, &Frm_Edit_Info::contentEdited);
     connect(m_url, &QLineEdit::textChanged, this, &Frm_Edit_Info::contentEdited);

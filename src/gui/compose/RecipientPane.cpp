@@ -9,6 +9,7 @@
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
+#include "gui/shell/ContextMenuKeys.h"
 #include "gui/shell/NumbersHook.h"
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
@@ -81,6 +82,8 @@ RecipientPane::RecipientPane(
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the window's next control; the arrow keys move inside it.
+    m_list->setTabKeyNavigation(false);
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setStretchLastSection(true);
@@ -88,6 +91,7 @@ RecipientPane::RecipientPane(
     m_list->horizontalHeader()->moveSection(RecipientList::Report, RecipientList::Personal);
     m_list->installEventFilter(this);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_list);
     connect(m_list, &QTableView::doubleClicked, this, &RecipientPane::changeRecipient);
     layout->addWidget(m_list, 1);
 

@@ -114,7 +114,7 @@ void AddressBookMenus::buildMenus()
 
     m_listMenu = new QMenu(&m_window);
     m_listMenu->setObjectName(QStringLiteral("mnu_List"));
-    action(m_listMenu, QStringLiteral("mnu_List_Add"), QStringLiteral("添加联系人(&A)..."), {}, &Frm_TXB::addContact);
+    action(m_listMenu, QStringLiteral("mnu_List_Add"), QStringLiteral("添加联系人(&N)..."), {}, &Frm_TXB::addContact);
     action(m_listMenu, QStringLiteral("mnu_List_Edit"), QStringLiteral("编辑联系人(&E)..."), {},
         &Frm_TXB::VsN_Edit_data_Click);
     m_listMenu->setDefaultAction(action(
@@ -163,14 +163,14 @@ QWidget *AddressBookMenus::buildToolBar()
         void (Frm_TXB::*command)();
     } buttons[] = {
         { "VsN_Add_data", u"添加(&A)", u"添加联系人记录", u"单击此按钮，是添加联系人的操作！", &Frm_TXB::addContact },
-        { "VsN_Edit_data", u"编辑(&E)", u"编辑联系人记录",
+        { "VsN_Edit_data", u"编辑(&R)", u"编辑联系人记录",
             u"单击此按钮，是修改联系人的操作，不过必须选择要修改的联系人！", &Frm_TXB::VsN_Edit_data_Click },
         { "VsN_Del_data", u"删除(&D)", u"删除联系人记录",
             u"单击此按钮或按下“Del”，是删除联系人的操作，必须要选择联系人，可实行多项删除！",
             &Frm_TXB::deleteContacts },
         { "VsN_Move_data", u"移动(&M)", u"移动联系人记录",
             u"单击此按钮，是移动联系人至某级目录下的操作，前提是选择要移动的联系人！", &Frm_TXB::moveContacts },
-        { "Vs_lookup", u"查找(&F)", u"查找联系人记录", u"单击此按钮，是查找联系人的操作！", nullptr },
+        { "Vs_lookup", u"查找(&L)", u"查找联系人记录", u"单击此按钮，是查找联系人的操作！", nullptr },
         { "VsN_Send_Snote", u"发送短信", u"发送短信息", u"单击此按钮，是向所选择的联系人发短信息的操作！",
             &Frm_TXB::sendMessage },
         { "VsN_Send_Email", u"发送邮件", u"发送电子邮件", u"单击此按钮，是向所选择的联系人发送电子邮件的操作！",
@@ -179,7 +179,7 @@ QWidget *AddressBookMenus::buildToolBar()
             &Frm_TXB::dial },
         { "VsN_Of_Adress", u"开户地", u"手机开户地", u"单击此按钮，是查询联系人手机开户地的操作！",
             &Frm_TXB::numberLocation },
-        { "VsN_In_Data", u"导入(&I)", u"", u"单击此按钮，是从别处导入数据的操作！", nullptr },
+        { "VsN_In_Data", u"导入(&N)", u"", u"单击此按钮，是从别处导入数据的操作！", nullptr },
         { "VsN_Out_data", u"导出(&O)", u"导出EXCEL", u"单击此按钮，是将数据导出EXCEL的操作！",
             &Frm_TXB::exportContacts },
         { "VsN_Print_data", u"打印(&P)", u"打印所选择的记录", u"单击此按钮，是打印输出数据的操作！",

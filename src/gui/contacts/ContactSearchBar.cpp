@@ -53,7 +53,7 @@ ContactSearchBar::ContactSearchBar(Prompt &prompt, QWidget *parent)
     m_initials->setObjectName(QStringLiteral("Check_PY"));
     m_initials->setChecked(true);
     row->addWidget(m_initials);
-    auto *find = new QPushButton(QStringLiteral("查找(&F)"), this);
+    auto *find = new QPushButton(QStringLiteral("查找(&S)"), this);
     find->setObjectName(QStringLiteral("Cmd_Find"));
     auto *all = new QPushButton(QStringLiteral("全部记录"), this);
     all->setObjectName(QStringLiteral("Cmd_All"));

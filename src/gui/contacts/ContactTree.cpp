@@ -7,6 +7,7 @@
 #include "core/contacts/MailLink.h"
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/ContactsHook.h"
+#include "gui/shell/ContextMenuKeys.h"
 #include "gui/shell/MessageEditorHook.h"
 #include "gui/shell/NumbersHook.h"
 #include "gui/shell/Prompt.h"
@@ -45,6 +46,7 @@ ContactTree::ContactTree(ShellContext &context, QTreeWidget *tree, MessageEditor
     connect(m_turn, &QTimer::timeout, this, &ContactTree::turn);
     buildMenu();
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_tree);
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         // A right click selects the node under the pointer first, as the commands act on it.
         if (QTreeWidgetItem *item = m_tree->itemAt(pos))
@@ -75,7 +77,7 @@ void ContactTree::buildMenu()
         return action;
     };
     entry(QStringLiteral("Client_SendSMS"), QStringLiteral("发送短信息(&S)..."), &ContactTree::sendMessage);
-    entry(QStringLiteral("Client_SendMail"), QStringLiteral("发送电子邮件(&F)..."), &ContactTree::sendMail);
+    entry(QStringLiteral("Client_SendMail"), QStringLiteral("发送电子邮件(&E)..."), &ContactTree::sendMail);
     entry(QStringLiteral("Client_Call"), QStringLiteral("呼叫“联系人”(&C)..."), &ContactTree::dial);
     m_menu->addSeparator();
     entry(QStringLiteral("Client_Open"), QStringLiteral("打开(&O)..."), &ContactTree::open);

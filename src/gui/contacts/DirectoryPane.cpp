@@ -2,6 +2,7 @@
 
 #include "DirectoryActions.h"
 #include "core/contacts/ContactTables.h"
+#include "gui/shell/ContextMenuKeys.h"
 #include "gui/shell/RightCheck.h"
 #include "gui/shell/ShellContext.h"
 
@@ -64,6 +65,7 @@ DirectoryPane::DirectoryPane(ShellContext &context, QObject *hints, QWidget *par
     m_tree->setObjectName(QStringLiteral("TreeView1"));
     m_tree->setHeaderHidden(true);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_tree);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         if (item)
             emit directoryChosen(item->data(0, IdRole).toLongLong());

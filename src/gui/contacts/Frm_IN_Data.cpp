@@ -1,6 +1,7 @@
 #include "Frm_IN_Data.h"
 
 #include "core/contacts/ContactImportFields.h"
+#include "gui/shell/ScreenRoom.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -104,7 +105,7 @@ Frm_IN_Data::Frm_IN_Data(const ImportTable &table, ImportRequest import, QWidget
     layout->addLayout(duplicateRow);
     layout->addWidget(note);
     layout->addLayout(buttons);
-    resize(560, 620);
+    ScreenRoom::resizeWithin(this, QSize(560, 620));
 
     m_mapping = QList<int>(targets.size(), -1);
     const QList<int> automatic = ContactImportFields::autoMap(m_table.header);

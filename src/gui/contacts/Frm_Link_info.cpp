@@ -8,9 +8,11 @@
 #include "core/contacts/cHztoSM.h"
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/ContactsHook.h"
+#include "gui/shell/FittingScrollArea.h"
 #include "gui/shell/MessageEditorHook.h"
 #include "gui/shell/NumbersHook.h"
 #include "gui/shell/Prompt.h"
+#include "gui/shell/ScreenRoom.h"
 #include "gui/shell/ShellContext.h"
 #include "gui/shell/TypingLimit.h"
 
@@ -89,6 +91,14 @@ Frm_Link_info::Frm_Link_info(ShellContext &context, QWidget *parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("TabStrip1"));
     buildPages();
+    // Each page scrolls where the screen is too small for it.
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        QWidget *page = m_tabs->widget(i);
+        const QString caption = m_tabs->tabText(i);
+        m_tabs->removeTab(i);
+        m_tabs->insertTab(i, new FittingScrollArea(page, m_tabs), caption);
+    }
+    m_tabs->setCurrentIndex(0);
 
     m_previous = button(QStringLiteral("上一位联系人(&U)"), QStringLiteral("Command_Up"));
     m_next = button(QStringLiteral("下一位联系人(&P)"), QStringLiteral("Command_Down"));
@@ -120,7 +130,7 @@ Frm_Link_info::Frm_Link_info(ShellContext &context, QWidget *parent)
 
     clearFields();
     setNeighbours(false, false);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    ScreenRoom::resizeWithin(this, sizeHint());
 }
 
 QPushButton *Frm_Link_info::button(const QString &text, const QString &name)

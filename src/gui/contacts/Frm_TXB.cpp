@@ -15,9 +15,11 @@
 #include "core/shell/OperatorSession.h"
 #include "gui/shell/BackgroundWork.h"
 #include "gui/shell/ContactsHook.h"
+#include "gui/shell/ContextMenuKeys.h"
 #include "gui/shell/MessageEditorHook.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
+#include "gui/shell/ScreenRoom.h"
 #include "gui/shell/ShellContext.h"
 
 #include <QAction>
@@ -66,7 +68,7 @@ Frm_TXB::Frm_TXB(ShellContext &context, Mode mode, QWidget *parent)
     showHint(Ready);
     QApplication::restoreOverrideCursor();
 
-    resize(960, 600);
+    ScreenRoom::resizeWithin(this, QSize(960, 600));
     if (m_mode == Mode::RecipientPicker) {
         m_searchBar->setVisible(true);
         m_menus->findButton()->setChecked(true);
@@ -122,6 +124,7 @@ void Frm_TXB::buildWindow()
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_list->setColumnWidth(c, widths[c]);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_list);
     m_list->installEventFilter(this);
     connect(m_list, &QTableView::clicked, this, &Frm_TXB::rowClicked);
     connect(m_list, &QTableView::doubleClicked, this, &Frm_TXB::rowActivated);

@@ -8,6 +8,7 @@
 #include "core/devices/EngineThread.h"
 #include "core/driver/SmsSDK.h"
 #include "core/shell/OperatorSession.h"
+#include "gui/shell/ContextMenuKeys.h"
 #include "gui/shell/FrmMain.h"
 #include "gui/shell/IconSet.h"
 #include "gui/shell/MainMenus.h"
@@ -133,6 +134,7 @@ void Frm_Connect_Set::buildWindow()
         QStringLiteral("负责发送"), QStringLiteral("短信服务中心"), QStringLiteral("发送速度"),
         QStringLiteral("失败重试"), QStringLiteral("故障重连") });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    ContextMenuKeys::install(m_list);
     m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
 

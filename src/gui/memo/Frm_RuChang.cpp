@@ -12,6 +12,7 @@
 #include "gui/shell/PrintPreview.h"
 #include "gui/shell/Prompt.h"
 #include "gui/shell/RightCheck.h"
+#include "gui/shell/ScreenRoom.h"
 #include "gui/shell/ShellContext.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ Frm_RuChang::Frm_RuChang(ShellContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("Frm_RuChang"));
     setWindowTitle(QStringLiteral("备忘事务"));
-    resize(900, 520);
+    ScreenRoom::resizeWithin(this, QSize(900, 520));
 
     m_list->setObjectName(QStringLiteral("ListBWI"));
     m_list->setColumnCount(MemoFormat::ColumnCount);

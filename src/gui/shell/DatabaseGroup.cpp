@@ -69,7 +69,7 @@ DatabaseGroup::DatabaseGroup(const QSqlDatabase &inUse, const DatabaseSettings &
     hint->setWordWrap(true);
     hint->setEnabled(false); // shown greyed, as a note
 
-    m_test = new QPushButton(QStringLiteral("测试连接(&T)"), this);
+    m_test = new QPushButton(QStringLiteral("测试连接(&E)"), this);
     m_test->setObjectName(QStringLiteral("DatabaseTest"));
     m_result = new QLabel(this);
     m_result->setObjectName(QStringLiteral("DatabaseTestResult"));

@@ -14,6 +14,7 @@
 #include "MessageListView.h"
 #include "PreviewPane.h"
 #include "Prompt.h"
+#include "ScreenRoom.h"
 #include "ShellContext.h"
 #include "TrayIcon.h"
 #include "core/base/Clock.h"
@@ -43,7 +44,6 @@ namespace {
 // The size the window was laid out for, and what a window manager's frame and title bar take
 // around it.
 constexpr QSize kDesignedSize { 1180, 760 };
-constexpr QSize kFrameAllowance { 24, 56 };
 
 const QString kNotProvided = QStringLiteral("该功能尚未提供");
 const QString kQueueKeys = QStringLiteral("正在发送队列中的短信不可以做任何编辑操作，请先“停止发送”！");
@@ -112,7 +112,7 @@ void FrmMain::buildWindow()
 
 QSize FrmMain::defaultSize(const QRect &available)
 {
-    const QSize room = available.size() - kFrameAllowance;
+    const QSize room = available.size() - ScreenRoom::FrameAllowance;
     return kDesignedSize.boundedTo(room).expandedTo(SmallestSize.boundedTo(room));
 }
 
@@ -225,6 +225,15 @@ void FrmMain::start()
 void FrmMain::Load_SMS(int folder)
 {
     m_messageArea->Load_SMS(folder);
+}
+
+void FrmMain::openFolder(int folder)
+{
+    if (m_locked || !m_context.session->loggedIn())
+        return;
+    if (m_pages->currentWidget() != m_messageArea)
+        showSidePage(SideBar::Messages);
+    m_messageArea->chooseFolder(folder);
 }
 
 void FrmMain::COM_KZ()

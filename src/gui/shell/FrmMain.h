@@ -44,6 +44,8 @@ public:
     // --- Services used by other windows ------------------------------------------------------
     // Loads folder 1 … 5 into the list.
     void Load_SMS(int folder);
+    // Ctrl+1 … Ctrl+5: the message page shown with the folder chosen as by a click on its node.
+    void openFolder(int folder);
     // Enables the commands of the folder selected in the tree.
     void COM_KZ();
     // Gives the content column the room the other columns leave.

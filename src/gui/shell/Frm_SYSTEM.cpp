@@ -2,7 +2,9 @@
 
 #include "DatabaseGroup.h"
 #include "DialogButtons.h"
+#include "FittingScrollArea.h"
 #include "Prompt.h"
+#include "ScreenRoom.h"
 #include "ShellContext.h"
 #include "core/base/IniFile.h"
 #include "core/base/SystemSettings.h"
@@ -35,7 +37,7 @@ constexpr Switch kSwitches[] = {
     { "Check3", "最小化时只显示托盘(&T)", "AUTO_MINIMIZE_VIEW" },
     { "Check4", "播放音效提示(&S)", "AUTO_PLAY_WAVE" },
     { "Check5", "自动避开夜间发送（22:00-08:00）(&V)", "AUTO_DAYNIGHT" },
-    { "Check6", "将本软件推荐给您的收件人(&C)", "AUTO_SEND_TO_FRIEND" },
+    { "Check6", "将本软件推荐给您的收件人(&R)", "AUTO_SEND_TO_FRIEND" },
     { "CheckLongSms", "长短信合并发送(&L)", "AUTO_LONG_SMS" },
 };
 } // namespace
@@ -68,18 +70,24 @@ Frm_SYSTEM::Frm_SYSTEM(ShellContext &context, QWidget *parent)
     const DialogButtons buttons(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
-    layout->addWidget(group);
-    layout->addWidget(m_database);
+    // The settings scroll where the screen is too small for them; 确定 and 取消 always show.
+    auto *settings = new QWidget;
+    auto *column = new QVBoxLayout(settings);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(group);
+    column->addWidget(m_database);
+    layout->addWidget(new FittingScrollArea(settings, this), 1);
     layout->addSpacing(8);
     layout->addLayout(buttons.row);
-    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+    setFixedWidth(sizeHint().width() < 380 ? 380 : sizeHint().width());
+    ScreenRoom::resizeWithin(this, sizeHint());
 
     connect(buttons.ok, &QPushButton::clicked, this, &Frm_SYSTEM::confirm);
     // A test result of several lines makes the window taller, at the same width, once the group has
-    // taken in the new text.
+    // taken in the new text, as far as the screen has room; the rest scrolls.
     connect(m_database, &DatabaseGroup::connectionTested, this, [this] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        setFixedHeight(this->layout()->totalHeightForWidth(width()));
+        ScreenRoom::resizeWithin(this, QSize(width(), qMax(height(), sizeHint().height())));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "IconSet.h"
 #include "MainCommands.h"
 #include "MessageListView.h"
+#include "core/shell/ShellTexts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -46,7 +47,7 @@ void MainMenus::buildPopupMenus()
     connect(sendSelected, &QAction::triggered, c, &MainCommands::sendSelected);
     connect(sendAll, &QAction::triggered, c, &MainCommands::sendAllPending);
 
-    m_stopMenu = new QMenu(QStringLiteral("停止发送(&O)"), &m_main);
+    m_stopMenu = new QMenu(QStringLiteral("停止发送(&P)"), &m_main);
     m_stopMenu->setObjectName(QStringLiteral("SMSstop_Menu"));
     QAction *stopSelected = action(QStringLiteral("list_Stop1"), QStringLiteral("所选短信息(&T)"));
     QAction *stopAll = action(QStringLiteral("list_Stop2"), QStringLiteral("所有\"发送队列中\"短信息(&O)"),
@@ -160,6 +161,14 @@ void MainMenus::buildMenuBar()
     sms->addSeparator();
     entry(sms, QStringLiteral("SMS_New"), QStringLiteral("新建短信息(&N)..."), &MainCommands::newMessage)
         ->setIcon(IconSet::icon(IconSet::ToolNew));
+    sms->addSeparator();
+    // The folders from the keyboard: the tree is one pane among four, these work from any of them.
+    for (int folder = 1; folder <= 5; ++folder) {
+        QAction *open = sms->addAction(QStringLiteral("%1(&%2)").arg(ShellTexts::folderName(folder)).arg(folder));
+        open->setObjectName(QStringLiteral("SMS_Folder%1").arg(folder));
+        open->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(folder)));
+        connect(open, &QAction::triggered, &m_main, [this, folder] { m_main.openFolder(folder); });
+    }
     sms->addSeparator();
     entry(sms, QStringLiteral("SMS_Export"), QStringLiteral("导出“收件箱”短信息(&O)..."), &MainCommands::exportInbox)
         ->setIcon(IconSet::icon(IconSet::ToolExport));

@@ -99,6 +99,14 @@ QList<QWidget *> MessageArea::panes() const
     return { m_tree, m_list, m_preview->SMStxt(), m_contacts };
 }
 
+void MessageArea::chooseFolder(int folder)
+{
+    if (!m_tree->node(folder))
+        return;
+    m_tree->selectFolder(folder);
+    folderChosen(folder);
+}
+
 void MessageArea::folderChosen(int folder)
 {
     m_preview->clearContent();
@@ -114,7 +122,7 @@ void MessageArea::Load_SMS(int folder)
     m_preview->setCaptions(folder);
     if (folder == FolderQuery::Queue)
         m_status.showStatus(ShellTexts::queueLoadingText());
-    m_status.showFolderName(m_tree->node(folder)->text(0).section(QLatin1Char(' '), 0, 0));
+    m_status.showFolderName(ShellTexts::folderName(folder));
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_loading = true;

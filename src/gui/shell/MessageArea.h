@@ -27,6 +27,8 @@ public:
 
     // Loads folder 1 … 5 into the list.
     void Load_SMS(int folder);
+    // As a click on the folder's node: the node selected, the folder loaded.
+    void chooseFolder(int folder);
     // The folder of the last load (the list's tag), 0 before any.
     int shownFolder() const;
     int addMessageRow(qint64 id);

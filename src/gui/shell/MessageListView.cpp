@@ -1,5 +1,6 @@
 #include "MessageListView.h"
 
+#include "ContextMenuKeys.h"
 #include "ListSmsModel.h"
 #include "core/store/FolderQuery.h"
 #include "core/store/MessageCodes.h"
@@ -63,6 +64,7 @@ MessageListView::MessageListView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab moves on to the next pane of the window; the arrow keys move inside the list.
     setTabKeyNavigation(false);
+    ContextMenuKeys::install(this);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setIconSize(QSize(16, 16));
     verticalHeader()->hide();

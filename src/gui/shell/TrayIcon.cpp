@@ -38,11 +38,11 @@ TrayIcon::TrayIcon(FrmMain &main, ShellContext &context)
         QStringLiteral("TP_StopAll"), QStringLiteral("停止发送所有“发送对列中”短信(&T)"), &MainCommands::stopAllQueued);
     m_menu->addSeparator();
     command(QStringLiteral("TP_TXB"), QStringLiteral("通信簿(&C)..."), &MainCommands::addressBook);
-    command(QStringLiteral("TP_NewLinker"), QStringLiteral("添加新联系人(&N)..."), &MainCommands::newContact);
+    command(QStringLiteral("TP_NewLinker"), QStringLiteral("添加新联系人(&L)..."), &MainCommands::newContact);
     m_menu->addSeparator();
     command(QStringLiteral("TP_Memos"), QStringLiteral("待办事务(&A)..."), &MainCommands::pendingMemos);
-    command(QStringLiteral("TP_NewMemo"), QStringLiteral("新建备忘事务(&N)..."), &MainCommands::newMemo);
-    command(QStringLiteral("TP_Calendar"), QStringLiteral("万年历(&C)..."), &MainCommands::perpetualCalendar);
+    command(QStringLiteral("TP_NewMemo"), QStringLiteral("新建备忘事务(&M)..."), &MainCommands::newMemo);
+    command(QStringLiteral("TP_Calendar"), QStringLiteral("万年历(&K)..."), &MainCommands::perpetualCalendar);
     m_menu->addSeparator();
     m_quit = m_menu->addAction(QStringLiteral("退出(&Q)"));
     m_quit->setObjectName(QStringLiteral("TP_Quit"));
