@@ -18,8 +18,6 @@ const QString ContentHeading = QStringLiteral("短信内容");
 const QStringList ColumnHeadings = { QStringLiteral("收件人"), QStringLiteral("手机号码"), QStringLiteral("状态"),
     QStringLiteral("发送时间"), QStringLiteral("个性内容") };
 
-}
-
 QString cell(const QStringList &row, int column)
 {
     return row.value(column).trimmed();
