@@ -1,6 +1,6 @@
 // The editor's logic without its window: recipients and their counters, the length counters, the
 // stored content, the files of recipients, and saving against a real database.
-#include "NumberCases.h"
+#include "NumberCaseFiles.h"
 #include "ShellFixture.h"
 #include "TestSql.h"
 #include "core/base/Gbk.h"
@@ -166,17 +166,10 @@ void TestCompose::numbersTakenByOneRule()
 void TestCompose::filesTakenByOneRule()
 {
     QTemporaryDir dir;
-    const QStringList texts = numberCaseTexts() + numberCaseTexts();
-    const QString txt = dir.filePath(QStringLiteral("numbers.txt"));
-    QFile f(txt);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(texts.join(QLatin1Char('\n')).toUtf8());
-    f.close();
-    QList<Row> sheet;
-    for (const QString &text : texts)
-        sheet << row(text);
-    const QString xlsx = dir.filePath(QStringLiteral("numbers.xlsx"));
-    QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("通知"), sheet), QString());
+    const NumberCaseFiles files = writeNumberCaseFiles(dir.path());
+    QCOMPARE(files.error, QString());
+    const QString &txt = files.txt;
+    const QString &xlsx = files.xlsx;
 
     for (const bool isXlsx : { false, true }) {
         const RecipientFiles::Import read = isXlsx ? RecipientFiles::readXlsx(xlsx) : RecipientFiles::readText(txt);

@@ -1,5 +1,5 @@
 #include "DispatchRig.h"
-#include "NumberCases.h"
+#include "NumberCaseFiles.h"
 #include "core/compose/DraftTable.h"
 #include "core/compose/RecipientFiles.h"
 #include "core/contacts/ContactTables.h"
@@ -31,16 +31,12 @@ private slots:
     // number once in its stored form and no invalid one, which stays "号码无效".
     void entryPathsHandTheModemEachNumberOnce()
     {
-        QTemporaryDir files;
+        QTemporaryDir folder;
+        const NumberCaseFiles files = writeNumberCaseFiles(folder.path());
+        QCOMPARE(files.error, QString());
+        const QString &txt = files.txt;
+        const QString &xlsx = files.xlsx;
         const QStringList texts = numberCaseTexts() + numberCaseTexts();
-        const QString txt = files.filePath(QStringLiteral("list.txt"));
-        QFile f(txt);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(texts.join(QLatin1Char('\n')).toUtf8());
-        f.close();
-        QList<RecipientList::Row> sheet = RecipientList::rowsOf(texts);
-        const QString xlsx = files.filePath(QStringLiteral("list.xlsx"));
-        QCOMPARE(RecipientFiles::writeXlsx(xlsx, QStringLiteral("通知"), sheet), QString());
         QStringList expected;
         for (const NumberCase &c : numberCases())
             if (!c.stored.isEmpty() && !expected.contains(c.stored))

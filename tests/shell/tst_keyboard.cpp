@@ -258,14 +258,9 @@ private slots:
         const QList<QWidget *> panes
             = { f.main->TreeSMS(), f.main->ListSMS(), f.main->SMSYL()->SMStxt(), f.main->TreeLinker() };
         panes.first()->setFocus();
-        for (int i = 1; i <= panes.size(); ++i) {
-            QTest::keyClick(f.main->focusWidget(), Qt::Key_Tab);
-            QCOMPARE(f.main->focusWidget(), panes.at(i % panes.size()));
-        }
-        for (int i = panes.size() - 1; i >= 0; --i) {
-            QTest::keyClick(f.main->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-            QCOMPARE(f.main->focusWidget(), panes.at(i));
-        }
+        WindowChecks::walkTabs(f.main.get(), panes);
+        if (QTest::currentTestFailed())
+            return;
 
         for (int folder : { 3, 5, 2, 4, 1 }) {
             QAction *open = f.action(QStringLiteral("SMS_Folder%1").arg(folder));

@@ -1,5 +1,6 @@
 #include "FixedClock.h"
 #include "MainWindowFixture.h"
+#include "WindowChecks.h"
 #include "core/base/IniFile.h"
 #include "core/shell/ShellTexts.h"
 #include "core/store/Schema.h"
@@ -521,14 +522,9 @@ private slots:
         QCOMPARE(f.main->focusWidget(), list);
 
         panes.first()->setFocus();
-        for (int i = 1; i <= panes.size(); ++i) {
-            QTest::keyClick(f.main->focusWidget(), Qt::Key_Tab);
-            QCOMPARE(f.main->focusWidget(), panes.at(i % panes.size()));
-        }
-        for (int i = panes.size() - 1; i >= 0; --i) {
-            QTest::keyClick(f.main->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-            QCOMPARE(f.main->focusWidget(), panes.at(i));
-        }
+        WindowChecks::walkTabs(f.main.get(), panes);
+        if (QTest::currentTestFailed())
+            return;
 
         list->setFocus();
         QCOMPARE(list->currentIndex().row(), 0);

@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QtTest>
 
 // Checks every window of the program can be held to: its mnemonics and its smallest size.
 namespace WindowChecks {
@@ -140,6 +141,20 @@ inline QStringList duplicateMnemonics(const QWidget *window)
         }
     }
     return found;
+}
+
+// Tab from the first pane reaches each pane in turn and comes back round to it; Shift+Tab walks
+// the same ring backwards. The first pane must have the focus.
+inline void walkTabs(QWidget *window, const QList<QWidget *> &panes)
+{
+    for (int i = 1; i <= panes.size(); ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window->focusWidget(), panes.at(i % panes.size()));
+    }
+    for (int i = panes.size() - 1; i >= 0; --i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(window->focusWidget(), panes.at(i));
+    }
 }
 
 } // namespace WindowChecks
