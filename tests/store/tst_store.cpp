@@ -197,7 +197,7 @@ private slots:
         recipients.append({ {}, QStringLiteral("13800000003"), {} });
         recipients.append({ {}, QStringLiteral("+86 138 0000 0004"), {} });
         recipients.append({ {}, QStringLiteral("13800000005"), {} });
-        recipients.append({ QStringLiteral("张三"), QStringLiteral("13900000000"), {} });
+        recipients.append({ QStringLiteral("张三"), QStringLiteral("13700000009"), {} });
 
         const ContactNames names(db);
         QList<MessageStore::Recipient> filled = recipients;
