@@ -251,9 +251,12 @@ void TestEditor::longListSavedAwayFromTheWindow()
         rows << r;
     }
     f.editor.recipients().append(rows);
+    ProgressWatch progress;
     f.click("VsN_Save_Note");
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM NUM_INFO"), rows.size());
     QCOMPARE(f.scalar("SELECT SEND_WF FROM SJNote WHERE Send_Info='长名单'"), rows.size());
+    // One progress window, the writing thread's: none of the window's own on top of it.
+    QCOMPARE(progress.texts, QStringList { QStringLiteral("正在保存短信中…………") });
     QVERIFY(!f.editor.draft().isNew());
     QVERIFY(!f.editor.draft().DataUpdate);
     // The rows know their stored IDs: a removed one is deleted by the next save, and only it.

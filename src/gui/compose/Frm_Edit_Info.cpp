@@ -459,8 +459,11 @@ bool Frm_Edit_Info::save(EditorDraft::SendType type, const QDateTime &due, bool 
                 this, QStringLiteral("有 %1 位收件人没有称呼，“#N#”处将留空。\r\n要继续保存吗？").arg(unnamed)))
             return false;
     }
+    // A list long enough for saveRows() to write it on another thread gets that thread's
+    // progress window; this one is for the saves the window's own connection makes.
     std::unique_ptr<FrmJDT> progress;
-    if (BackgroundWork::showsProgress(m_draft.recipients().count())) {
+    const int rows = m_draft.recipients().count();
+    if (BackgroundWork::showsProgress(rows) && rows < BackgroundSaveRows) {
         progress = std::make_unique<FrmJDT>(this);
         progress->start(QStringLiteral("请稍候，正在保存短信息中……"), 0);
     }
