@@ -20,7 +20,8 @@ find_program(SMS_GZIP gzip REQUIRED)
 
 # Manual pages, section 1, compressed as Debian wants them.
 set(SMS_MAN_PAGES
-    morvica-sms morvica-headless morvica-queue morvica-send morvica-pdu morvica-migrate modemsim morvica-jet4dump)
+    morvica-sms morvica-headless morvica-queue morvica-send morvica-pdu morvica-migrate modemsim morvica-jet4dump
+    morvica-token)
 set(man_outputs)
 if(SMS_SCDOC)
   foreach(page ${SMS_MAN_PAGES})
@@ -103,7 +104,7 @@ book, a scheduler and memos. Its user interface is in Simplified Chinese.
 .
 The package also holds the sending engine without windows as a systemd
 service (morvica-headless, disabled until enabled), the command-line tools
-morvica-queue, morvica-send, morvica-pdu and morvica-migrate, and the modem
+morvica-queue, morvica-send, morvica-pdu, morvica-migrate and morvica-token, and the modem
 simulator modemsim.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${SMS_PACKAGING_DIR}/debian/postinst ${SMS_PACKAGING_DIR}/debian/prerm ${SMS_PACKAGING_DIR}/debian/postrm)

@@ -16,7 +16,7 @@ BUILD=$(cd "${1:-build}" && pwd)
 SOURCE=$(cd "$(dirname "$0")/.." && pwd)
 PACKAGE=morvica-sms
 PROGRAMS=(morvica-sms morvica-headless morvica-queue morvica-send morvica-pdu morvica-migrate modemsim
-  morvica-jet4dump)
+  morvica-jet4dump morvica-token)
 SKIP=77
 
 skip() {

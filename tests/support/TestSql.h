@@ -43,7 +43,7 @@ inline bool dropSortKeys(QSqlDatabase db)
     if (drops.size() < 5 || !q.exec(QStringLiteral("ALTER TABLE SJNote DROP COLUMN Party_Shown")))
         return false;
     // What later versions added goes too.
-    for (const char *statement : { "DROP TABLE SMS_Station", "DROP TABLE SMS_Scheduler",
+    for (const char *statement : { "DROP TABLE SMS_ApiToken", "DROP TABLE SMS_Station", "DROP TABLE SMS_Scheduler",
              "ALTER TABLE NUM_INFO DROP COLUMN Send_Station", "DROP TABLE SMS_Report_Ref", "DROP TABLE SMS_OptOut",
              "DROP INDEX SJNote_Origin", "ALTER TABLE SJNote DROP COLUMN Info_Origin",
              "ALTER TABLE NUM_INFO DROP COLUMN Report_State", "ALTER TABLE NUM_INFO DROP COLUMN Report_Status",

@@ -285,6 +285,25 @@ QStringList versionFiveStatements(SqlEngine)
     return s;
 }
 
+// Tokens with which other programs act for an operator. The token itself is never stored: a
+// request names its row by Token_Selector, a random part of the token that is no secret, and
+// Token_Hash is the SHA-256 of the whole token. Token_Rights holds the token's rights as text
+// ("send,read,admin"). A revoked token keeps its row, so that the list shows it; only the
+// tokens in force need distinct names, so a name can be given again after a revoke.
+QStringList versionSixStatements(SqlEngine e)
+{
+    QStringList s;
+    s << QStringLiteral("CREATE TABLE SMS_ApiToken (%1, Token_Name VARCHAR(60) NOT NULL, User_ID INTEGER NOT NULL,"
+                        " Token_Rights VARCHAR(40) NOT NULL, Token_Selector VARCHAR(16) NOT NULL,"
+                        " Token_Hash VARCHAR(64) NOT NULL, Created_Time VARCHAR(19) NOT NULL,"
+                        " Revoked_Time VARCHAR(19), Last_Used VARCHAR(19))")
+             .arg(SqlDialect::identityColumn(e, QStringLiteral("ID")));
+    s << QStringLiteral("CREATE UNIQUE INDEX SMS_ApiToken_Selector ON SMS_ApiToken (Token_Selector)");
+    s << QStringLiteral(
+        "CREATE UNIQUE INDEX SMS_ApiToken_Name ON SMS_ApiToken (Token_Name) WHERE Revoked_Time IS NULL");
+    return s;
+}
+
 // The tables a database of the given version has.
 QStringList tablesOf(int version)
 {
@@ -299,6 +318,8 @@ QStringList tablesOf(int version)
         tables << QStringLiteral("SMS_Report_Ref") << QStringLiteral("SMS_OptOut");
     if (version >= 5)
         tables << QStringLiteral("SMS_Station") << QStringLiteral("SMS_Scheduler");
+    if (version >= 6)
+        tables << QStringLiteral("SMS_ApiToken");
     return tables;
 }
 
@@ -386,6 +407,8 @@ bool Schema::ensure(QSqlDatabase db, QString *error)
         statements << versionFourStatements(e);
     if (current < 5)
         statements << versionFiveStatements(e);
+    if (current < 6)
+        statements << versionSixStatements(e);
     statements << SqlDialect::writeSchemaVersion(e, Version);
     for (const QString &statement : statements) {
         if (!q.exec(statement))

@@ -8,7 +8,7 @@
 class Schema final
 {
 public:
-    static constexpr int Version = 5;
+    static constexpr int Version = 6;
     static inline const QString SuperUserName = QStringLiteral("系统管理员");
     // The characters a recipient's name (NUM_INFO.Client_Name) holds; PostgreSQL refuses a longer
     // one, SQLite would keep it.
