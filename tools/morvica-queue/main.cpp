@@ -15,7 +15,6 @@
 //
 // --at must be later than now and within a year; a text that makes more than 10 messages per
 // recipient needs --many; the operator must have the right to send messages.
-#include "core/base/AppFolder.h"
 #include "core/base/BuildConfig.h"
 #include "core/base/Clock.h"
 #include "core/base/PhoneNumber.h"
@@ -30,7 +29,6 @@
 #include "core/store/MessageStore.h"
 #include "core/store/QueueClient.h"
 #include "core/store/Schema.h"
-#include "core/store/SqlDialect.h"
 #include "core/store/StoreFailure.h"
 
 #include <QCommandLineParser>
@@ -50,7 +48,6 @@ namespace {
 enum ExitCode : int { Queued = 0, BadInput = 2, StoreUnavailable = 3 };
 
 const QString Connection = QStringLiteral("morvica-queue");
-constexpr int MaxBusyTimeoutMs = 600000;
 
 void out(const QString &line)
 {
@@ -262,8 +259,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("-"), QStringLiteral("Read the recipients from standard input."));
+    parser.addOptions(QueueClient::toolOptions());
     parser.addOptions({
-        { QStringLiteral("home"), QStringLiteral("The data folder (holding SMSdb.mdb)."), QStringLiteral("dir") },
         { QStringLiteral("text"), QStringLiteral("The message text."), QStringLiteral("text") },
         { QStringLiteral("to"), QStringLiteral("A recipient number (repeat for more)."), QStringLiteral("number") },
         { QStringLiteral("from-file"), QStringLiteral("Recipients, one \"NUMBER[,NAME]\" a line."),
@@ -281,8 +278,6 @@ int main(int argc, char *argv[])
         { QStringLiteral("operator"),
             QStringLiteral("The operator the message is saved for (default: %1).").arg(Schema::SuperUserName),
             QStringLiteral("name") },
-        { QStringLiteral("busy-timeout"), QStringLiteral("How long to wait for the database, in milliseconds."),
-            QStringLiteral("ms"), QString::number(SqlDialect::BusyWaitMs) },
         { QStringLiteral("status"), QStringLiteral("Print where message ID stands, as JSON lines."),
             QStringLiteral("id") },
     });
@@ -296,13 +291,9 @@ int main(int argc, char *argv[])
     }
 
     // Everything about the input is checked before the database is touched.
-    const QString home = parser.value(QStringLiteral("home"));
-    if (home.isEmpty())
-        return fail(QStringLiteral("--home needs the data folder"));
-    const std::optional<int> busyMs
-        = ToolInput::integer(parser.value(QStringLiteral("busy-timeout")), 0, MaxBusyTimeoutMs);
-    if (!busyMs)
-        return fail(QStringLiteral("--busy-timeout must be from 0 to %1 milliseconds").arg(MaxBusyTimeoutMs));
+    const QueueClient::ToolFolder folder = QueueClient::toolFolder(parser);
+    if (!folder.error.isEmpty())
+        return fail(folder.error);
     const bool status = parser.isSet(QStringLiteral("status"));
     const QStringList positional = parser.positionalArguments();
     const bool fromStdin = positional == QStringList { QStringLiteral("-") };
@@ -392,13 +383,9 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--status takes no message to queue"));
     }
 
-    const QueueClient::Opened opened = QueueClient::openFolder(AppFolder(home), *busyMs, Connection);
-    if (opened.problem == QueueClient::Problem::BadSettings)
-        return fail(opened.error);
-    if (opened.problem == QueueClient::Problem::NotOurs)
-        return fail(QStringLiteral("%1 is not a data folder of the program: %2").arg(home, opened.error));
+    const QueueClient::Opened opened = QueueClient::openForTool(folder, Connection);
     if (opened.problem != QueueClient::Problem::None)
-        return fail(opened.error, StoreUnavailable);
+        return fail(opened.error, opened.problem == QueueClient::Problem::Unavailable ? StoreUnavailable : BadInput);
     if (status)
         return printStatus(opened.db, parser.value(QStringLiteral("status")));
 

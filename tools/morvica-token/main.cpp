@@ -6,12 +6,10 @@
 // create prints the new token and nothing else: it is shown this once and never again (the
 // database keeps only its hash). list prints one JSON line per token, revoked ones too, never a
 // token or a hash. Exit status: 0 done, 2 bad input, 3 database busy or unwritable.
-#include "core/base/AppFolder.h"
 #include "core/base/BuildConfig.h"
 #include "core/base/ToolInput.h"
 #include "core/shell/ApiTokens.h"
 #include "core/store/QueueClient.h"
-#include "core/store/SqlDialect.h"
 #include "core/store/StoreFailure.h"
 
 #include <QCommandLineParser>
@@ -29,7 +27,6 @@ enum ExitCode : int { Done = 0, BadInput = 2, StoreUnavailable = 3 };
 const QString Connection = QStringLiteral("morvica-token");
 // Read and made by `create` when --rights is not given.
 const QString DefaultRights = QStringLiteral("send,read");
-constexpr int MaxBusyTimeoutMs = 600000;
 
 void out(const QString &line)
 {
@@ -130,15 +127,13 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create NAME, list or revoke NAME."));
+    parser.addOptions(QueueClient::toolOptions());
     parser.addOptions({
-        { QStringLiteral("home"), QStringLiteral("The data folder (holding SMSdb.mdb)."), QStringLiteral("dir") },
         { QStringLiteral("operator"), QStringLiteral("create: the operator the token acts as."),
             QStringLiteral("name") },
         { QStringLiteral("rights"),
             QStringLiteral("create: the token's rights, of send, read and admin (default %1).").arg(DefaultRights),
             QStringLiteral("list"), DefaultRights },
-        { QStringLiteral("busy-timeout"), QStringLiteral("How long to wait for the database, in milliseconds."),
-            QStringLiteral("ms"), QString::number(SqlDialect::BusyWaitMs) },
     });
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
@@ -150,13 +145,9 @@ int main(int argc, char *argv[])
     }
 
     // Everything about the input is checked before the database is touched.
-    const QString home = parser.value(QStringLiteral("home"));
-    if (home.isEmpty())
-        return fail(QStringLiteral("--home needs the data folder"));
-    const std::optional<int> busyMs
-        = ToolInput::integer(parser.value(QStringLiteral("busy-timeout")), 0, MaxBusyTimeoutMs);
-    if (!busyMs)
-        return fail(QStringLiteral("--busy-timeout must be from 0 to %1 milliseconds").arg(MaxBusyTimeoutMs));
+    const QueueClient::ToolFolder folder = QueueClient::toolFolder(parser);
+    if (!folder.error.isEmpty())
+        return fail(folder.error);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
     const qsizetype wanted = command == QLatin1String("list") ? 1 : 2;
@@ -179,13 +170,9 @@ int main(int argc, char *argv[])
     if (creating && args.at(1).trimmed().isEmpty())
         return fail(QStringLiteral("the token needs a name"));
 
-    const QueueClient::Opened opened = QueueClient::openFolder(AppFolder(home), *busyMs, Connection);
-    if (opened.problem == QueueClient::Problem::BadSettings)
-        return fail(opened.error);
-    if (opened.problem == QueueClient::Problem::NotOurs)
-        return fail(QStringLiteral("%1 is not a data folder of the program: %2").arg(home, opened.error));
+    const QueueClient::Opened opened = QueueClient::openForTool(folder, Connection);
     if (opened.problem != QueueClient::Problem::None)
-        return fail(opened.error, StoreUnavailable);
+        return fail(opened.error, opened.problem == QueueClient::Problem::Unavailable ? StoreUnavailable : BadInput);
 
     if (creating)
         return create(opened.db, args.at(1), operatorName, *rights);

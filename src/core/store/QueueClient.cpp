@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "StorableText.h"
+#include "core/base/ToolInput.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -57,6 +58,44 @@ QueueClient::Opened QueueClient::open(const QString &file, int busyWaitMs, const
     QSqlQuery q(result.db);
     q.exec(SqlDialect::busyWait(SqlDialect::engineOf(result.db), busyWaitMs));
     return result;
+}
+
+namespace {
+
+constexpr int MaxToolBusyWaitMs = 600000;
+
+} // namespace
+
+QList<QCommandLineOption> QueueClient::toolOptions()
+{
+    return {
+        { QStringLiteral("home"), QStringLiteral("The data folder (holding SMSdb.mdb)."), QStringLiteral("dir") },
+        { QStringLiteral("busy-timeout"), QStringLiteral("How long to wait for the database, in milliseconds."),
+            QStringLiteral("ms"), QString::number(SqlDialect::BusyWaitMs) },
+    };
+}
+
+QueueClient::ToolFolder QueueClient::toolFolder(const QCommandLineParser &parser)
+{
+    ToolFolder folder;
+    folder.home = parser.value(QStringLiteral("home"));
+    const std::optional<int> busyMs
+        = ToolInput::integer(parser.value(QStringLiteral("busy-timeout")), 0, MaxToolBusyWaitMs);
+    if (folder.home.isEmpty())
+        folder.error = QStringLiteral("--home needs the data folder");
+    else if (!busyMs)
+        folder.error = QStringLiteral("--busy-timeout must be from 0 to %1 milliseconds").arg(MaxToolBusyWaitMs);
+    else
+        folder.busyWaitMs = *busyMs;
+    return folder;
+}
+
+QueueClient::Opened QueueClient::openForTool(const ToolFolder &folder, const QString &connectionName)
+{
+    Opened opened = openFolder(AppFolder(folder.home), folder.busyWaitMs, connectionName);
+    if (opened.problem == Problem::NotOurs)
+        opened.error = QStringLiteral("%1 is not a data folder of the program: %2").arg(folder.home, opened.error);
+    return opened;
 }
 
 QueueClient::Opened QueueClient::openFolder(const AppFolder &folder, int busyWaitMs, const QString &connectionName)

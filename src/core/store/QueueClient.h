@@ -2,6 +2,8 @@
 
 #include "core/base/AppFolder.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -33,6 +35,22 @@ public:
     // reached). BadSettings: the folder's [Database] section is refused (`error` names the key
     // and the value).
     static Opened openFolder(const AppFolder &folder, int busyWaitMs, const QString &connectionName);
+
+    // What a command-line tool working on a data folder's database is given: --home DIR and
+    // --busy-timeout MS (how long to wait for another program's lock). Read back by toolFolder(),
+    // whose `error` is the one line the tool prints for a bad value (bad input).
+    struct ToolFolder
+    {
+        QString home;
+        int busyWaitMs = 0;
+        QString error;
+    };
+    static QList<QCommandLineOption> toolOptions();
+    static ToolFolder toolFolder(const QCommandLineParser &parser);
+    // openFolder() for such a tool: on a problem, `error` is the line to print, and the problem is
+    // Unavailable only when the database could not be reached or written (the tools' exit status
+    // 3); every other problem is bad input.
+    static Opened openForTool(const ToolFolder &folder, const QString &connectionName);
 
     // A recipient's name from a file as the store keeps it (StorableText), or nothing when it is
     // longer than its column holds: that one recipient is left out, never the whole message.
